@@ -1,0 +1,25 @@
+// Starting other programs and opening documents, always without a shell: the program and its
+// arguments are passed as a vector, so no name or path can change what is run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts `program` (a path, or a name looked up on PATH) with `args` (not including argv[0]) in
+// the background, in `workingDir` when not empty. Returns false when it could not be started.
+bool StartProcess(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workingDir = {});
+
+// Opens a document (a file or a web address) with the desktop's viewer (xdg-open).
+// Returns false quietly when no viewer exists.
+bool OpenWithViewer(const std::string& document);
+
+// The folder that holds the running executable, without a trailing slash.
+std::string ExecutableFolder();
+
+// Whether an executable exists at `path` (or on PATH for a bare name).
+bool ProgramExists(const std::string& program);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#include "platform/system/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+TEST(Process, StartsProgramWithArgumentsVerbatimWithoutShell) {
+  const fs::path dir = fs::temp_directory_path() / ("vyr_proc_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A shell would expand these; passed as one argument they must reach touch unchanged.
+  const std::string name = "a b;$(echo x)`y`";
+  ASSERT_TRUE(platform::StartProcess("touch", {name}, dir.string()));
+  for (int i = 0; i < 200 && !fs::exists(dir / name); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(dir / name));
+  fs::remove_all(dir);
+}
+
+TEST(Process, ReportsMissingProgram) {
+  EXPECT_FALSE(platform::StartProcess("no-such-program-vyr", {}));
+  EXPECT_FALSE(platform::ProgramExists("no-such-program-vyr"));
+  EXPECT_TRUE(platform::ProgramExists("sh"));
+}
+
+TEST(Process, ExecutableFolderHoldsTheTestProgram) {
+  EXPECT_TRUE(fs::exists(fs::path(platform::ExecutableFolder()) / "platform_system_test"));
+}
