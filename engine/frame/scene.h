@@ -1,0 +1,35 @@
+// The scene contract: a program is a sequence of scenes; the application holds the current one and
+// switches to the next between frames, running the new scene's Initialize on the loader thread.
+#pragma once
+
+#include "platform/system/result.h"
+
+class VYR;
+
+class Scene {
+ public:
+  explicit Scene(VYR* app) : app_(app) {}
+  virtual ~Scene() = default;
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // Runs on the scene loader thread, once, after the scene became current.
+  virtual HRESULT Initialize() = 0;
+  // After every successful device reset: recreate what Invalidate released.
+  virtual HRESULT Restore() { return S_OK; }
+  // Before every device reset: release every device object that does not survive a reset.
+  virtual HRESULT Invalidate() { return S_OK; }
+  // Every frame while ready, between begin and end of the frame's drawing, under the render lock.
+  virtual HRESULT Render() = 0;
+  // When replaced, when its initialisation failed, and at shutdown; must tolerate a second call.
+  virtual HRESULT Destroy() = 0;
+  // Every frame while ready, under the render lock, before the frame is cleared.
+  virtual HRESULT PreRender() { return S_OK; }
+  // A bound input was pressed, released or repeated (event codes of the input system).
+  virtual void OnAction(int /*actionId*/, int /*event*/) {}
+  // The user activated the GUI control with this id.
+  virtual void OnCommand(int /*controlId*/) {}
+
+ protected:
+  VYR* app_;
+};

@@ -1,0 +1,4 @@
+#include "engine/frame/vyr.h"
+
+VYR::VYR() = default;
+VYR::~VYR() = default;
