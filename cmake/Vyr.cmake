@@ -115,3 +115,14 @@ macro(vyr_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# Includes every *.cmake file of the current folder, in name order. A folder shared by several
+# pieces of work (engine/graphics holds the texture pool, the GUI and the mesh formats) gives each
+# piece its own part file, e.g. engine/graphics/gui.cmake.
+macro(vyr_include_parts)
+  file(GLOB _vyr_parts ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _vyr_parts)
+  foreach(_vyr_part IN LISTS _vyr_parts)
+    include(${_vyr_part})
+  endforeach()
+endmacro()

@@ -1,0 +1,1 @@
+target_sources(vyr_engine PRIVATE console.cpp)
