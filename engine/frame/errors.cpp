@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "engine/frame/log.h"
+#include "platform/gpu/types.h"
 
 namespace {
 
@@ -36,15 +37,15 @@ struct KnownResult {
 };
 
 constexpr KnownResult KnownResults[] = {
-    {result_code::DeviceLost, "device lost"},
-    {result_code::DeviceNotReset, "device lost, can be reset"},
-    {result_code::NotAvailable, "not available"},
-    {result_code::InvalidCall, "invalid call"},
-    {result_code::OutOfVideoMemory, "out of video memory"},
-    {result_code::DriverInternalError, "driver internal error"},
-    {result_code::WasStillDrawing, "still drawing"},
-    {result_code::InputNotAcquired, "input device not acquired"},
-    {result_code::InputLost, "input device lost"},
+    {platform::gpu::DeviceLost, "device lost"},
+    {platform::gpu::DeviceNotReset, "device lost, can be reset"},
+    {platform::gpu::NotAvailable, "not available"},
+    {platform::gpu::InvalidCall, "invalid call"},
+    {platform::gpu::OutOfVideoMemory, "out of video memory"},
+    {platform::gpu::DriverInternalError, "driver internal error"},
+    {platform::gpu::InvalidDevice, "invalid device"},
+    {static_cast<HRESULT>(0x8007000Cu), "input device not acquired"},
+    {static_cast<HRESULT>(0x8007001Eu), "input device lost"},
     {E_FAIL, "unspecified failure"},
     {E_OUTOFMEMORY, "out of memory"},
     {E_INVALIDARG, "invalid argument"},

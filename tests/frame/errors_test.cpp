@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/frame/log.h"
+#include "platform/gpu/types.h"
 #include "tests/frame/test_dir.h"
 
 using frame_test::ReadFile;
@@ -52,11 +53,11 @@ TEST_F(ErrorsTest, ResultReportsWriteOneDarkRedLineAndSayWhetherItFailed) {
   };
   const Case cases[] = {
       {ResultSource::Direct3D, 0, false, ""},
-      {ResultSource::Direct3D, result_code::DeviceLost, true,
+      {ResultSource::Direct3D, platform::gpu::DeviceLost, true,
        "Direct3D: <font color=\"#770000\">Error 0x88760868 Occurred.</font><br />\n"},
       {ResultSource::DirectSound, E_FAIL, true,
        "DirectSound: <font color=\"#770000\">Error 0x80004005 Occurred.</font><br />\n"},
-      {ResultSource::DirectInput, result_code::InputLost, true,
+      {ResultSource::DirectInput, static_cast<HRESULT>(0x8007001Eu), true,
        "DirectInput: <font color=\"#770000\">Error 0x8007001e Occurred.</font><br />\n"},
       {ResultSource::DirectMusic, 1, false,
        "DirectMusic: <font color=\"#770000\">Error 0x1 Occurred.</font><br />\n"},
