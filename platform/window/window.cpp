@@ -385,6 +385,12 @@ Window::~Window() {
   auto& pump = Pump();
   {
     std::lock_guard lock(pump.mutex);
+    // Whoever draws into the window learns that it is gone.
+    auto it = pump.windows.find(this);
+    if (it != pump.windows.end()) {
+      auto listeners = it->second.listeners;
+      for (auto& [handle, listener] : listeners) listener(Message{this, msg::Destroy, 0, 0});
+    }
     pump.windows.erase(this);
     std::erase_if(pump.queue, [this](const Message& m) { return m.window == this; });
   }
