@@ -131,6 +131,11 @@ std::intptr_t VYR::HandleMessage(const win::Message& message) {
         windowCenterY_ = height_ * 0.5f;
       }
       return DefaultWindowMessage(message.message, message.wParam, message.lParam);
+    case win::msg::Size:
+      // A window whose size changed wants its device reset before the next frame is drawn; the
+      // frame's loss handling tests the device and resets it.
+      if (!fullScreen_ && message.wParam != win::sizekind::Minimized) deviceLost_ = true;
+      return DefaultWindowMessage(message.message, message.wParam, message.lParam);
     case win::msg::ActivateApp:
       if (message.wParam == 1) {
         // The input service takes its devices back here: vyrDInput::AcquireAll().

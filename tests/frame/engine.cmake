@@ -6,10 +6,11 @@ vyr_add_test(frame_engine_test
 
 # The test program: never staged in the run directory.
 if(VYR_TESTS)
+  find_package(SDL2 REQUIRED)
   add_executable(frame_testapp frame_testapp.cpp)
   # Scripts are written with designated initialisers that leave the other fields at their defaults.
   target_compile_options(frame_testapp PRIVATE ${VYR_WARNINGS} -Wno-missing-field-initializers)
-  target_link_libraries(frame_testapp PRIVATE vyr_engine)
+  target_link_libraries(frame_testapp PRIVATE vyr_engine SDL2::SDL2)
   set_target_properties(frame_testapp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 

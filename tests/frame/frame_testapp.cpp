@@ -1,5 +1,7 @@
 // A small program on the engine for the end-to-end tests: an application object with scripted
 // scenes, run in a temporary run directory. Not shipped. Usage: frame_testapp <scenario> <caption>.
+#include <SDL.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -175,13 +177,28 @@ std::unique_ptr<Scene> MakeScene(TestApp* app, Script script) {
   return std::make_unique<ScriptedScene>(app, std::move(script));
 }
 
-// Asks for a screenshot the way the Print Screen hot key does.
+// Events as the window system would send them, through the real window layer.
+void PushKey(TestApp* app, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(app->GetWindow()->Native());
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+void PushWindowEvent(TestApp* app, SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(app->GetWindow()->Native());
+  event.window.event = static_cast<Uint8>(what);
+  SDL_PushEvent(&event);
+}
+
 void PressPrintScreen(TestApp* app) {
-  win::Message message;
-  message.window = app->GetWindow();
-  message.message = win::msg::HotKey;
-  message.wParam = static_cast<std::uintptr_t>(hotkey::ScreenShot);
-  app->HandleMessage(message);
+  PushKey(app, SDL_SCANCODE_PRINTSCREEN);
 }
 
 }  // namespace
@@ -218,6 +235,33 @@ int main(int argc, char** argv) {
       first = MakeScene(a, {.name = "Reset Scene", .onFrame = [a](int frame) {
                               if (frame == 3) a->GetWindow()->Resize(800, 600);
                               if (frame == 8) a->RequestQuit();
+                            }});
+    } else if (scenario == "focus") {
+      // A full-screen device loses its window's focus and gets it back 600 ms later.
+      std::thread later;
+      first = MakeScene(a, {.name = "Focus Scene", .onFrame = [a, &later](int frame) {
+                              if (frame == 1) PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_GAINED);
+                              if (frame == 3) {
+                                PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_LOST);
+                                later = std::thread([a] {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                                  PushWindowEvent(a, SDL_WINDOWEVENT_FOCUS_GAINED);
+                                });
+                              }
+                              if (frame == 8) a->RequestQuit();
+                            }});
+      app->MainLoop(std::move(first));
+      if (later.joinable()) later.join();
+      app.reset();
+      return 0;
+    } else if (scenario == "keys") {
+      // Alt+Enter does nothing; Alt+F4 ends the loop.
+      first = MakeScene(a, {.name = "Keys Scene", .onFrame = [a](int frame) {
+                              if (frame == 2) PushKey(a, SDL_SCANCODE_RETURN, KMOD_LALT);
+                              if (frame == 5) a->Item("Still running after Alt+Enter");
+                              if (frame == 6) PushKey(a, SDL_SCANCODE_F4, KMOD_LALT);
+                              if (frame == 200) a->Item("Alt+F4 was ignored");
+                              if (frame == 400) a->RequestQuit();
                             }});
     } else if (scenario == "screenshot") {
       // One shot of the loading screen at half progress, one of the scene.
