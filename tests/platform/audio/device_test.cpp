@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,9 @@
 namespace audio = platform::audio;
 
 namespace {
+
+// No sound card in tests: OpenAL Soft mixes to its null output unless the environment names a driver.
+const bool nullOutputChosen = (::setenv("ALSOFT_DRIVERS", "null", 0), true);
 
 audio::WaveFormat Pcm(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate = 22050) {
   audio::WaveFormat f;

@@ -45,7 +45,7 @@ bool WaitFor(Pred pred) {
   return true;
 }
 
-class Music : public ::testing::Test {
+class MusicStream : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("vyr_music_" + std::to_string(::getpid()) + "_" +
@@ -62,7 +62,7 @@ class Music : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Music, OpensEachSupportedFormatWithItsDuration) {
+TEST_F(MusicStream, OpensEachSupportedFormatWithItsDuration) {
   struct Case {
     const char* file;
     int format;
@@ -88,7 +88,7 @@ TEST_F(Music, OpensEachSupportedFormatWithItsDuration) {
   }
 }
 
-TEST_F(Music, PlaysToTheEndAndStops) {
+TEST_F(MusicStream, PlaysToTheEndAndStops) {
   const fs::path path = dir_ / "short.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.3));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
@@ -99,7 +99,7 @@ TEST_F(Music, PlaysToTheEndAndStops) {
   EXPECT_NEAR(stream->Position(), stream->Duration(), 1e-6);
 }
 
-TEST_F(Music, StopKeepsThePositionAndPlayResumes) {
+TEST_F(MusicStream, StopKeepsThePositionAndPlayResumes) {
   const fs::path path = dir_ / "long.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 5.0));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
@@ -119,7 +119,7 @@ TEST_F(Music, StopKeepsThePositionAndPlayResumes) {
   EXPECT_TRUE(stream->IsPlaying());
 }
 
-TEST_F(Music, RepeatsPlayTheFileAgainFromItsStart) {
+TEST_F(MusicStream, RepeatsPlayTheFileAgainFromItsStart) {
   const fs::path path = dir_ / "loop.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.2));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(Music, RepeatsPlayTheFileAgainFromItsStart) {
   ASSERT_TRUE(WaitFor([&] { return !stream->IsPlaying(); }));
 }
 
-TEST_F(Music, RefusesWhatItCannotDecode) {
+TEST_F(MusicStream, RefusesWhatItCannotDecode) {
   struct Case {
     const char* file;
     std::string bytes;
@@ -155,7 +155,7 @@ TEST_F(Music, RefusesWhatItCannotDecode) {
   EXPECT_EQ(error, "only mono and stereo music can be played");
 }
 
-TEST_F(Music, RecognisesSegmentFiles) {
+TEST_F(MusicStream, RecognisesSegmentFiles) {
   std::ofstream(dir_ / "theme.sgt", std::ios::binary) << std::string(
       "RIFF\x10\x00\x00\x00"
       "DMSGsegh",

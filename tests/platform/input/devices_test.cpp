@@ -48,7 +48,7 @@ void PushFocusLost() {
   ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
-class InputDevices : public ::testing::Test {
+class SdlInputDevices : public ::testing::Test {
  protected:
   void SetUp() override {
     HRESULT hr = E_FAIL;
@@ -65,7 +65,7 @@ class InputDevices : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(InputDevices, KeyboardReadsNothingUntilAcquired) {
+TEST_F(SdlInputDevices, KeyboardReadsNothingUntilAcquired) {
   auto keyboard = system_->CreateKeyboard();
   std::uint8_t keys[256];
   EXPECT_EQ(keyboard->Poll(), input::ErrNotAcquired);
@@ -77,7 +77,7 @@ TEST_F(InputDevices, KeyboardReadsNothingUntilAcquired) {
   EXPECT_EQ(keys[30], 0);
 }
 
-TEST_F(InputDevices, KeyboardStateFollowsKeyEvents) {
+TEST_F(SdlInputDevices, KeyboardStateFollowsKeyEvents) {
   auto keyboard = system_->CreateKeyboard();
   ASSERT_EQ(keyboard->Acquire(), S_OK);
   PushKey(SDL_SCANCODE_A, true);
@@ -92,7 +92,7 @@ TEST_F(InputDevices, KeyboardStateFollowsKeyEvents) {
   }
 }
 
-TEST_F(InputDevices, FocusLossLosesTheDevicesUntilReacquired) {
+TEST_F(SdlInputDevices, FocusLossLosesTheDevicesUntilReacquired) {
   auto keyboard = system_->CreateKeyboard();
   auto mouse = system_->CreateMouse(40);
   ASSERT_EQ(keyboard->Acquire(), S_OK);
@@ -116,7 +116,7 @@ TEST_F(InputDevices, FocusLossLosesTheDevicesUntilReacquired) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(InputDevices, MouseBuffersEveryChangeInOrder) {
+TEST_F(SdlInputDevices, MouseBuffersEveryChangeInOrder) {
   auto mouse = system_->CreateMouse(40);
   ASSERT_EQ(mouse->Acquire(), S_OK);
   PushMotion(5, -7);
@@ -152,7 +152,7 @@ TEST_F(InputDevices, MouseBuffersEveryChangeInOrder) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(InputDevices, FullMouseBufferKeepsTheOldestAndReportsOverflow) {
+TEST_F(SdlInputDevices, FullMouseBufferKeepsTheOldestAndReportsOverflow) {
   auto mouse = system_->CreateMouse(40);
   ASSERT_EQ(mouse->Acquire(), S_OK);
   for (int i = 1; i <= 45; ++i) PushMotion(i, 0);
@@ -167,7 +167,7 @@ TEST_F(InputDevices, FullMouseBufferKeepsTheOldestAndReportsOverflow) {
   EXPECT_EQ(records[29].data, 40u);
 }
 
-TEST_F(InputDevices, MouseStateSumsMotionSinceTheLastRead) {
+TEST_F(SdlInputDevices, MouseStateSumsMotionSinceTheLastRead) {
   auto mouse = system_->CreateMouse(40);
   ASSERT_EQ(mouse->Acquire(), S_OK);
   PushMotion(2, 3);
@@ -186,7 +186,7 @@ TEST_F(InputDevices, MouseStateSumsMotionSinceTheLastRead) {
   EXPECT_EQ(state.buttons[3], 0x80);  // still held
 }
 
-TEST_F(InputDevices, VirtualControllerReportsScaledAxesHatsAndButtons) {
+TEST_F(SdlInputDevices, VirtualControllerReportsScaledAxesHatsAndButtons) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 8, 20, 2);
   ASSERT_GE(index, 0) << SDL_GetError();
   const auto attached = system_->EnumerateJoysticks();
@@ -230,7 +230,7 @@ TEST_F(InputDevices, VirtualControllerReportsScaledAxesHatsAndButtons) {
   EXPECT_EQ(joystick->GetState(&state), input::ErrUnplugged);
 }
 
-TEST_F(InputDevices, HatDirectionsAreHundredthsOfDegrees) {
+TEST_F(SdlInputDevices, HatDirectionsAreHundredthsOfDegrees) {
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 1);
   ASSERT_GE(index, 0) << SDL_GetError();
   auto joystick = system_->CreateJoystick(index, nullptr);

@@ -8,7 +8,7 @@
 
 namespace input = platform::input;
 
-TEST(KeyCodes, TranslateKeyPositionsToScanCodes) {
+TEST(ScancodeTable, TranslateKeyPositionsToScanCodes) {
   struct Case {
     SDL_Scancode scancode;
     int code;
@@ -61,14 +61,14 @@ TEST(KeyCodes, TranslateKeyPositionsToScanCodes) {
     EXPECT_EQ(input::KeyCodeFromScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
 }
 
-TEST(KeyCodes, UnknownPositionsHaveNoCode) {
+TEST(ScancodeTable, UnknownPositionsHaveNoCode) {
   for (int scancode : {int(SDL_SCANCODE_UNKNOWN), int(SDL_SCANCODE_KP_HEXADECIMAL), -1, 511,
                        int(SDL_NUM_SCANCODES), 100000}) {
     EXPECT_EQ(input::KeyCodeFromScancode(scancode), 0) << scancode;
   }
 }
 
-TEST(KeyCodes, EveryPositionHasOneCodeInTheKeyRange) {
+TEST(ScancodeTable, EveryPositionHasOneCodeInTheKeyRange) {
   std::set<int> positions;
   for (const input::KeyMapping& m : input::KeyMappings()) {
     EXPECT_TRUE(positions.insert(m.scancode).second) << "position listed twice: " << m.scancode;
