@@ -24,7 +24,7 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
         runState_ = RunState::Failed;
         quit_ = true;
       }
-      // The sound service drops finished channels here: vyrDSound::Update().
+      vyrDSound::Update();
       if (!quit_ && switchPending_ && !SwitchScene()) {
         runState_ = RunState::Failed;
         quit_ = true;

@@ -26,7 +26,7 @@ bool VYR::SwitchScene() {
     sceneLoader_.Join();
     try {
       if (device_) device_->EvictManagedResources();
-      // The sound service stops every channel here: vyrDSound::StopAll().
+      StopAll();
       vyrGUI::Clear();
       vyrTexPool::Invalidate();
       // The input service drops the old scene's bindings here: vyrDInput::ClearBindings().

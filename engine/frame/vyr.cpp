@@ -255,11 +255,15 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     if (record.sound) {
       const bool hardware = ReadBool(SettingsSection, "HWSound", false);
       const int channels = ReadInt(SettingsSection, "Channels", 32);
-      // The sound service is added here: vyrDSound::Initialize(this, channels, hardware, record.music),
-      // then "Initialized Sound Subsystem" with SetMusicEnabled/SetSoundEnabled from "Music" and
-      // "Sound", or the red "Sound Init Failed!" line.
-      (void)hardware;
-      (void)channels;
+      const HRESULT sound = vyrDSound::Initialize(this, static_cast<std::uint32_t>(channels < 0 ? 0 : channels),
+                                                  hardware, record.music);
+      if (Failed(sound)) {
+        Item("<font color=\"red\">Sound Init Failed!</font>");
+      } else {
+        Item("Initialized Sound Subsystem");
+        SetMusicEnabled(ReadBool(SettingsSection, "Music", true));
+        SetSoundEnabled(ReadBool(SettingsSection, "Sound", true));
+      }
     }
 
     SetProjection(1.0f, 1000.0f, 0.0f, 1.0f, 0.7853982f, 1.25f);
@@ -382,7 +386,7 @@ void VYR::Release() {
 
   vyrGUI::Release();
   Item("Deleted GUI.");
-  // The sound service is released here: vyrDSound::Release().
+  vyrDSound::Release();
   Item("Deleted DirectSound and DirectMusic Interfaces.");
   if (fader_) {
     fader_.reset();

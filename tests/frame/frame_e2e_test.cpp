@@ -216,6 +216,7 @@ TEST(FrameProcess, NormalStartAndQuitWritesEveryStartAndShutdownLineInOrder) {
                             "GUI Created",
                             "Cursor Width: 50",
                             "Cursor Height: 50",
+                            "Initialized Sound Subsystem",
                             "Game::Initialize",
                             "Test game initialised",
                             Escaped(Banner("VYR Successfully Initialized, Let's Go!")),
@@ -460,4 +461,16 @@ TEST(FrameProcess, ScreenshotsHoldWhatWasDrawn) {
   for (const Probe& p : sceneProbes) {
     EXPECT_EQ(scene.Pixel(p.x, p.y), p.rgb) << "scene at " << p.x << "," << p.y;
   }
+}
+
+TEST(FrameProcess, WithoutASoundDeviceTheProgramRunsSilently) {
+  RunDir dir("no_sound");
+  dir.Write("vyr.cfg", SetUpSettings);
+  ASSERT_EQ(dir.Run(TestApp, {"quit", Caption()}, {{"ALSOFT_DRIVERS", "no-such-driver"}}), 0);
+  const auto log = LogLines(dir.Read("output.html"));
+  EXPECT_TRUE(
+      InOrder(log, {"GUI Created", "<font color=\"red\">Sound Init Failed!</font>", "Game::Initialize",
+                    "Quit Scene Initialize", "Deleted DirectSound and DirectMusic Interfaces\\."}));
+  EXPECT_FALSE(HasLine(log, "Initialized Sound Subsystem"));
+  EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "1");
 }

@@ -52,7 +52,13 @@ class RunDir {
       if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     vars["PATH"] = File("bin") + ":" + vars["PATH"];
+    // Headless: no display, no sound card.
     vars["SDL_VIDEODRIVER"] = "offscreen";
+    vars["SDL_AUDIODRIVER"] = "dummy";
+    vars["ALSOFT_DRIVERS"] = "null";
+    vars["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    vars.erase("DISPLAY");
+    vars.erase("WAYLAND_DISPLAY");
     for (const auto& [k, v] : env) vars[k] = v;
 
     const pid_t pid = ::fork();
