@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame/bitmap.h"
 #include "engine/frame/vyr.h"
 #include "engine/graphics/fader.h"
 #include "platform/gpu/device.h"
@@ -48,15 +49,6 @@ gpu::PresentParameters ZeroParameters() {
 
 std::int64_t WindowNumber(const platform::window::Window* window) {
   return window ? static_cast<std::int64_t>(window->Id()) : 0;
-}
-
-// The BMP headers of a 24-bit bottom-up image.
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::string ScreenShotName() {
@@ -497,50 +489,22 @@ bool VYR::ScreenShot() {
     return false;
   }
 
-  const std::uint64_t rowSize = (static_cast<std::uint64_t>(width) * 3u + 3u) & ~std::uint64_t{3};
-  const std::uint64_t imageSize = rowSize * height;
-  constexpr std::size_t HeaderSize = 54;
-  std::vector<std::uint8_t> file;
-  try {
-    if (imageSize > 0x7FFFFFFFu - HeaderSize) throw std::bad_alloc();
-    file.assign(HeaderSize + static_cast<std::size_t>(imageSize), 0);
-  } catch (const std::bad_alloc&) {
-    Item("ScreenShot(): <font color=\"red\">Could not allocate memory for bitmap bits.</font>");
-    return false;
-  }
-
   gpu::LockedRect locked;
   if (Failed(surface->LockRect(locked, nullptr, gpu::lock::ReadOnly)) || !locked.bits) {
     Item("<font color=\"red\">ScreenShot() Failed:</font> Failed to lock rectangle.");
     return false;
   }
-  // Bottom row of the screen first; each pixel's blue, green and red bytes, alpha dropped.
-  const auto* bits = static_cast<const std::uint8_t*>(locked.bits);
-  for (std::uint32_t row = 0; row < height; ++row) {
-    const std::uint8_t* source = bits + static_cast<std::ptrdiff_t>(height - 1 - row) * locked.pitch;
-    std::uint8_t* target = file.data() + HeaderSize + row * rowSize;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t pixel = static_cast<std::uint32_t>(source[x * 4]) |
-                                  (static_cast<std::uint32_t>(source[x * 4 + 1]) << 8) |
-                                  (static_cast<std::uint32_t>(source[x * 4 + 2]) << 16);
-      target[x * 3] = static_cast<std::uint8_t>(pixel);
-      target[x * 3 + 1] = static_cast<std::uint8_t>(pixel >> 8);
-      target[x * 3 + 2] = static_cast<std::uint8_t>(pixel >> 16);
-    }
+  std::vector<std::uint8_t> file;
+  try {
+    file = EncodeBitmap24(static_cast<const std::uint8_t*>(locked.bits), locked.pitch, width, height);
+  } catch (const std::bad_alloc&) {
   }
   if (Failed(surface->UnlockRect())) Item("Could not unlock rectangle.");
   surface.reset();
-
-  file[0] = 'B';
-  file[1] = 'M';
-  PutU32(file, 2, static_cast<std::uint32_t>(HeaderSize + imageSize));
-  PutU32(file, 10, HeaderSize);
-  PutU32(file, 14, 40);
-  PutU32(file, 18, width);
-  PutU32(file, 22, height);
-  PutU16(file, 26, 1);
-  PutU16(file, 28, 24);
-  PutU32(file, 34, static_cast<std::uint32_t>(imageSize));
+  if (file.empty()) {
+    Item("ScreenShot(): <font color=\"red\">Could not allocate memory for bitmap bits.</font>");
+    return false;
+  }
 
   const std::string name = ScreenShotName();
   const std::span<const char> bytes(reinterpret_cast<const char*>(file.data()), file.size());

@@ -255,8 +255,8 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     if (record.sound) {
       const bool hardware = ReadBool(SettingsSection, "HWSound", false);
       const int channels = ReadInt(SettingsSection, "Channels", 32);
-      const HRESULT sound = vyrDSound::Initialize(this, static_cast<std::uint32_t>(channels < 0 ? 0 : channels),
-                                                  hardware, record.music);
+      const HRESULT sound = vyrDSound::Initialize(
+          this, static_cast<std::uint32_t>(channels < 0 ? 0 : channels), hardware, record.music);
       if (Failed(sound)) {
         Item("<font color=\"red\">Sound Init Failed!</font>");
       } else {

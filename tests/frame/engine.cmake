@@ -1,7 +1,7 @@
 # Tests of the application object: the single-instance lock in-process, and the whole frame started
 # as a process (the test program below) in a temporary run directory.
 vyr_add_test(frame_engine_test
-  SOURCES instance_lock_test.cpp
+  SOURCES instance_lock_test.cpp bitmap_test.cpp vyr_test.cpp
   LIBS vyr_engine)
 
 # The test program: never staged in the run directory.

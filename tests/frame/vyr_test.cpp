@@ -1,0 +1,293 @@
+// The application object in the test process: what it does without a device, and its display
+// set-up on the real GL device.
+#include "engine/frame/vyr.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu.h"
+#include "tests/frame/test_dir.h"
+
+namespace gpu = platform::gpu;
+using frame_test::ReadFile;
+using frame_test::TempDir;
+using frame_test::WriteFile;
+
+namespace {
+
+// Runs a test in a folder of its own as the working directory, as the programs run in theirs.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const std::string& name) : dir_(name), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.Path());
+  }
+  ~WorkingDir() { std::filesystem::current_path(previous_); }
+  const TempDir& Dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path previous_;
+};
+
+std::string TestName() {
+  return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+InitRecord Record() {
+  InitRecord record;
+  record.caption = "VYR Test " + TestName() + " " + std::to_string(::getpid());
+  record.sound = false;
+  return record;
+}
+
+// Counts the operations the frame calls on it.
+struct Counts {
+  int destroyed = 0;
+  int deleted = 0;
+};
+
+class CountingScene final : public Scene {
+ public:
+  CountingScene(VYR* app, Counts& counts) : Scene(app), counts_(counts) {}
+  ~CountingScene() override { ++counts_.deleted; }
+  HRESULT Initialize() override { return S_OK; }
+  HRESULT Render() override { return S_OK; }
+  HRESULT Destroy() override {
+    ++counts_.destroyed;
+    return S_OK;
+  }
+
+ private:
+  Counts& counts_;
+};
+
+}  // namespace
+
+TEST(VYR, ConstructedAndDestroyedWithoutInitializeTouchesNoFile) {
+  WorkingDir work("vyr_untouched");
+  Counts counts;
+  {
+    VYR app;
+    app.SetNextScene(std::make_unique<CountingScene>(&app, counts));
+    EXPECT_EQ(app.GetRunState(), RunState::Clean);
+    EXPECT_FALSE(app.IsQuitRequested());
+    EXPECT_EQ(app.GetDevice(), nullptr);
+  }
+  // The waiting scene was destroyed once and freed; no log, settings or other file appeared.
+  EXPECT_EQ(counts.destroyed, 1);
+  EXPECT_EQ(counts.deleted, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(work.Dir().Path()));
+}
+
+TEST(VYR, NamingANextSceneTwiceKeepsOnlyTheLast) {
+  Counts first, second;
+  VYR app;
+  EXPECT_EQ(app.SetNextScene(std::make_unique<CountingScene>(&app, first)), 1);
+  app.SetLoadingProgress(40);
+  EXPECT_EQ(app.SetNextScene(std::make_unique<CountingScene>(&app, second)), 1);
+  EXPECT_EQ(first.deleted, 1);
+  EXPECT_EQ(first.destroyed, 0);  // never initialised, so never destroyed
+  EXPECT_EQ(app.GetLoadingProgress(), 0.0);
+  EXPECT_TRUE(app.IsSwitchPending());
+  EXPECT_FALSE(app.IsSceneReady());
+  ASSERT_NE(app.GetNextScene(), nullptr);
+}
+
+TEST(VYR, ScreenLayoutScalesFromTheAuthoredScreen) {
+  VYR app;  // 1024 x 768 until a device is made
+  struct Case {
+    float in, x, y;
+  };
+  const Case cases[] = {{1280, 1024, 960}, {640, 512, 480}, {0, 0, 0}, {-128, -102.4f, -96}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(app.ScaleX(c.in), c.x) << c.in;
+    EXPECT_FLOAT_EQ(app.ScaleY(c.in), c.y) << c.in;
+  }
+  EXPECT_FLOAT_EQ(app.FractionX(0.5f), 512);
+  EXPECT_FLOAT_EQ(app.FractionY(0.25f), 192);
+}
+
+TEST(VYR, LoadingProgressIsClampedToAPercentage) {
+  VYR app;
+  struct Case {
+    double in, stored;
+  };
+  const Case cases[] = {{50, 50}, {-3, 0}, {100, 100}, {250, 100}, {0.5, 0.5}, {std::nan(""), 0}};
+  for (const Case& c : cases) {
+    app.SetLoadingProgress(c.in);
+    EXPECT_EQ(app.GetLoadingProgress(), c.stored) << c.in;
+  }
+}
+
+TEST(VYR, RandomBetweenStaysWithinItsBounds) {
+  VYR app;
+  float low = 1e9f, high = -1e9f;
+  for (int i = 0; i < 5000; ++i) {
+    const float r = app.RandomBetween(-2.0f, 3.0f);
+    ASSERT_GE(r, -2.0f);
+    ASSERT_LE(r, 3.0f);
+    low = std::min(low, r);
+    high = std::max(high, r);
+  }
+  EXPECT_LT(low, -1.9f);
+  EXPECT_GT(high, 2.9f);
+}
+
+// ---- On the GL device ----
+
+namespace {
+
+// An application initialised in a working folder of its own with the given settings.
+struct Started {
+  explicit Started(const std::string& settings) : work(TestName()) {
+    WriteFile("vyr.cfg", settings);
+    result = app.Initialize(Record());
+  }
+  std::string Log() const { return ReadFile("output.html"); }
+
+  WorkingDir work;
+  VYR app;
+  HRESULT result = E_FAIL;
+};
+
+const char* const Windowed = "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
+
+}  // namespace
+
+TEST(VYRDisplay, FilterSettingChoosesTheSamplerFilters) {
+  struct Case {
+    int filter;
+    std::uint32_t min, mag, mip;
+  };
+  const Case cases[] = {{0, 1, 1, 1}, {1, 2, 2, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {7, 1, 1, 1}, {-1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    Started s(std::string(Windowed) + "Filter=" + std::to_string(c.filter) + "\n");
+    ASSERT_EQ(s.result, S_OK) << s.Log();
+    gpu::Device* d = s.app.GetDevice();
+    std::uint32_t min = 0, mag = 0, mip = 0;
+    d->GetSamplerState(0, gpu::SamplerState::MinFilter, min);
+    d->GetSamplerState(0, gpu::SamplerState::MagFilter, mag);
+    d->GetSamplerState(0, gpu::SamplerState::MipFilter, mip);
+    EXPECT_EQ(min, c.min) << "Filter=" << c.filter;
+    EXPECT_EQ(mag, c.mag) << "Filter=" << c.filter;
+    EXPECT_EQ(mip, c.mip) << "Filter=" << c.filter;
+  }
+}
+
+TEST(VYRDisplay, DefaultRenderStatesAreSetOnTheNewDevice) {
+  Started s(Windowed);
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  gpu::Device* d = s.app.GetDevice();
+  struct Expect {
+    gpu::RenderState state;
+    std::uint32_t value;
+  };
+  const Expect states[] = {
+      {gpu::RenderState::ZEnable, 1},
+      {gpu::RenderState::ZWriteEnable, 1},
+      {gpu::RenderState::AlphaBlendEnable, 1},
+      {gpu::RenderState::SrcBlend, static_cast<std::uint32_t>(gpu::Blend::SrcAlpha)},
+      {gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha)},
+      {gpu::RenderState::SpecularEnable, 1},
+      {gpu::RenderState::ShadeMode, static_cast<std::uint32_t>(gpu::ShadeMode::Gouraud)},
+      {gpu::RenderState::DitherEnable, 0},
+      {gpu::RenderState::Lighting, 1},
+      {gpu::RenderState::Ambient, 0xFFFFFFFFu},
+      {gpu::RenderState::MultiSampleAntialias, 0},
+  };
+  for (const Expect& e : states) {
+    std::uint32_t value = 0xDEAD;
+    d->GetRenderState(e.state, value);
+    EXPECT_EQ(value, e.value) << "state " << static_cast<int>(e.state);
+  }
+  std::uint32_t op = 0, transform = 0;
+  d->GetTextureStageState(0, gpu::TextureStageState::ColorOp, op);
+  EXPECT_EQ(op, static_cast<std::uint32_t>(gpu::TextureOp::Modulate));
+  d->GetTextureStageState(0, gpu::TextureStageState::TextureTransformFlags, transform);
+  EXPECT_EQ(transform, gpu::ttf::Count2);  // set after the modulate stage turned it off
+}
+
+TEST(VYRDisplay, WindowedBackBufferHasTheDesktopSize) {
+  Started s(Windowed);
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  auto probe = gpu::Gpu::Create();
+  ASSERT_NE(probe, nullptr);
+  gpu::DisplayMode desktop;
+  ASSERT_EQ(probe->GetAdapterDisplayMode(0, desktop), S_OK);
+  const gpu::PresentParameters& p = s.app.GetPresentParameters();
+  EXPECT_EQ(p.backBufferWidth, desktop.width);
+  EXPECT_EQ(p.backBufferHeight, desktop.height);
+  EXPECT_EQ(s.app.GetWidth(), static_cast<float>(desktop.width));
+  EXPECT_EQ(s.app.GetHeight(), static_cast<float>(desktop.height));
+  EXPECT_TRUE(p.windowed);
+  EXPECT_EQ(p.swapEffect, gpu::SwapEffect::Flip);
+  EXPECT_EQ(p.presentationInterval, gpu::present::IntervalImmediate);
+}
+
+TEST(VYRDisplay, MissingResolutionUsesTheLastModeOfTheFormat) {
+  Started s("[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=1\nVSync=1\n");
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  auto probe = gpu::Gpu::Create();
+  const unsigned count = probe->GetAdapterModeCount(0, gpu::fmt::X8R8G8B8);
+  ASSERT_GT(count, 0u);
+  gpu::DisplayMode last;
+  ASSERT_EQ(probe->EnumAdapterModes(0, gpu::fmt::X8R8G8B8, count - 1, last), S_OK);
+  const gpu::PresentParameters& p = s.app.GetPresentParameters();
+  EXPECT_EQ(p.backBufferWidth, last.width);
+  EXPECT_EQ(p.backBufferHeight, last.height);
+  EXPECT_EQ(p.fullScreenRefreshRate, last.refreshRate);
+  EXPECT_FALSE(p.windowed);
+  EXPECT_EQ(p.swapEffect, gpu::SwapEffect::Discard);
+  EXPECT_EQ(p.presentationInterval, gpu::present::IntervalDefault);
+  EXPECT_FLOAT_EQ(s.app.GetWindowCenterX(), last.width * 0.5f);
+  // A reset builds the same parameters: the stored index now names that mode.
+  const gpu::PresentParameters again = s.app.BuildPresentParameters(false);
+  EXPECT_EQ(again.backBufferWidth, last.width);
+  EXPECT_EQ(again.backBufferHeight, last.height);
+}
+
+TEST(VYRDisplay, AntiAliasingChoosesDiscardAndItsSampleSettings) {
+  struct Case {
+    const char* settings;
+    gpu::MultiSampleType type;
+    std::uint32_t quality;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"UseAA=1\nSamples=1\nQuality1=1\n", 1, 0, "MultiSampleQuality: 1"},
+      // Anti-aliasing on with no sample settings asks for type 0 with quality -1.
+      {"UseAA=1\n", 0, 0xFFFFFFFFu, "MultiSampleQuality: 0"},
+  };
+  for (const Case& c : cases) {
+    Started s(std::string(Windowed) + c.settings);
+    const gpu::PresentParameters& p = s.app.GetPresentParameters();
+    EXPECT_EQ(p.swapEffect, gpu::SwapEffect::Discard) << c.settings;
+    EXPECT_EQ(p.multiSampleType, c.type) << c.settings;
+    EXPECT_EQ(p.multiSampleQuality, c.quality) << c.settings;
+    EXPECT_NE(s.Log().find(c.logLine), std::string::npos) << c.settings;
+  }
+}
+
+TEST(VYRDisplay, ScreenshotsTakeTheFirstFreeName) {
+  Started s(Windowed);
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  ASSERT_EQ(s.app.RenderFrame(), S_OK);  // one presented frame (the loading screen)
+  for (int press = 0; press < 12; ++press) ASSERT_TRUE(s.app.ScreenShot()) << press;
+  EXPECT_TRUE(std::filesystem::exists("Shot.bmp"));
+  for (int n = 0; n <= 10; ++n)
+    EXPECT_TRUE(std::filesystem::exists("Shot" + std::to_string(n) + ".bmp")) << n;
+  EXPECT_FALSE(std::filesystem::exists("Shot11.bmp"));
+
+  // With every name taken, the last one is written over.
+  for (int n = 11; n <= 512; ++n) WriteFile("Shot" + std::to_string(n) + ".bmp", "old");
+  ASSERT_TRUE(s.app.ScreenShot());
+  EXPECT_GT(std::filesystem::file_size("Shot512.bmp"), 54u);
+  EXPECT_FALSE(std::filesystem::exists("Shot513.bmp"));
+  EXPECT_EQ(ReadFile("Shot511.bmp"), "old");
+}
