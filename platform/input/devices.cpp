@@ -59,6 +59,38 @@ int MouseButtonIndex(Uint8 sdlButton) {
   }
 }
 
+// A pad in the layout DirectInput gives Xbox-style controllers: triggers share the Z axis, so both at
+// rest read 0 rather than full deflection.
+void ReadPad(SDL_GameController* pad, JoystickState* state) {
+  auto axis = [&](SDL_GameControllerAxis a) { return ScaleAxis(SDL_GameControllerGetAxis(pad, a)); };
+  state->x = axis(SDL_CONTROLLER_AXIS_LEFTX);
+  state->y = axis(SDL_CONTROLLER_AXIS_LEFTY);
+  state->rx = axis(SDL_CONTROLLER_AXIS_RIGHTX);
+  state->ry = axis(SDL_CONTROLLER_AXIS_RIGHTY);
+  const int left = std::max<int>(0, SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  const int right = std::max<int>(0, SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  state->z = std::clamp((left - right) * 1000 / 32767, -1000, 1000);
+  const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_A,
+                                              SDL_CONTROLLER_BUTTON_B,
+                                              SDL_CONTROLLER_BUTTON_X,
+                                              SDL_CONTROLLER_BUTTON_Y,
+                                              SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                              SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                                              SDL_CONTROLLER_BUTTON_BACK,
+                                              SDL_CONTROLLER_BUTTON_START,
+                                              SDL_CONTROLLER_BUTTON_LEFTSTICK,
+                                              SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+  for (std::size_t b = 0; b < std::size(buttons); ++b) {
+    state->buttons[b] = SDL_GameControllerGetButton(pad, buttons[b]) ? 0x80 : 0x00;
+  }
+  Uint8 hat = SDL_HAT_CENTERED;
+  if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
+  if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+  if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
+  if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
+  state->hats[0] = HatAngle(hat);
+}
+
 void HoldMouse(bool hold) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
 }
@@ -295,7 +327,11 @@ bool IsMouseHeld() {
 // ---- Joystick ----
 
 Joystick::~Joystick() {
-  if (joystick_) SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+  if (controller_) {
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+  } else if (joystick_) {
+    SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+  }
 }
 
 HRESULT Joystick::Acquire() {
@@ -321,6 +357,10 @@ HRESULT Joystick::GetState(JoystickState* state) {
   if (!SDL_JoystickGetAttached(joystick)) return ErrUnplugged;
   if (!acquired_) return ErrNotAcquired;
   *state = JoystickState{};
+  if (controller_) {
+    ReadPad(static_cast<SDL_GameController*>(controller_), state);
+    return S_OK;
+  }
   std::int32_t* axes[] = {&state->x,  &state->y,  &state->z,          &state->rx,
                           &state->ry, &state->rz, &state->sliders[0], &state->sliders[1]};
   const int axisCount = std::min<int>(static_cast<int>(caps_.axes), 8);
@@ -343,6 +383,9 @@ std::unique_ptr<InputSystem> InputSystem::Create(HRESULT* result) {
   }
   system->subsystems_ = SDL_INIT_EVENTS;
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) system->subsystems_ |= SDL_INIT_JOYSTICK;
+  if ((system->subsystems_ & SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    system->subsystems_ |= SDL_INIT_GAMECONTROLLER;
+  }
   system->hub_ = std::make_shared<Hub>();
   SDL_AddEventWatch(WatchEvents, system->hub_.get());
   if (result) *result = S_OK;
@@ -351,6 +394,7 @@ std::unique_ptr<InputSystem> InputSystem::Create(HRESULT* result) {
 
 InputSystem::~InputSystem() {
   if (hub_) SDL_DelEventWatch(WatchEvents, hub_.get());
+  if (subsystems_ & SDL_INIT_GAMECONTROLLER) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (subsystems_ & SDL_INIT_JOYSTICK) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   if (subsystems_ & SDL_INIT_EVENTS) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
@@ -377,17 +421,27 @@ std::unique_ptr<Joystick> InputSystem::CreateJoystick(int deviceIndex, HRESULT* 
     if (result) *result = ErrNoSystem;
     return nullptr;
   }
-  SDL_Joystick* handle = SDL_JoystickOpen(deviceIndex);
+  std::unique_ptr<Joystick> joystick(new Joystick());
+  joystick->hub_ = hub_;
+  SDL_GameController* pad = nullptr;
+  if ((subsystems_ & SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(deviceIndex)) {
+    pad = SDL_GameControllerOpen(deviceIndex);
+  }
+  SDL_Joystick* handle = pad ? SDL_GameControllerGetJoystick(pad) : SDL_JoystickOpen(deviceIndex);
   if (!handle) {
+    if (pad) SDL_GameControllerClose(pad);
     if (result) *result = E_FAIL;
     return nullptr;
   }
-  std::unique_ptr<Joystick> joystick(new Joystick());
   joystick->joystick_ = handle;
-  joystick->hub_ = hub_;
-  joystick->caps_.axes = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumAxes(handle)));
-  joystick->caps_.buttons = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumButtons(handle)));
-  joystick->caps_.hats = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumHats(handle)));
+  joystick->controller_ = pad;
+  if (pad) {
+    joystick->caps_ = JoystickCaps{5, 10, 1};
+  } else {
+    joystick->caps_.axes = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumAxes(handle)));
+    joystick->caps_.buttons = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumButtons(handle)));
+    joystick->caps_.hats = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumHats(handle)));
+  }
   const char* name = SDL_JoystickName(handle);
   joystick->name_ = name ? name : "";
   if (result) *result = S_OK;

@@ -1,6 +1,8 @@
 // Keyboard, mouse and game controllers read through SDL2, standing in for DirectInput devices: a
 // 256-byte key state indexed by scan code, a buffer of mouse records plus the mouse's immediate state,
 // and controller state with axes in -1000..1000, hats in hundredths of degrees and button bytes.
+// Pads with a known layout (Xbox-style) are reported as DirectInput reports them: sticks on X/Y and
+// X/Y rotation, both triggers on one Z axis (left positive), ten buttons, the d-pad as hat 1.
 // Devices are fed by SDL's event stream (an event watch); Pump reads the devices without dispatching
 // anything from the window system's queue. Not provided: force feedback, device objects, properties.
 #pragma once
@@ -109,7 +111,8 @@ class Joystick {
  private:
   friend class InputSystem;
   Joystick() = default;
-  void* joystick_ = nullptr;  // SDL_Joystick
+  void* joystick_ = nullptr;    // SDL_Joystick
+  void* controller_ = nullptr;  // SDL_GameController, for pads SDL knows the layout of
   std::shared_ptr<Hub> hub_;
   JoystickCaps caps_;
   std::string name_;

@@ -187,7 +187,7 @@ TEST_F(SdlInputDevices, MouseStateSumsMotionSinceTheLastRead) {
 }
 
 TEST_F(SdlInputDevices, VirtualControllerReportsScaledAxesHatsAndButtons) {
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 8, 20, 2);
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 8, 20, 2);
   ASSERT_GE(index, 0) << SDL_GetError();
   const auto attached = system_->EnumerateJoysticks();
   ASSERT_FALSE(attached.empty());
@@ -231,7 +231,7 @@ TEST_F(SdlInputDevices, VirtualControllerReportsScaledAxesHatsAndButtons) {
 }
 
 TEST_F(SdlInputDevices, HatDirectionsAreHundredthsOfDegrees) {
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 1);
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 1);
   ASSERT_GE(index, 0) << SDL_GetError();
   auto joystick = system_->CreateJoystick(index, nullptr);
   ASSERT_NE(joystick, nullptr);
@@ -256,6 +256,60 @@ TEST_F(SdlInputDevices, HatDirectionsAreHundredthsOfDegrees) {
     ASSERT_EQ(joystick->GetState(&state), S_OK);
     EXPECT_EQ(state.hats[0], c.angle) << int(c.hat);
   }
+  joystick.reset();
+  SDL_JoystickDetachVirtual(index);
+}
+
+TEST_F(SdlInputDevices, PadWithAKnownLayoutSharesZBetweenItsTriggers) {
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  ASSERT_TRUE(SDL_IsGameController(index));
+  auto joystick = system_->CreateJoystick(index, nullptr);
+  ASSERT_NE(joystick, nullptr);
+  EXPECT_EQ(joystick->Caps().axes, 5u);
+  EXPECT_EQ(joystick->Caps().buttons, 10u);
+  EXPECT_EQ(joystick->Caps().hats, 1u);
+  ASSERT_EQ(joystick->Acquire(), S_OK);
+  SDL_GameController* pad = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(pad, nullptr);
+  SDL_Joystick* raw = SDL_GameControllerGetJoystick(pad);
+  auto setAxis = [&](SDL_GameControllerAxis axis, Sint16 value) {
+    const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForAxis(pad, axis);
+    ASSERT_EQ(bind.bindType, SDL_CONTROLLER_BINDTYPE_AXIS);
+    SDL_JoystickSetVirtualAxis(raw, bind.value.axis, value);
+  };
+  auto press = [&](SDL_GameControllerButton button, bool down) {
+    const SDL_GameControllerButtonBind bind = SDL_GameControllerGetBindForButton(pad, button);
+    ASSERT_EQ(bind.bindType, SDL_CONTROLLER_BINDTYPE_BUTTON);
+    SDL_JoystickSetVirtualButton(raw, bind.value.button, down ? 1 : 0);
+  };
+  // Triggers at rest: the shared axis is centred, not fully deflected.
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  setAxis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  setAxis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);
+  press(SDL_CONTROLLER_BUTTON_START, true);
+  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  ASSERT_EQ(joystick->Poll(), S_OK);
+  input::JoystickState state;
+  ASSERT_EQ(joystick->GetState(&state), S_OK);
+  EXPECT_EQ(state.z, 0);
+  EXPECT_EQ(state.x, -1000);
+  EXPECT_EQ(state.ry, 1000);
+  EXPECT_EQ(state.buttons[7], 0x80);  // start
+  EXPECT_EQ(state.buttons[0], 0x00);
+  EXPECT_EQ(state.hats[0], 22500u);
+  // Left trigger pulls Z up, right trigger down.
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  ASSERT_EQ(joystick->Poll(), S_OK);
+  ASSERT_EQ(joystick->GetState(&state), S_OK);
+  EXPECT_EQ(state.z, 1000);
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  ASSERT_EQ(joystick->Poll(), S_OK);
+  ASSERT_EQ(joystick->GetState(&state), S_OK);
+  EXPECT_EQ(state.z, -1000);
   joystick.reset();
   SDL_JoystickDetachVirtual(index);
 }

@@ -1,0 +1,382 @@
+// vyrDInput: device reading on the platform's input layer, the bindings and their dispatch rules,
+// the mouse cursor, and the capture of a new binding.
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/frame/errors.h"
+#include "engine/frame/vyr.h"
+#include "platform/input/devices.h"
+
+namespace in = platform::input;
+
+namespace {
+
+constexpr int DeadZone = 250;
+
+bool IsReacquireResult(HRESULT hr) {
+  return hr == in::ErrNotAcquired || hr == in::ErrInputLost;
+}
+
+bool HatPressed(std::uint32_t hat) {
+  return hat != 0 && (hat & 0xFFFFu) != 0xFFFFu;
+}
+
+// The axis of an axis code's offset (0 to 11) and whether it fires below or above the dead zone.
+std::int32_t AxisOf(const in::JoystickState& s, int axisCode) {
+  switch (axisCode / 2) {
+    case 0:
+      return s.x;
+    case 1:
+      return s.y;
+    case 2:
+      return s.z;
+    case 3:
+      return s.rx;
+    case 4:
+      return s.ry;
+    default:
+      return s.rz;
+  }
+}
+
+// Codes 300 to 311 pair as (negative, positive) except Z, whose first code is the positive one.
+bool AxisBeyondDeadZone(int axisCode, std::int32_t value) {
+  const bool positiveFirst = axisCode / 2 == 2;
+  const bool wantsPositive = (axisCode % 2 == 1) != positiveFirst;
+  return wantsPositive ? value > DeadZone : value < -DeadZone;
+}
+
+}  // namespace
+
+struct vyrDInput::JoystickReading {
+  bool present = false;
+  in::JoystickState state;
+};
+
+vyrDInput::vyrDInput() = default;
+
+vyrDInput::~vyrDInput() {
+  Release();
+}
+
+std::uint32_t vyrDInput::Now() const {
+  if (clock_) return clock_();
+  if (app_) return app_->GetMilliseconds();
+  return 0;
+}
+
+HRESULT vyrDInput::Initialize(VYR* app, int backBufferWidth, int backBufferHeight) {
+  app_ = app;
+  vyrLog* log = app_;
+  auto fail = [&](const char* text, HRESULT hr) {
+    if (log) log->Item(text);
+    return hr;
+  };
+  HRESULT hr = S_OK;
+  system_ = in::InputSystem::Create(&hr);
+  if (!system_) return fail("Failed creating Direct Input Interface.", hr);
+  keyboard_ = system_->CreateKeyboard();
+  keyboard_->Acquire();
+  mouse_ = system_->CreateMouse(MouseBufferSize);
+  mouse_->Acquire();
+
+  int kept = 0;
+  for (int index : system_->EnumerateJoysticks()) {
+    if (kept == MaxJoysticks) break;
+    auto joystick = system_->CreateJoystick(index, nullptr);
+    if (!joystick) continue;  // a controller that cannot be opened is skipped
+    joystick->Acquire();
+    joysticks_[kept++] = std::move(joystick);
+  }
+  if (log) ReportResult(*log, ResultSource::DirectInput, S_OK);
+
+  SetBackBufferSize(backBufferWidth, backBufferHeight);
+  cursorX_ = static_cast<float>(width_) / 2.0f;
+  cursorY_ = static_cast<float>(height_) / 2.0f;
+  startTime_ = Now();
+  return S_OK;
+}
+
+void vyrDInput::SetBackBufferSize(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+}
+
+void vyrDInput::Release() {
+  UnacquireAll();
+  joysticks_[0].reset();
+  joysticks_[1].reset();
+  mouse_.reset();
+  keyboard_.reset();
+  system_.reset();
+  bindings_.clear();
+  std::fill(std::begin(mouseSlots_), std::end(mouseSlots_), -1);
+}
+
+HRESULT vyrDInput::AcquireAll() {
+  if (keyboard_) keyboard_->Acquire();
+  if (mouse_) mouse_->Acquire();
+  for (auto& j : joysticks_) {
+    if (j) j->Acquire();
+  }
+  return S_OK;
+}
+
+HRESULT vyrDInput::UnacquireAll() {
+  if (keyboard_) keyboard_->Unacquire();
+  if (mouse_) mouse_->Unacquire();
+  for (auto& j : joysticks_) {
+    if (j) j->Unacquire();
+  }
+  return S_OK;
+}
+
+// ---- Bindings ----
+
+void vyrDInput::RemoveBinding(std::size_t index) {
+  bindings_.erase(bindings_.begin() + static_cast<std::ptrdiff_t>(index));
+  const int removed = static_cast<int>(index);
+  for (int& slot : mouseSlots_) {
+    if (slot == removed) {
+      slot = -1;
+    } else if (slot > removed) {
+      --slot;  // the binding moved down one place
+    }
+  }
+}
+
+void vyrDInput::Bind(int code, int actionId, std::uint32_t interval) {
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    if (bindings_[i].code == code) {
+      RemoveBinding(i);
+      break;
+    }
+  }
+  bindings_.push_back(InputBinding{actionId, code, Now() + interval, interval, false});
+  if (code >= InputMouseFirst && code <= InputWheelBack) {
+    mouseSlots_[code - InputMouseFirst] = static_cast<int>(bindings_.size()) - 1;
+  }
+}
+
+void vyrDInput::Unbind(int code) {
+  if (code >= InputMouseFirst && code <= InputWheelBack) mouseSlots_[code - InputMouseFirst] = -1;
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    if (bindings_[i].code == code) {
+      RemoveBinding(i);
+      return;
+    }
+  }
+}
+
+void vyrDInput::ClearBindings() {
+  std::fill(std::begin(mouseSlots_), std::end(mouseSlots_), -1);
+  bindings_.clear();
+}
+
+const InputBinding* vyrDInput::MouseSlot(int code) const {
+  if (code < InputMouseFirst || code > InputWheelBack) return nullptr;
+  const int slot = mouseSlots_[code - InputMouseFirst];
+  return slot < 0 ? nullptr : &bindings_[static_cast<std::size_t>(slot)];
+}
+
+// ---- Dispatch ----
+
+void vyrDInput::Dispatch(std::size_t index, int event, std::uint32_t now) {
+  InputBinding& b = bindings_[index];
+  if (event != INPUT_RELEASED && now < b.nextTime) return;
+  if (event == INPUT_PRESSED) {
+    if (b.held) {
+      event = INPUT_REPEAT;
+    } else {
+      b.held = true;
+    }
+  } else if (event == INPUT_RELEASED) {
+    if (!b.held) return;
+    b.held = false;
+  } else if (event == INPUT_REPEAT) {
+    if (!b.held) return;
+  }
+  b.nextTime = now + b.interval;
+  // The scene may change the bindings from its handler; b is not used after this point.
+  const int action = b.actionId;
+  if (onAction_) onAction_(action, event);
+}
+
+void vyrDInput::DispatchSlot(int code, int event, std::uint32_t now) {
+  const int slot = mouseSlots_[code - InputMouseFirst];
+  if (slot >= 0) Dispatch(static_cast<std::size_t>(slot), event, now);
+}
+
+void vyrDInput::ClampCursor() {
+  cursorX_ = std::clamp(cursorX_, 0.0f, static_cast<float>(width_));
+  cursorY_ = std::clamp(cursorY_, 0.0f, static_cast<float>(height_));
+}
+
+void vyrDInput::DropJoystick(int index) {
+  const std::string name = joysticks_[index]->Name();
+  joysticks_[index].reset();
+  if (app_) {
+    static_cast<vyrLog*>(app_)->ValueText(
+        index == 0 ? "Joystick 1 was disconnected: " : "Joystick 2 was disconnected: ", name);
+  }
+}
+
+HRESULT vyrDInput::PollDevices() {
+  if (!enabled_) return S_OK;
+  const std::uint32_t now = Now();
+  mouseDX_ = mouseDY_ = 0.0f;
+  if (!keyboard_ || !mouse_) return E_FAIL;
+
+  HRESULT hr = keyboard_->Poll();
+  if (IsReacquireResult(hr)) return AcquireAll();
+  std::uint8_t keys[256];
+  hr = keyboard_->GetState(keys);
+  if (IsReacquireResult(hr)) return AcquireAll();
+  if (Failed(hr)) return E_FAIL;
+
+  hr = mouse_->Poll();
+  if (IsReacquireResult(hr)) return AcquireAll();
+  in::MouseRecord records[MouseBufferSize];
+  std::uint32_t count = MouseBufferSize;
+  hr = mouse_->GetData(records, &count);
+  if (IsReacquireResult(hr)) return AcquireAll();
+  if (Failed(hr)) return E_FAIL;
+
+  for (std::uint32_t r = 0; r < count; ++r) {
+    const in::MouseRecord& rec = records[r];
+    const auto value = static_cast<std::int32_t>(rec.data);
+    const bool down = (rec.data & 0x80u) != 0;
+    switch (rec.offset) {
+      case in::MouseOffsetX:
+        mouseDX_ += static_cast<float>(value);
+        cursorX_ += static_cast<float>(value);
+        ClampCursor();
+        break;
+      case in::MouseOffsetY:
+        mouseDY_ += static_cast<float>(value);
+        cursorY_ -= static_cast<float>(value);
+        ClampCursor();
+        break;
+      case in::MouseOffsetZ:
+        if (value > 0) DispatchSlot(InputWheelForward, INPUT_PRESSED, now);
+        if (value < 0) DispatchSlot(InputWheelBack, INPUT_PRESSED, now);
+        break;
+      case in::MouseOffsetButton0:
+        if (onLeftButton_ && onLeftButton_(down)) break;  // the GUI took the click
+        DispatchSlot(InputMouseFirst, down ? INPUT_PRESSED : INPUT_RELEASED, now);
+        break;
+      default:
+        if (rec.offset > in::MouseOffsetButton0 && rec.offset < in::MouseOffsetButton0 + 8) {
+          const int button = static_cast<int>(rec.offset - in::MouseOffsetButton0);
+          DispatchSlot(InputMouseFirst + button, down ? INPUT_PRESSED : INPUT_RELEASED, now);
+        }
+        break;
+    }
+  }
+
+  // A controller that can no longer be read (unplugged) is dropped and play goes on without it.
+  JoystickReading sticks[MaxJoysticks];
+  for (int j = 0; j < MaxJoysticks; ++j) {
+    if (!joysticks_[j]) continue;
+    hr = joysticks_[j]->Poll();
+    if (Succeeded(hr)) hr = joysticks_[j]->GetState(&sticks[j].state);
+    if (hr == in::ErrNotAcquired) {
+      joysticks_[j]->Acquire();
+      continue;
+    }
+    if (Failed(hr)) {
+      DropJoystick(j);
+      continue;
+    }
+    sticks[j].present = true;
+  }
+
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    const int code = bindings_[i].code;
+    if (code >= 0 && code <= 254) {
+      Dispatch(i, (keys[code] & 0x80) ? INPUT_PRESSED : INPUT_RELEASED, now);
+    } else if (code >= 255 && code <= InputWheelBack) {
+      Dispatch(i, INPUT_REPEAT, now);
+    } else if (code >= InputJoystick1 && code < InputJoystick2 + 100) {
+      const int player = code >= InputJoystick2 ? 1 : 0;
+      const int local = code - (player == 0 ? InputJoystick1 : InputJoystick2);
+      const JoystickReading& stick = sticks[player];
+      if (!stick.present) continue;
+      const in::JoystickState& s = stick.state;
+      if (local < 12) {
+        const std::int32_t value = AxisOf(s, local);
+        if (now >= bindings_[i].nextTime && AxisBeyondDeadZone(local, value)) Dispatch(i, value, now);
+      } else if (local < 16) {
+        const std::uint32_t hat = s.hats[local - 12];
+        if (HatPressed(hat) && now >= bindings_[i].nextTime) Dispatch(i, static_cast<int>(hat), now);
+      } else if (local < 20) {
+        const std::int32_t slider = s.sliders[(local - 16) / 2];
+        const bool fires = (local % 2 == 0) ? slider > DeadZone : slider < -DeadZone;
+        if (fires) Dispatch(i, -1, now);
+      } else if (s.buttons[local - 20] & 0x80) {
+        Dispatch(i, -1, now);
+      }
+    }
+  }
+  return S_OK;
+}
+
+// ---- Capture ----
+
+int vyrDInput::CaptureInput() {
+  if (!keyboard_ || !mouse_) return INPUT_NONE;
+  // The wait is measured on the system's clock: the application's clock only moves between frames.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CaptureWaitMs);
+  while (std::chrono::steady_clock::now() < end) {
+    std::uint8_t keys[256];
+    if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return INPUT_NONE;
+    in::MouseState mouse;
+    if (Failed(mouse_->GetState(&mouse))) return INPUT_NONE;
+    in::JoystickState sticks[MaxJoysticks];
+    for (int j = 0; j < MaxJoysticks; ++j) {
+      if (!joysticks_[j]) continue;
+      if (Failed(joysticks_[j]->Poll()) || Failed(joysticks_[j]->GetState(&sticks[j]))) return INPUT_NONE;
+    }
+    for (int code = 0; code <= 254; ++code) {
+      if (keys[code] & 0x80) return code;
+    }
+    for (int b = 0; b < 4; ++b) {
+      if (mouse.buttons[b] & 0x80) return InputMouseFirst + b;
+    }
+    if (mouse.z > 0) return InputWheelForward;
+    if (mouse.z < 0) return InputWheelBack;
+    for (int j = 0; j < MaxJoysticks; ++j) {
+      if (!joysticks_[j]) continue;
+      const in::JoystickState& s = sticks[j];
+      const int base = j == 0 ? InputJoystick1 : InputJoystick2;
+      // (value, code at -1000, code at +1000) in the order they are looked at.
+      const struct {
+        std::int32_t value;
+        int atMin;
+        int atMax;
+      } axes[] = {{s.x, 0, 1},
+                  {s.y, 2, 3},
+                  {s.z, 5, 4},
+                  {s.rx, 6, 7},
+                  {s.ry, 8, 9},
+                  {s.rz, 10, 11},
+                  {s.sliders[0], 17, 16},
+                  {s.sliders[1], 19, 18}};
+      for (const auto& a : axes) {
+        if (a.value == in::AxisMin) return base + a.atMin;
+        if (a.value == in::AxisMax) return base + a.atMax;
+      }
+      for (int h = 0; h < 4; ++h) {
+        if (HatPressed(s.hats[h])) return base + 12 + h;
+      }
+      for (int b = 0; b < 32; ++b) {
+        if (s.buttons[b] & 0x80) return base + 20 + b;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return INPUT_NONE;
+}
