@@ -965,9 +965,8 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  // Framebuffer attributes stay SDL's defaults: windows made earlier have surfaces of that
+  // configuration, and a context of another one could not be made current on them.
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   c.context = SDL_GL_CreateContext(window->Native());
   if (!c.context) {
