@@ -21,7 +21,7 @@ VertexLayout DescribeFvf(std::uint32_t fvf) {
     l.positionFloats = 4;
   } else if (position >= FvfXyzB1 && position <= FvfXyzB5 && (position & 1) == 0) {
     l.positionFloats = 3;
-    l.blendWeights = int((position - FvfXyz) / 2);
+    l.blendWeights = int((position - FvfXyzRhw) / 2);
   } else {
     return l;  // no position, or a kind we do not draw
   }

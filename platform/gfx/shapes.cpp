@@ -265,11 +265,28 @@ void TessellatePatch(MeshData& mesh, const Vec3 control[4][4], std::uint32_t n) 
       for (const std::array<std::uint32_t, 3>& tri :
            {std::array<std::uint32_t, 3>{a, b, d}, std::array<std::uint32_t, 3>{a, d, c}}) {
         const Vec3 p0 = mesh.Position(tri[0]), p1 = mesh.Position(tri[1]), p2 = mesh.Position(tri[2]);
-        if (p0 == p1 || p1 == p2 || p0 == p2) continue;  // collapsed corners at the lid's and bottom's centre
+        // Collapsed corners at the lid's and the bottom's centre (equal up to rounding) make no face.
+        if (Vec3LengthSq(Vec3Cross(p1 - p0, p2 - p0)) <= 1e-14f) continue;
         AddFace(mesh, tri[0], tri[1], tri[2]);
       }
     }
   }
+}
+
+// Corners of the collapsed faces that no face uses any more.
+void DropUnusedVertices(MeshData& mesh) {
+  std::vector<std::uint32_t> newIndex(mesh.VertexCount(), NoNeighbour);
+  std::vector<std::uint8_t> kept;
+  std::uint32_t count = 0;
+  for (std::uint32_t& index : mesh.indices) {
+    if (newIndex[index] == NoNeighbour) {
+      newIndex[index] = count++;
+      const auto first = mesh.vertices.begin() + std::ptrdiff_t(index) * mesh.stride;
+      kept.insert(kept.end(), first, first + mesh.stride);
+    }
+    index = newIndex[index];
+  }
+  mesh.vertices = std::move(kept);
 }
 
 }  // namespace
@@ -306,6 +323,7 @@ MeshData CreateTeapotData(std::uint32_t tessellation) {
     for (std::uint32_t f = 0; f < mesh.FaceCount(); ++f)
       std::swap(mesh.indices[f * 3 + 1], mesh.indices[f * 3 + 2]);
   }
+  DropUnusedVertices(mesh);
   const std::vector<std::uint32_t> adjacency = GenerateAdjacency(mesh, 1e-4f);
   ComputeNormals(mesh, adjacency.data());
   Finish(mesh);
