@@ -2,6 +2,8 @@
 find_package(assimp REQUIRED)
 vyr_add_library(vyr_platform_gfx
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image.cpp
     ${CMAKE_CURRENT_LIST_DIR}/math.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mesh_data.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp
