@@ -5,8 +5,11 @@ vyr_add_library(vyr_platform_gfx
     ${CMAKE_CURRENT_LIST_DIR}/dds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image.cpp
     ${CMAKE_CURRENT_LIST_DIR}/math.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mesh_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_to_surface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xfile.cpp
-  PUBLIC_LIBS vyr_platform_system
+  PUBLIC_LIBS vyr_platform_system vyr_platform_gpu
   PRIVATE_LIBS assimp::assimp)
