@@ -62,6 +62,16 @@ struct Episode {
   bool operator==(const Episode&) const = default;
 };
 
+// The editor's fog colour list; a mission's fog colour index is a position in it.
+struct FogColourChoice {
+  std::string_view text;
+  std::uint32_t colour;
+};
+inline constexpr FogColourChoice FogColourChoices[] = {
+    {"L. Gray", 0xFFAAAAAAu}, {"White", 0xFFFFFFFFu}, {"D. Gray", 0xFF555555u},  {"Black", 0xFF000000u},
+    {"Sandy", 0xFFFFFFDDu},   {"Sky", 0xFFC8C8FFu},   {"Twilight", 0xFFFFC5C5u},
+};
+
 inline constexpr char EpisodeMagic[4] = {'K', 'O', 'E', 'P'};
 inline constexpr std::string_view DefaultEpisodePath = "./base/episode1.kep";
 
