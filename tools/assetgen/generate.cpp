@@ -49,11 +49,11 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
   if (!SerializeEpisode(episode, episodeBytes, &result.error)) return result;
   files["episode1.kep"] = episodeBytes;
 
-  for (const TextureFile& t : MakeTextures()) {
-    const std::string bytes = EncodeImage(t.image, t.format);
-    files["tex/" + t.name] = bytes;
-    // The texture pool opens names in lower case.
-    if (Lower(t.name) != t.name) files["tex/" + Lower(t.name)] = bytes;
+  // Names first: the campaign is checked before anything is drawn.
+  const std::vector<TextureFile> textures = MakeTextures();
+  for (const TextureFile& t : textures) {
+    files["tex/" + t.name];
+    if (Lower(t.name) != t.name) files["tex/" + Lower(t.name)];  // the texture pool opens names in lower case
   }
   for (const ModelFile& m : MakeModels()) files["mdl/" + m.name] = m.mesh.ToText(m.description);
   for (const SoundFile& s : MakeSounds()) files["sfx/" + s.name] = EncodeWave(s.samples);
@@ -82,6 +82,12 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
         return result;
       }
     }
+  }
+
+  for (const TextureFile& t : textures) {
+    const std::string bytes = EncodeImage(t.draw(), t.format);
+    files["tex/" + t.name] = bytes;
+    files["tex/" + Lower(t.name)] = bytes;
   }
 
   std::error_code ec;

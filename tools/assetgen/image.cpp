@@ -246,8 +246,9 @@ float Image::Text(float x, float y, std::string_view text, float scale, Colour c
       for (int row = 0; row < 7; ++row) {
         for (int col = 0; col < 5; ++col) {
           if (g->rows[row][col] != '#') continue;
-          const float px = pen + col * scale, py = y + row * scale;
-          RoundRect(px, py, px + scale, py + scale, scale * 0.25f, c);
+          // Each font pixel overlaps its neighbours a little so strokes join without seams.
+          const float px = pen + col * scale, py = y + row * scale, grow = std::min(0.5f, scale * 0.1f);
+          RoundRect(px - grow, py - grow, px + scale + grow, py + scale + grow, scale * 0.2f, c);
         }
       }
     }

@@ -66,9 +66,9 @@ void Fin(XMesh& m, float yBase, float zBaseFront, float zBaseBack, float height,
 }
 
 // Design space (nose +z, up +y) to the model space of each enemy kind's fixed orientation.
-constexpr float ToF16[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};  // turned 180 degrees about y
-constexpr float ToA10[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};   // turned -90 degrees about x
-constexpr float ToBoss[3][3] = {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}};  // -90 about x, then -180 about y
+constexpr float ToF16[3][3] = {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}};          // turned 180 degrees about y
+constexpr float ToA10[3][3] = {{1.3f, 0, 0}, {0, 0, -1.3f}, {0, 1.3f, 0}};  // -90 about x, a third larger
+constexpr float ToBoss[3][3] = {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}};          // -90 about x, then -180 about y
 constexpr float ToBoat[3][3] = {
     {0, 0, -1 / 0.3f}, {0, 1 / 0.3f, 0}, {1 / 0.3f, 0, 0}};  // scale 0.3, 90 about y
 
@@ -212,8 +212,9 @@ XMesh Missile() {
   XMesh m;
   m.AddMaterial(Textured("missile.tex"));
   m.Cylinder({1.5f, 0, 0}, {-1.1f, 0, 0}, 0.18f, 0.18f, 10);
-  m.AddMaterial(Plain(0.8f, 0.15f, 0.1f, 20));
-  m.Cylinder({-1.1f, 0, 0}, {-1.7f, 0, 0}, 0.18f, 0.0f, 10, true);  // warhead
+  m.AddMaterial(Plain(0.8f, 0.15f, 0.1f, 20));  // warhead
+  m.Cylinder({-1.1f, 0, 0}, {-1.7f, 0, 0}, 0.18f, 0.0f, 10, true);
+  m.AddMaterial(Plain(0.3f, 0.32f, 0.34f, 10));  // tail fins
   for (int i = 0; i < 4; ++i) {
     const float a = i * Pi / 2 + Pi / 4;
     const float c = std::cos(a), s = std::sin(a);
@@ -226,6 +227,9 @@ XMesh Missile() {
   }
   m.AddMaterial(Plain(1.0f, 0.7f, 0.2f, 0));  // exhaust glow
   m.Cylinder({1.5f, 0, 0}, {1.62f, 0, 0}, 0.14f, 0.1f, 8);
+  constexpr float Enlarge[3][3] = {
+      {1.5f, 0, 0}, {0, 1.5f, 0}, {0, 0, 1.5f}};  // large enough to read in flight
+  m.Transform(Enlarge);
   return m;
 }
 

@@ -97,7 +97,7 @@ std::vector<float> Rotor() {
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < length; ++i) {
       const float phase = std::fmod(static_cast<float>(i) * BeatRate / SampleRate, 1.0f);
-      const float thump = std::exp(-phase * 9.0f);
+      const float thump = std::exp(-phase * 9.0f) * std::min(1.0f, phase * 40.0f);  // soft attack, no click
       const float tone = std::sin(2.0f * Pi * 48.0f * i / SampleRate) * 0.3f;  // 24 whole cycles per loop
       const float whoosh = filter(noise[i], 300.0f + 900.0f * thump);
       if (pass == 1) s[i] = thump * (0.8f * whoosh * 3.0f + tone) + 0.15f * whoosh;

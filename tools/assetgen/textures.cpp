@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace assetgen {
 
@@ -102,18 +103,19 @@ Image GuiAtlas() {
   x0 -= 3;
   y0 -= 3;
   const float s = (x1 - x0) / 10.0f;
-  const std::vector<Point> arrow = {{x0 + 1, y0 + 1},
-                                    {x0 + 1, y0 + 8.2f * s},
+  const std::vector<Point> arrow = {{x0 + 2, y0 + 2},
+                                    {x0 + 2, y0 + 8.2f * s},
                                     {x0 + 2.9f * s, y0 + 6.3f * s},
                                     {x0 + 4.6f * s, y0 + 9.6f * s},
                                     {x0 + 6.0f * s, y0 + 8.9f * s},
                                     {x0 + 4.4f * s, y0 + 5.7f * s},
                                     {x0 + 7.0f * s, y0 + 5.7f * s}};
-  img.Polygon(arrow, Rgb(20, 20, 24));
-  std::vector<Point> inner;
-  for (const Point& p : arrow)
-    inner.push_back({x0 + 1 + (p.x - x0 - 1) * 0.78f + 0.9f * s, y0 + 1 + (p.y - y0 - 1) * 0.78f + 1.2f * s});
-  img.Polygon(inner, Rgb(255, 255, 255));
+  img.Polygon(arrow, Rgb(255, 255, 255));
+  for (std::size_t i = 0; i < arrow.size(); ++i) {
+    const Point& a = arrow[i];
+    const Point& b = arrow[(i + 1) % arrow.size()];
+    img.Line(a.x, a.y, b.x, b.y, 3.0f, Rgb(20, 20, 24));
+  }
   // (0,2) slider thumb, (1,2) slider track.
   cell(0, 2, x0, y0, x1, y1);
   img.RoundRect(x0 + 16, y0 + 2, x1 - 16, y1 - 2, 8, Rgb(90, 104, 122));
@@ -453,6 +455,15 @@ Image Bullet() {
   return img;
 }
 
+// Fire colours from cool to hot: smouldering red, orange, yellow, white-hot; `hot` tints the top end.
+Colour FireRamp(float temperature, Colour hot, Colour warm) {
+  const float t = Clamp01(temperature);
+  if (t < 0.3f) return Mix(Rgb(60, 14, 4), Rgb(200, 50, 8), t / 0.3f);
+  if (t < 0.6f) return Mix(Rgb(200, 50, 8), warm, (t - 0.3f) / 0.3f);
+  if (t < 0.85f) return Mix(warm, Mix(warm, hot, 0.6f), (t - 0.6f) / 0.25f);
+  return Mix(Mix(warm, hot, 0.6f), hot, (t - 0.85f) / 0.15f);
+}
+
 // 4 x 4 frames of a growing, cooling fireball on pure black (black is the colour key).
 Image ExplosionSheet(std::uint32_t seed, Colour hot, Colour warm) {
   constexpr int Size = 512, Frame = 128;
@@ -460,25 +471,30 @@ Image ExplosionSheet(std::uint32_t seed, Colour hot, Colour warm) {
   for (int f = 0; f < 16; ++f) {
     const float t = f / 15.0f;
     const float fx = (f % 4) * Frame, fy = (f / 4) * Frame;
-    const float radius = 0.25f + 0.65f * std::sqrt(t);
-    const float heat = 1.0f - t;
+    const float radius = 0.2f + 0.7f * std::sqrt(t);
+    const float heat = 1.15f - t * 1.1f;
     for (int y = 0; y < Frame; ++y) {
       for (int x = 0; x < Frame; ++x) {
         const float dx = (x + 0.5f) / Frame * 2 - 1, dy = (y + 0.5f) / Frame * 2 - 1;
         const float r = std::sqrt(dx * dx + dy * dy);
-        const float n = TileNoise(x / static_cast<float>(Frame) + t * 0.3f, y / static_cast<float>(Frame), 5,
-                                  4, seed + static_cast<std::uint32_t>(f));
-        const float edge = radius * (0.75f + 0.5f * n);
-        float k = Clamp01((edge - r) / (0.35f * edge));
-        if (t > 0.6f) k *= 1.0f - (t - 0.6f) / 0.4f * 0.7f;  // burning out
-        if (k <= 0.02f) continue;                            // stays pure black for the colour key
-        const float h = Clamp01(k * (0.4f + heat) * (0.7f + 0.6f * n));
-        Colour c = h > 0.6f ? Mix(warm, hot, (h - 0.6f) / 0.4f) : Mix(Rgb(50, 40, 36), warm, h / 0.6f);
-        const float smoke = t * (1 - h);
-        c = Mix(c, Rgb(70, 66, 62), smoke * 0.8f);
-        c.r *= k;
-        c.g *= k;
-        c.b *= k;
+        const float u = x / static_cast<float>(Frame), v = y / static_cast<float>(Frame);
+        // Billows around the rim: noise over the angle (which wraps), drifting slowly outwards.
+        const float angle = std::atan2(dy, dx) / (2 * Pi) + 0.5f;
+        const float lobes = TileNoise(angle, 0.25f + 0.15f * t + 0.2f * r, 7, 3, seed);
+        const float churn =
+            TileNoise(u + t * 0.25f, v - t * 0.4f, 8, 3, seed + 1 + static_cast<std::uint32_t>(f));
+        const float edge = radius * (0.55f + 0.7f * lobes);
+        const float inside = (edge - r) / edge;
+        if (inside <= 0.0f) continue;  // stays pure black for the colour key
+        float density = Clamp01(inside * 3.0f) * (0.75f + 0.5f * churn);
+        const float temperature = heat * (0.35f + 0.9f * inside) * (0.7f + 0.6f * churn);
+        Colour c = FireRamp(temperature, hot, warm);
+        const float smoke = Clamp01(t * 1.3f - temperature);
+        c = Mix(c, Mix(Rgb(40, 36, 34), Rgb(110, 104, 98), churn), smoke * 0.85f);
+        density *= f >= 12 ? 1.0f - (f - 11) * 0.18f : 1.0f;  // the last frames thin out
+        c.r *= density;
+        c.g *= density;
+        c.b *= density;
         // Never exactly black inside the fireball, so the key does not punch holes in it.
         c.r = std::max(c.r, 2.0f / 255);
         img.At(static_cast<int>(fx) + x, static_cast<int>(fy) + y) = {c.r, c.g, c.b, 1};
@@ -709,20 +725,20 @@ Image Rust() {
 
 std::vector<TextureFile> MakeTextures() {
   std::vector<TextureFile> t;
-  const auto add = [&t](std::string name, ImageFormat format, Image image) {
-    t.push_back({std::move(name), format, std::move(image)});
+  const auto add = [&t](std::string name, ImageFormat format, std::function<Image()> draw) {
+    t.push_back({std::move(name), format, std::move(draw)});
   };
   using F = ImageFormat;
 
-  add("console.tex", F::DdsDxt1, Console());
-  add("TexPack.tex", F::Png, GuiAtlas());
-  add("title.tex", F::Png, Title());
-  add("loadout.tex", F::DdsDxt1, Loadout());
-  add("damage.tex", F::Tga, Damage());
-  add("won.tex", F::Png, Won());
-  add("award.tex", F::Png, Award());
-  add("seatgun.bmp", F::Bmp, SeatGun());
-  add("Blades.bmp", F::Bmp, Blades());
+  add("console.tex", F::DdsDxt1, [=] { return Console(); });
+  add("TexPack.tex", F::Png, [=] { return GuiAtlas(); });
+  add("title.tex", F::Png, [=] { return Title(); });
+  add("loadout.tex", F::DdsDxt1, [=] { return Loadout(); });
+  add("damage.tex", F::Tga, [=] { return Damage(); });
+  add("won.tex", F::Png, [=] { return Won(); });
+  add("award.tex", F::Png, [=] { return Award(); });
+  add("seatgun.bmp", F::Bmp, [=] { return SeatGun(); });
+  add("Blades.bmp", F::Bmp, [=] { return Blades(); });
 
   struct Labelled {
     const char* stem;
@@ -736,83 +752,95 @@ std::vector<TextureFile> MakeTextures() {
       {"purch", "PURCHASE", 256, 128},
   };
   for (const Labelled& b : buttons) {
-    add(std::string(b.stem) + "1.tex", F::Png, Button(b.width, b.height, b.label, NormalLook));
-    add(std::string(b.stem) + "2.tex", F::Png, Button(b.width, b.height, b.label, HoverLook));
+    add(std::string(b.stem) + "1.tex", F::Png,
+        [=] { return Button(b.width, b.height, b.label, NormalLook); });
+    add(std::string(b.stem) + "2.tex", F::Png, [=] { return Button(b.width, b.height, b.label, HoverLook); });
   }
   const char* const iconStems[4] = {"missile", "homer", "cluster", "swarm"};
   for (int k = 0; k < 4; ++k) {
-    add(std::string(iconStems[k]) + "1.tex", F::Png, MissileIcon(k, false));
-    add(std::string(iconStems[k]) + "2.tex", F::Png, MissileIcon(k, true));
+    add(std::string(iconStems[k]) + "1.tex", F::Png, [=] { return MissileIcon(k, false); });
+    add(std::string(iconStems[k]) + "2.tex", F::Png, [=] { return MissileIcon(k, true); });
   }
-  add("armor.tex", F::Png, ArmourFrame());
-  add("inrange.tex", F::Tga, Marker(false));
-  add("locked.tex", F::Tga, Marker(true));
+  add("armor.tex", F::Png, [=] { return ArmourFrame(); });
+  add("inrange.tex", F::Tga, [=] { return Marker(false); });
+  add("locked.tex", F::Tga, [=] { return Marker(true); });
 
-  add("flash.tex", F::Tga, Flash());
-  add("bullet.tex", F::Tga, Bullet());
-  add("smoke.tex", F::Tga, Puff(128, Rgb(230, 230, 226), Rgb(170, 170, 166), 211));
-  add("smoke2.tex", F::Tga, Puff(128, Rgb(90, 88, 86), Rgb(40, 38, 36), 212));
-  add("fire.tex", F::DdsDxt5, Puff(128, Rgb(255, 240, 160), Rgb(240, 90, 10), 213));
-  add("expo1.tex", F::Png, ExplosionSheet(221, Rgb(255, 248, 200), Rgb(240, 110, 20)));
-  add("expo2.tex", F::Png, ExplosionSheet(231, Rgb(255, 255, 230), Rgb(250, 150, 40)));
-  add("expo3.tex", F::Png, ExplosionSheet(241, Rgb(255, 230, 170), Rgb(220, 70, 10)));
-  add("expo4.tex", F::Png, ExplosionSheet(251, Rgb(230, 240, 255), Rgb(120, 140, 255)));
+  add("flash.tex", F::Tga, [=] { return Flash(); });
+  add("bullet.tex", F::Tga, [=] { return Bullet(); });
+  add("smoke.tex", F::Tga, [=] { return Puff(128, Rgb(230, 230, 226), Rgb(170, 170, 166), 211); });
+  add("smoke2.tex", F::Tga, [=] { return Puff(128, Rgb(90, 88, 86), Rgb(40, 38, 36), 212); });
+  add("fire.tex", F::DdsDxt5, [=] { return Puff(128, Rgb(255, 240, 160), Rgb(240, 90, 10), 213); });
+  add("expo1.tex", F::Png, [=] { return ExplosionSheet(221, Rgb(255, 248, 200), Rgb(240, 110, 20)); });
+  add("expo2.tex", F::Png, [=] { return ExplosionSheet(231, Rgb(255, 255, 230), Rgb(250, 150, 40)); });
+  add("expo3.tex", F::Png, [=] { return ExplosionSheet(241, Rgb(255, 230, 170), Rgb(220, 70, 10)); });
+  add("expo4.tex", F::Png, [=] { return ExplosionSheet(251, Rgb(230, 240, 255), Rgb(120, 140, 255)); });
 
-  add("floor_grass.tex", F::Bmp, FloorGrass());
-  add("floor_desert.tex", F::DdsDxt1, FloorDesert());
-  add("floor_sea.tex", F::DdsDxt1, FloorSea());
-  add("floor_snow.tex", F::Bmp, FloorSnow());
-  add("floor_jungle.tex", F::Tga, FloorJungle());
-  add("floor_volcanic.tex", F::Png, FloorVolcanic());
+  add("floor_grass.tex", F::Bmp, [=] { return FloorGrass(); });
+  add("floor_desert.tex", F::DdsDxt1, [=] { return FloorDesert(); });
+  add("floor_sea.tex", F::DdsDxt1, [=] { return FloorSea(); });
+  add("floor_snow.tex", F::Bmp, [=] { return FloorSnow(); });
+  add("floor_jungle.tex", F::Tga, [=] { return FloorJungle(); });
+  add("floor_volcanic.tex", F::Png, [=] { return FloorVolcanic(); });
 
-  add("sky_day.tex", F::DdsDxt1,
-      Sky({Rgb(40, 96, 200), Rgb(200, 200, 255), Rgb(255, 255, 255, 0.85f), 0.45f, true, false,
-           Rgb(255, 250, 220)},
-          301));
-  add("sky_haze.tex", F::DdsDxt1,
-      Sky({Rgb(120, 140, 170), Rgb(255, 255, 221), Rgb(250, 236, 200, 0.6f), 0.3f, true, false,
-           Rgb(255, 230, 160)},
-          302));
-  add("sky_overcast.tex", F::DdsDxt1,
-      Sky({Rgb(80, 88, 100), Rgb(170, 170, 170), Rgb(200, 204, 210, 0.9f), 0.8f, false, false, {}}, 303));
-  add("sky_snow.tex", F::DdsDxt1,
-      Sky({Rgb(150, 170, 200), Rgb(255, 255, 255), Rgb(255, 255, 255, 0.8f), 0.6f, true, false,
-           Rgb(255, 255, 240)},
-          304));
-  add("sky_dusk.tex", F::DdsDxt1,
-      Sky({Rgb(40, 30, 80), Rgb(255, 197, 197), Rgb(255, 160, 140, 0.6f), 0.4f, true, false,
-           Rgb(255, 140, 80)},
-          305));
-  add("sky_inferno.tex", F::DdsDxt1,
-      Sky({Rgb(10, 6, 10), Rgb(110, 30, 16), Rgb(60, 40, 40, 0.9f), 0.6f, false, true, {}}, 306));
+  add("sky_day.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(40, 96, 200), Rgb(200, 200, 255), Rgb(255, 255, 255, 0.85f), 0.45f, true, false,
+                Rgb(255, 250, 220)},
+               301);
+  });
+  add("sky_haze.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(120, 140, 170), Rgb(255, 255, 221), Rgb(250, 236, 200, 0.6f), 0.3f, true, false,
+                Rgb(255, 230, 160)},
+               302);
+  });
+  add("sky_overcast.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(80, 88, 100), Rgb(170, 170, 170), Rgb(200, 204, 210, 0.9f), 0.8f, false, false, {}}, 303);
+  });
+  add("sky_snow.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(150, 170, 200), Rgb(255, 255, 255), Rgb(255, 255, 255, 0.8f), 0.6f, true, false,
+                Rgb(255, 255, 240)},
+               304);
+  });
+  add("sky_dusk.tex", F::DdsDxt1, [=] {
+    return Sky(
+        {Rgb(40, 30, 80), Rgb(255, 197, 197), Rgb(255, 160, 140, 0.6f), 0.4f, true, false, Rgb(255, 140, 80)},
+        305);
+  });
+  add("sky_inferno.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(10, 6, 10), Rgb(110, 30, 16), Rgb(60, 40, 40, 0.9f), 0.6f, false, true, {}}, 306);
+  });
 
   add("skin_olive.tex", F::DdsDxt1,
-      Camouflage(Rgb(84, 96, 56), Rgb(54, 64, 36), Rgb(110, 116, 74), Rgb(40, 44, 30), 401));
-  add("skin_desert.tex", F::DdsDxt1,
-      Camouflage(Rgb(196, 170, 120), Rgb(150, 120, 80), Rgb(220, 200, 150), Rgb(120, 96, 64), 402));
-  add("skin_navy.tex", F::DdsDxt1,
-      Camouflage(Rgb(96, 110, 126), Rgb(60, 72, 90), Rgb(130, 144, 160), Rgb(44, 52, 66), 403));
-  add("skin_arctic.tex", F::DdsDxt1,
-      Camouflage(Rgb(224, 228, 232), Rgb(150, 156, 166), Rgb(250, 250, 252), Rgb(110, 116, 126), 404));
+      [=] { return Camouflage(Rgb(84, 96, 56), Rgb(54, 64, 36), Rgb(110, 116, 74), Rgb(40, 44, 30), 401); });
+  add("skin_desert.tex", F::DdsDxt1, [=] {
+    return Camouflage(Rgb(196, 170, 120), Rgb(150, 120, 80), Rgb(220, 200, 150), Rgb(120, 96, 64), 402);
+  });
+  add("skin_navy.tex", F::DdsDxt1, [=] {
+    return Camouflage(Rgb(96, 110, 126), Rgb(60, 72, 90), Rgb(130, 144, 160), Rgb(44, 52, 66), 403);
+  });
+  add("skin_arctic.tex", F::DdsDxt1, [=] {
+    return Camouflage(Rgb(224, 228, 232), Rgb(150, 156, 166), Rgb(250, 250, 252), Rgb(110, 116, 126), 404);
+  });
   add("skin_jungle.tex", F::DdsDxt1,
-      Camouflage(Rgb(60, 90, 40), Rgb(30, 50, 24), Rgb(110, 90, 50), Rgb(20, 24, 16), 405));
+      [=] { return Camouflage(Rgb(60, 90, 40), Rgb(30, 50, 24), Rgb(110, 90, 50), Rgb(20, 24, 16), 405); });
   add("skin_black.tex", F::DdsDxt1,
-      Camouflage(Rgb(40, 40, 44), Rgb(20, 20, 22), Rgb(70, 70, 76), Rgb(110, 24, 20), 406));
+      [=] { return Camouflage(Rgb(40, 40, 44), Rgb(20, 20, 22), Rgb(70, 70, 76), Rgb(110, 24, 20), 406); });
 
   add("f16.tex", F::DdsDxt1,
-      AircraftSkin(Rgb(140, 146, 154), Rgb(100, 106, 116), Rgb(190, 30, 30), "16", 501));
-  add("a10.tex", F::DdsDxt1, AircraftSkin(Rgb(100, 110, 90), Rgb(64, 72, 58), Rgb(190, 30, 30), "10", 502));
-  add("ccc.tex", F::DdsDxt1, AircraftSkin(Rgb(60, 20, 24), Rgb(24, 20, 22), Rgb(240, 180, 20), "XX", 503));
-  add("tank.tex", F::DdsDxt1, TankSkin());
-  add("missile.tex", F::Tga, MissileSkin());
-  add("boat.tex", F::DdsDxt1, BoatSkin());
-  add("lm_bark.tex", F::Bmp, Bark());
-  add("lm_pine.tex", F::Bmp, Foliage(Rgb(16, 48, 28), Rgb(50, 96, 50), 601));
-  add("lm_palm.tex", F::Bmp, Foliage(Rgb(40, 90, 30), Rgb(110, 160, 60), 602));
-  add("lm_sandstone.tex", F::DdsDxt1, Rock(Rgb(150, 90, 50), Rgb(210, 150, 100), 603));
-  add("lm_basalt.tex", F::DdsDxt1, Rock(Rgb(24, 22, 24), Rgb(80, 70, 70), 604));
-  add("lm_concrete.tex", F::DdsDxt1, Concrete());
-  add("lm_rust.tex", F::DdsDxt1, Rust());
+      [=] { return AircraftSkin(Rgb(140, 146, 154), Rgb(100, 106, 116), Rgb(190, 30, 30), "16", 501); });
+  add("a10.tex", F::DdsDxt1,
+      [=] { return AircraftSkin(Rgb(100, 110, 90), Rgb(64, 72, 58), Rgb(190, 30, 30), "10", 502); });
+  add("ccc.tex", F::DdsDxt1,
+      [=] { return AircraftSkin(Rgb(60, 20, 24), Rgb(24, 20, 22), Rgb(240, 180, 20), "XX", 503); });
+  add("tank.tex", F::DdsDxt1, [=] { return TankSkin(); });
+  add("missile.tex", F::Tga, [=] { return MissileSkin(); });
+  add("boat.tex", F::DdsDxt1, [=] { return BoatSkin(); });
+  add("lm_bark.tex", F::Bmp, [=] { return Bark(); });
+  add("lm_pine.tex", F::Bmp, [=] { return Foliage(Rgb(16, 48, 28), Rgb(50, 96, 50), 601); });
+  add("lm_palm.tex", F::Bmp, [=] { return Foliage(Rgb(40, 90, 30), Rgb(110, 160, 60), 602); });
+  add("lm_sandstone.tex", F::DdsDxt1, [=] { return Rock(Rgb(150, 90, 50), Rgb(210, 150, 100), 603); });
+  add("lm_basalt.tex", F::DdsDxt1, [=] { return Rock(Rgb(24, 22, 24), Rgb(80, 70, 70), 604); });
+  add("lm_concrete.tex", F::DdsDxt1, [=] { return Concrete(); });
+  add("lm_rust.tex", F::DdsDxt1, [=] { return Rust(); });
   return t;
 }
 

@@ -2,6 +2,7 @@
 // floors, skies, helicopter skins and model textures the missions and models name.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,10 @@ namespace assetgen {
 struct TextureFile {
   std::string name;  // file name under tex/
   ImageFormat format;
-  Image image;
+  std::function<Image()> draw;  // drawing takes a while: only on demand
 };
 
+// Every texture, named; nothing is drawn until `draw` is called.
 std::vector<TextureFile> MakeTextures();
 
 }  // namespace assetgen
