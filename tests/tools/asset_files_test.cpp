@@ -377,3 +377,48 @@ TEST(GeneratedSounds, OneShotsStartAndEndQuietlyAndTheRotorLoopsSeamlessly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Draws every texture once, checks that none is blank, and lays them out on one contact sheet
+// (build/contact/textures.png) for a person to look over.
+TEST(TextureDesigns, NoTextureIsBlankAndAllFitOnAContactSheet) {
+  const auto textures = assetgen::MakeTextures();
+  constexpr int Cell = 128, Columns = 10;
+  const int rows = int(textures.size() + Columns - 1) / Columns;
+  Image sheet(Columns * Cell, rows * (Cell + 12), assetgen::Rgb(90, 90, 96));
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    SCOPED_TRACE(textures[i].name);
+    const Image img = textures[i].draw();
+    // Not one flat colour: the spread of brightness over the picture is visible.
+    double sum = 0, sumSquares = 0;
+    for (int y = 0; y < img.Height(); ++y) {
+      for (int x = 0; x < img.Width(); ++x) {
+        const auto& c = img.At(x, y);
+        const double v = (c.r + c.g + c.b) / 3 * c.a;
+        sum += v;
+        sumSquares += v * v;
+      }
+    }
+    const double n = double(img.Width()) * img.Height();
+    EXPECT_GT(sumSquares / n - (sum / n) * (sum / n), 0.0004) << "looks blank";
+    // Scaled into its cell over a checker board, so transparent parts show.
+    const int cx = int(i % Columns) * Cell, cy = int(i / Columns) * (Cell + 12);
+    const float scale = float(Cell - 4) / std::max(img.Width(), img.Height());
+    for (int y = 0; y < int(img.Height() * scale); ++y) {
+      for (int x = 0; x < int(img.Width() * scale); ++x) {
+        const bool dark = ((x / 8) + (y / 8)) % 2;
+        sheet.At(cx + 2 + x, cy + 2 + y) = dark ? assetgen::Rgb(60, 60, 60) : assetgen::Rgb(120, 120, 120);
+        sheet.Blend(cx + 2 + x, cy + 2 + y, img.At(int(x / scale), int(y / scale)));
+      }
+    }
+    sheet.Text(float(cx + 2), float(cy + Cell), textures[i].name.substr(0, 20), 1.0f,
+               assetgen::Rgb(255, 255, 255));
+  }
+  const fs::path out = fs::path(TestRunDir()).parent_path() / "contact" / "textures.png";
+  fs::create_directories(out.parent_path());
+  std::ofstream(out, std::ios::binary) << assetgen::EncodeImage(sheet, ImageFormat::Png);
+  EXPECT_TRUE(fs::exists(out));
+}
+
+}  // namespace

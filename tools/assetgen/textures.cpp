@@ -686,10 +686,12 @@ Image Bark() {
   Image img(128, 128);
   for (int y = 0; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
-      const float n = TileNoise(x / 128.0f * 4.0f / 4.0f, y / 128.0f, 16, 3, 181);
-      const float streak = TileNoise(x / 128.0f, y / 128.0f * 0.1f, 16, 2, 182);
-      const float k = 0.6f + 0.4f * n * streak;
-      img.At(x, y) = {0.36f * k, 0.24f * k, 0.14f * k, 1};
+      const float u = x / 128.0f, v = y / 128.0f;
+      const float n = TileNoise(u, v, 8, 3, 181);
+      const float streak = TileNoise(u, v, 16, 2, 182);  // noise along the grain
+      const float groove = std::fmod(u * 8.0f + 0.6f * n + 8.0f, 1.0f) < 0.18f ? 0.55f : 1.0f;
+      const float k = (0.55f + 0.6f * streak) * groove;
+      img.At(x, y) = {0.40f * k, 0.27f * k, 0.16f * k, 1};
     }
   }
   return img;
