@@ -8,3 +8,9 @@ vyr_add_test(assetgen_test
 # Where the build staged base/ and where the campaign lives, for runs outside CTest's environment.
 target_compile_definitions(assetgen_test PRIVATE
   VYR_BUILD_RUN_DIR="${VYR_RUN_DIR}" VYR_BUILD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The models on the real device, off-screen.
+vyr_add_test(asset_render_test
+  SOURCES asset_render_test.cpp
+  LIBS vyr_assetgen vyr_platform_gfx vyr_platform_gpu)
+target_compile_definitions(asset_render_test PRIVATE
+  VYR_BUILD_RUN_DIR="${VYR_RUN_DIR}" VYR_BUILD_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
