@@ -1,0 +1,7 @@
+# engine/net: the vyrNet TCP layer (listener, connecter, framing) over POSIX sockets. Its own library so
+# that programs and tests can use it without the rest of the engine; the engine carries it too.
+find_package(Threads REQUIRED)
+vyr_add_library(vyr_net
+  SOURCES error_text.cpp socket.cpp stream.cpp tcp_listener.cpp tcp_connecter.cpp
+  PUBLIC_LIBS Threads::Threads)
+target_link_libraries(vyr_engine PUBLIC vyr_net)
