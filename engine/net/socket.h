@@ -31,6 +31,14 @@ struct Statistics {
   std::uint64_t bytesReceived = 0;  // stream bytes, length prefixes included
 };
 
+// Live counters of an endpoint, advanced by its threads as traffic happens.
+struct TrafficCounters {
+  std::atomic<std::uint64_t> bytesSent{0};
+  std::atomic<std::uint64_t> sendCalls{0};
+  std::atomic<std::uint64_t> messagesReceived{0};
+  std::atomic<std::uint64_t> bytesReceived{0};
+};
+
 class vyrSocket {
  public:
   // Opens an IPv4 stream socket; a failure is kept and reported by the first Listen/Connect.
@@ -61,13 +69,7 @@ class vyrSocket {
   int OpenError() const { return openError_; }
   void ResetStatistics();
 
-  struct Counters {
-    std::atomic<std::uint64_t> bytesSent{0};
-    std::atomic<std::uint64_t> sendCalls{0};
-    std::atomic<std::uint64_t> messagesReceived{0};
-    std::atomic<std::uint64_t> bytesReceived{0};
-  };
-  Counters counters_;
+  TrafficCounters counters_;
   Limits limits_;
 
  private:

@@ -92,16 +92,17 @@ Stream::SendResult Stream::SendFrame(const void* data, std::size_t length) {
   return result;
 }
 
-Stream::ReadResult Stream::Read(MessageFn fn, void* context) {
+Stream::ReadResult Stream::Read(MessageFn fn, void* context, TrafficCounters& counters) {
   ReadResult result;
+  std::size_t budgetUsed = 0;
   std::uint8_t buffer[ReadChunk];
   bool completed = false;
   auto deliver = [&](std::span<const std::uint8_t> message) {
-    ++result.messages;
+    ++counters.messagesReceived;
     completed = true;
     fn(context, message);
   };
-  while (result.bytes < limits_.readBudget) {
+  while (budgetUsed < limits_.readBudget) {
     const ssize_t n = ::recv(handle_, buffer, sizeof(buffer), 0);
     if (n == 0) {
       result.state = ReadResult::State::Closed;
@@ -115,7 +116,8 @@ Stream::ReadResult Stream::Read(MessageFn fn, void* context) {
       }
       break;
     }
-    result.bytes += static_cast<std::uint64_t>(n);
+    budgetUsed += static_cast<std::size_t>(n);
+    counters.bytesReceived += static_cast<std::uint64_t>(n);
     const bool wasInMessage = decoder_.InMessage();
     completed = false;
     if (decoder_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), deliver) !=

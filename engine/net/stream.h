@@ -43,12 +43,11 @@ class Stream {
   struct ReadResult {
     enum class State { Open, Closed, Failed } state = State::Open;
     int error = 0;
-    std::uint64_t bytes = 0;
-    std::uint64_t messages = 0;
   };
   // Reads what the socket holds, up to the read budget, and hands every completed message to `fn`.
-  // Closed: the peer ended the stream. Failed: a socket error or a refused length (in `error`).
-  ReadResult Read(MessageFn fn, void* context);
+  // The counters advance before each message is handed on. Closed: the peer ended the stream.
+  // Failed: a socket error or a refused length (in `error`).
+  ReadResult Read(MessageFn fn, void* context, TrafficCounters& counters);
 
   // True when a message has been incomplete for longer than the stall timeout.
   bool Stalled(Clock::time_point now) const;

@@ -131,9 +131,7 @@ void vyrTCPConnecter::Receive(std::shared_ptr<Stream> stream) {
           [](void* self, std::span<const std::uint8_t> message) {
             static_cast<vyrTCPConnecter*>(self)->OnReceive(message);
           },
-          this);
-      counters_.bytesReceived += read.bytes;
-      counters_.messagesReceived += read.messages;
+          this, counters_);
       if (read.state != Stream::ReadResult::State::Open) {
         error = read.error;
         ended = true;

@@ -278,9 +278,7 @@ void vyrTCPListener::Work() {
             auto* ctx = static_cast<Context*>(c);
             ctx->self->OnReceive(ctx->slot, message);
           },
-          &context);
-      counters_.bytesReceived += read.bytes;
-      counters_.messagesReceived += read.messages;
+          &context, counters_);
       if (read.state == Stream::ReadResult::State::Closed) {
         DropClient(client.slot, client.stream, 0);
       } else if (read.state == Stream::ReadResult::State::Failed) {
