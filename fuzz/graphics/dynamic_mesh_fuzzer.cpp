@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto written = mesh.Serialize();
   DynamicMesh again(host);
-  if (!again.LoadFromMemory(written, "again") || again.Vertices() != mesh.Vertices() ||
-      again.Indices() != mesh.Indices() || again.GetBoneCount() != mesh.GetBoneCount()) {
+  if (!again.LoadFromMemory(written, "again") || !SameBytes(again.Vertices(), mesh.Vertices()) ||
+      !SameBytes(again.Indices(), mesh.Indices()) || again.GetBoneCount() != mesh.GetBoneCount()) {
     __builtin_trap();
   }
   for (int animation = 0; animation < static_cast<int>(mesh.Animations().size()) && animation < 4;

@@ -1,6 +1,7 @@
 // A MeshHost for the fuzzers: drops log lines, numbers textures by name, and keeps a fixed clock.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ class SilentMeshHost : public MeshHost {
   std::uint32_t now = 0;
   int depth = 0;
 };
+
+// Element lists compared by their bytes, so that NaN coordinates compare equal to themselves.
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
 
 // Every part of a loaded mesh draws inside its lists.
 template <class Mesh>

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckParts(mesh);
   const auto written = mesh.Serialize(form);
   vyrStaticMesh again(host);
-  if (!again.LoadFromMemory(written, "again", form) || again.Vertices() != mesh.Vertices() ||
-      again.Indices() != mesh.Indices() || again.Parts() != mesh.Parts() ||
+  if (!again.LoadFromMemory(written, "again", form) || !SameBytes(again.Vertices(), mesh.Vertices()) ||
+      !SameBytes(again.Indices(), mesh.Indices()) || !SameBytes(again.Parts(), mesh.Parts()) ||
       again.GetMaterialCount() != mesh.GetMaterialCount()) {
     __builtin_trap();
   }
