@@ -24,6 +24,7 @@ inline constexpr int ErrorNotSocket = 10038;
 inline constexpr int ErrorMessageTooLong = 10040;
 inline constexpr int ErrorNotConnected = 10057;
 inline constexpr int ErrorTimedOut = 10060;
+inline constexpr int ErrorTooManyProcesses = 10067;
 inline constexpr int ErrorGeneric = 10107;
 inline constexpr int ErrorHostNotFound = 11001;
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "engine/net/error_text.h"
 #include "engine/net/stream.h"
@@ -31,10 +32,21 @@ std::shared_ptr<Stream> vyrTCPConnecter::CurrentStream() const {
   return stream_;
 }
 
+bool vyrTCPConnecter::OnReceiverThread() const {
+  return receiver_.IsRunning() && receiver_.GetId() == std::this_thread::get_id();
+}
+
 void vyrTCPConnecter::StopThread() {
   stop_ = true;
-  if (receiver_.joinable()) receiver_.join();
+  receiver_.Join();
   stop_ = false;
+}
+
+unsigned vyrTCPConnecter::ReceiverMain(void* connecter) {
+  auto* self = static_cast<vyrTCPConnecter*>(connecter);
+  std::shared_ptr<Stream> stream = std::move(self->starting_);
+  self->Receive(std::move(stream));
+  return 0;
 }
 
 bool vyrTCPConnecter::Connect(const char* host, int port) {
@@ -42,7 +54,7 @@ bool vyrTCPConnecter::Connect(const char* host, int port) {
     OnError(ErrorInvalidArgument);
     return false;
   }
-  if (receiver_.joinable() && receiver_.get_id() == std::this_thread::get_id()) {
+  if (OnReceiverThread()) {
     OnError(ErrorAlreadyInProgress);  // from a callback of the connection still being torn down
     return false;
   }
@@ -85,7 +97,15 @@ bool vyrTCPConnecter::Connect(const char* host, int port) {
   }
   disconnected_ = false;
   OnConnect();
-  receiver_ = std::thread([this, stream] { Receive(stream); });
+  starting_ = stream;
+  receiver_.SetProcedure(&vyrTCPConnecter::ReceiverMain, this);
+  receiver_.Start();
+  if (!receiver_.IsRunning()) {
+    starting_.reset();
+    Disconnect();
+    OnError(ErrorTooManyProcesses);
+    return false;
+  }
   return true;
 }
 
@@ -107,7 +127,7 @@ void vyrTCPConnecter::Disconnect() {
   }
   disconnected_ = true;
   if (stream) stream->Shutdown();
-  if (receiver_.joinable() && receiver_.get_id() == std::this_thread::get_id()) {
+  if (OnReceiverThread()) {
     // Called from a callback: the receive loop sees the stop flag and ends by itself.
     stop_ = true;
     return;

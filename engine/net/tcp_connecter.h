@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 
+#include "engine/frame/thread.h"
 #include "engine/net/socket.h"
 
 namespace vyrNet {
@@ -39,13 +39,16 @@ class vyrTCPConnecter : public vyrSocket {
   virtual void OnError(int /*code*/) {}
 
  private:
+  static unsigned ReceiverMain(void* connecter);
   void Receive(std::shared_ptr<Stream> stream);
+  bool OnReceiverThread() const;
   void StopThread();
   std::shared_ptr<Stream> CurrentStream() const;
 
   std::atomic<bool> disconnected_{true};
   std::atomic<bool> stop_{false};
-  std::thread receiver_;
+  vyrThread receiver_;
+  std::shared_ptr<Stream> starting_;  // handed to the receive thread as it starts
   // Guards `stream_`, which Send reads from any thread while Connect/Disconnect replace it.
   mutable std::mutex lock_;
   std::shared_ptr<Stream> stream_;

@@ -52,7 +52,7 @@ vyrTCPListener::~vyrTCPListener() {
 }
 
 bool vyrTCPListener::Listen(int port, int slots, BindAddress bind) {
-  if (slots <= 0 || port < 0 || port > 65535 || worker_.joinable()) {
+  if (slots <= 0 || port < 0 || port > 65535 || worker_.IsRunning()) {
     OnError(ErrorInvalidArgument);
     return false;
   }
@@ -62,7 +62,7 @@ bool vyrTCPListener::Listen(int port, int slots, BindAddress bind) {
   }
   ResetStatistics();
   {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vyrLockGuard guard(lock_);
     slots_.assign(static_cast<std::size_t>(slots), Slot{});
     clients_ = 0;
     lastSlot_ = -1;
@@ -94,21 +94,34 @@ bool vyrTCPListener::Listen(int port, int slots, BindAddress bind) {
   if (error != 0) {
     OnError(error);
     CloseSocket();
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vyrLockGuard guard(lock_);
     slots_.clear();
     return false;
   }
   stop_ = false;
-  worker_ = std::thread([this] { Work(); });
+  worker_.SetProcedure(&vyrTCPListener::WorkerMain, this);
+  worker_.Start();
+  if (!worker_.IsRunning()) {
+    OnError(ErrorTooManyProcesses);
+    CloseSocket();
+    vyrLockGuard guard(lock_);
+    slots_.clear();
+    return false;
+  }
   return true;
+}
+
+unsigned vyrTCPListener::WorkerMain(void* listener) {
+  static_cast<vyrTCPListener*>(listener)->Work();
+  return 0;
 }
 
 void vyrTCPListener::Shutdown() {
   stop_ = true;
-  if (worker_.joinable()) worker_.join();
+  worker_.Join();
   std::vector<Slot> closing;
   {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vyrLockGuard guard(lock_);
     closing.swap(slots_);
     clients_ = 0;
   }
@@ -129,23 +142,23 @@ int vyrTCPListener::GetPort() const {
 }
 
 int vyrTCPListener::GetClientCount() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  vyrLockGuard guard(lock_);
   return clients_;
 }
 
 int vyrTCPListener::GetSlotCount() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  vyrLockGuard guard(lock_);
   return static_cast<int>(slots_.size());
 }
 
 ClientSlot vyrTCPListener::GetSlot(int slot) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  vyrLockGuard guard(lock_);
   if (slot < 0 || slot >= static_cast<int>(slots_.size())) return ClientSlot{};
   return slots_[static_cast<std::size_t>(slot)].info;
 }
 
 std::shared_ptr<Stream> vyrTCPListener::StreamOf(int slot) const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  vyrLockGuard guard(lock_);
   if (slot < 0 || slot >= static_cast<int>(slots_.size())) return nullptr;
   return slots_[static_cast<std::size_t>(slot)].stream;
 }
@@ -163,7 +176,7 @@ int vyrTCPListener::Send(int slot, const void* data, int length) {
 int vyrTCPListener::SendAll(const void* data, int length) {
   std::vector<int> used;
   {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vyrLockGuard guard(lock_);
     for (const Slot& slot : slots_) {
       if (slot.stream) used.push_back(slot.info.index);
     }
@@ -179,7 +192,7 @@ void vyrTCPListener::Disconnect(int slot) {
 }
 
 bool vyrTCPListener::Release(int slot, const std::shared_ptr<Stream>& stream) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  vyrLockGuard guard(lock_);
   if (slot < 0 || slot >= static_cast<int>(slots_.size())) return false;
   Slot& entry = slots_[static_cast<std::size_t>(slot)];
   if (entry.stream != stream) return false;
@@ -209,7 +222,7 @@ void vyrTCPListener::Accept() {
   }
   int slot = -1;
   {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vyrLockGuard guard(lock_);
     const int count = static_cast<int>(slots_.size());
     for (int step = 1; step <= count; ++step) {
       const int candidate = (lastSlot_ + step) % count;
@@ -243,7 +256,7 @@ void vyrTCPListener::Work() {
     bool acceptOpen = false;
     served_.clear();
     {
-      std::lock_guard<std::recursive_mutex> guard(lock_);
+      vyrLockGuard guard(lock_);
       acceptOpen = clients_ < static_cast<int>(slots_.size());
       for (const Slot& slot : slots_) {
         if (slot.stream) served_.push_back({slot.info.index, slot.stream});

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/frame/locked_data.h"
+#include "engine/frame/thread.h"
 #include "engine/net/socket.h"
 
 namespace vyrNet {
@@ -77,6 +77,7 @@ class vyrTCPListener : public vyrSocket {
     std::shared_ptr<Stream> stream;
   };
 
+  static unsigned WorkerMain(void* listener);
   void Work();
   void Accept();
   // Frees `slot` if it still holds `stream`; true when it did.
@@ -87,13 +88,13 @@ class vyrTCPListener : public vyrSocket {
   // Guards the slot array, the client count and the rotating slot position; taken briefly by the
   // worker and by users calling Send, SendAll, Disconnect or the getters. Never held during a
   // callback or a blocking socket call.
-  mutable std::recursive_mutex lock_;
+  mutable vyrLockedData lock_;
   std::vector<Slot> slots_;
   int clients_ = 0;
   int lastSlot_ = -1;
 
   std::atomic<bool> stop_{false};
-  std::thread worker_;
+  vyrThread worker_;
   std::vector<Served> served_;  // worker only: the clients of the current round
 };
 

@@ -108,11 +108,13 @@ class TestConnecter : public vyrNet::vyrTCPConnecter, public Recorder {
   }
   void OnReceive(std::span<const std::uint8_t> message) override {
     Record([&] { received.emplace_back(message.begin(), message.end()); });
+    if (onReceive) onReceive(message);
   }
   void OnError(int code) override {
     Record([&] { errors.push_back(code); });
   }
 
+  std::function<void(std::span<const std::uint8_t>)> onReceive;
   int connects = 0, disconnects = 0;
   std::vector<int> errors;
   std::vector<Bytes> received;
@@ -542,6 +544,34 @@ TEST_F(NetLoopback, SurvivesDisconnectsRacingSendsFromOtherThreads) {
   sender.join();
   EXPECT_EQ(server.GetClientCount(), 0);
   for (auto& c : clients) ASSERT_TRUE(c->Wait([&] { return c->disconnects == 1; }));
+}
+
+TEST_F(NetLoopback, CallbacksMaySendAndDisconnect) {
+  TestListener server;
+  const int port = Start(server, 1);
+  const Bytes bye = {'b', 'y', 'e'};
+  server.onReceive = [&](int slot, std::span<const std::uint8_t> m) {
+    server.Send(slot, m.data(), static_cast<int>(m.size()));  // echo from the worker thread
+    if (Bytes(m.begin(), m.end()) == bye) server.Disconnect(slot);
+  };
+  TestConnecter client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  EXPECT_EQ(client.Send("a", 1), 3);
+  ASSERT_TRUE(client.Wait([&] { return client.received.size() == 1; }));
+  EXPECT_EQ(client.Send(bye.data(), 3), 5);
+  ASSERT_TRUE(client.Wait([&] { return client.disconnects == 1; }));
+  EXPECT_EQ(client.received.back(), bye);
+  EXPECT_EQ(server.GetClientCount(), 0);
+
+  // A connecter may end its own connection from its receive callback.
+  TestConnecter quitter;
+  quitter.onReceive = [&](std::span<const std::uint8_t>) { quitter.Disconnect(); };
+  ASSERT_TRUE(quitter.Connect("127.0.0.1", port));
+  EXPECT_EQ(quitter.Send("x", 1), 3);
+  ASSERT_TRUE(quitter.Wait([&] { return quitter.received.size() == 1; }));
+  ASSERT_TRUE(server.Wait([&] { return server.disconnects.size() == 1; }));
+  EXPECT_FALSE(quitter.IsConnected());
+  EXPECT_EQ(quitter.disconnects, 0);
 }
 
 TEST_F(NetLoopback, ReportsListenAndConnectFailures) {
