@@ -1,0 +1,232 @@
+// Bounded little-endian reading and writing for the engine's mesh files.
+#include "engine/graphics/mesh_file.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/gfx/math.h"
+#include "platform/system/atomic_file.h"
+
+namespace meshfile {
+
+bool Reader::U8(std::uint8_t& out) {
+  if (Remaining() < 1) return false;
+  out = bytes_[pos_++];
+  return true;
+}
+
+bool Reader::U16(std::uint16_t& out) {
+  if (Remaining() < 2) return false;
+  out = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+  pos_ += 2;
+  return true;
+}
+
+bool Reader::U32(std::uint32_t& out) {
+  if (Remaining() < 4) return false;
+  out = static_cast<std::uint32_t>(bytes_[pos_]) | (static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 8) |
+        (static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16) |
+        (static_cast<std::uint32_t>(bytes_[pos_ + 3]) << 24);
+  pos_ += 4;
+  return true;
+}
+
+bool Reader::I32(std::int32_t& out) {
+  std::uint32_t value;
+  if (!U32(value)) return false;
+  out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool Reader::F32(float& out) {
+  std::uint32_t value;
+  if (!U32(value)) return false;
+  std::memcpy(&out, &value, sizeof(out));
+  return true;
+}
+
+bool Reader::Floats(float* out, std::size_t count) {
+  if (!Fits(count, 4)) return false;
+  for (std::size_t i = 0; i < count; ++i) F32(out[i]);
+  return true;
+}
+
+bool Reader::Bytes(std::size_t count, const std::uint8_t*& out) {
+  if (Remaining() < count) return false;
+  out = bytes_.data() + pos_;
+  pos_ += count;
+  return true;
+}
+
+bool Reader::Skip(std::size_t count) {
+  if (Remaining() < count) return false;
+  pos_ += count;
+  return true;
+}
+
+void Writer::U16(std::uint16_t value) {
+  bytes_.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Writer::U32(std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes_.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+}
+
+void Writer::F32(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  U32(bits);
+}
+
+void Writer::Bytes(const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  bytes_.insert(bytes_.end(), p, p + size);
+}
+
+namespace {
+
+// Colours are stored alpha first.
+bool ReadColor(Reader& in, ColorValue& c) {
+  return in.F32(c.a) && in.F32(c.r) && in.F32(c.g) && in.F32(c.b);
+}
+
+void WriteColor(Writer& out, const ColorValue& c) {
+  out.F32(c.a);
+  out.F32(c.r);
+  out.F32(c.g);
+  out.F32(c.b);
+}
+
+}  // namespace
+
+bool ReadMaterial(Reader& in, MaterialRecord& out) {
+  out = MaterialRecord{};
+  Material& m = out.material;
+  if (!ReadColor(in, m.ambient) || !ReadColor(in, m.diffuse) || !ReadColor(in, m.emissive) ||
+      !ReadColor(in, m.specular) || !in.F32(m.power)) {
+    return false;
+  }
+  std::uint32_t count;
+  if (!in.U32(count) || !in.Fits(count, 4)) return false;
+  bool listEnded = false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t length;
+    const std::uint8_t* bytes;
+    if (!in.U32(length) || !in.Bytes(length, bytes)) return false;
+    if (length == 0 || length >= MaxTextureNameLength) listEnded = true;
+    if (listEnded || out.textureNames.size() == MaterialTextureSlots) continue;
+    // The name ends at its first zero byte, as in a zero-filled 64-byte buffer.
+    std::size_t size = 0;
+    while (size < length && bytes[size] != 0) ++size;
+    out.textureNames.emplace_back(reinterpret_cast<const char*>(bytes), size);
+  }
+  return true;
+}
+
+void WriteMaterial(Writer& out, const Material& material, const std::vector<std::string>& textureNames) {
+  WriteColor(out, material.ambient);
+  WriteColor(out, material.diffuse);
+  WriteColor(out, material.emissive);
+  WriteColor(out, material.specular);
+  out.F32(material.power);
+  out.U32(static_cast<std::uint32_t>(textureNames.size()));
+  for (const std::string& name : textureNames) {
+    out.U32(static_cast<std::uint32_t>(name.size()));
+    out.Bytes(name.data(), name.size());
+  }
+}
+
+bool ReadVertices(Reader& in, std::uint32_t count, std::vector<MeshVertex>& out) {
+  if (!in.Fits(count, sizeof(MeshVertex))) return false;
+  out.resize(count);
+  for (MeshVertex& v : out) in.Floats(&v.x, 8);
+  return true;
+}
+
+void WriteVertices(Writer& out, const std::vector<MeshVertex>& vertices) {
+  for (const MeshVertex& v : vertices) {
+    for (const float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) out.F32(f);
+  }
+}
+
+bool ReadIndices(Reader& in, std::uint32_t count, std::vector<std::uint16_t>& out) {
+  if (!in.Fits(count, 2)) return false;
+  out.resize(count);
+  for (std::uint16_t& index : out) in.U16(index);
+  return true;
+}
+
+void WriteIndices(Writer& out, const std::vector<std::uint16_t>& indices) {
+  for (const std::uint16_t index : indices) out.U16(index);
+}
+
+bool ReadPart(Reader& in, MeshPart& p) {
+  return in.U32(p.materialIndex) && in.U32(p.faceCount) && in.U32(p.firstFace) && in.U32(p.vertexCount) &&
+         in.U32(p.baseVertex) && in.U32(p.lowestIndex);
+}
+
+bool ReadParts(Reader& in, std::uint32_t count, std::vector<MeshPart>& out) {
+  if (!in.Fits(count, sizeof(MeshPart))) return false;
+  out.resize(count);
+  for (MeshPart& p : out) ReadPart(in, p);
+  return true;
+}
+
+void WritePart(Writer& out, const MeshPart& p) {
+  for (const std::uint32_t value :
+       {p.materialIndex, p.faceCount, p.firstFace, p.vertexCount, p.baseVertex, p.lowestIndex}) {
+    out.U32(value);
+  }
+}
+
+std::string FileNamePart(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > MaxFileSize) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  return platform::WriteFileAtomically(
+      path, std::span<const char>(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool PartsInRange(const std::vector<MeshPart>& parts, const std::vector<std::uint16_t>& indices,
+                  std::size_t vertexCount) {
+  for (const MeshPart& p : parts) {
+    const std::uint64_t first = static_cast<std::uint64_t>(p.firstFace) * 3;
+    const std::uint64_t count = static_cast<std::uint64_t>(p.faceCount) * 3;
+    if (first + count > indices.size()) return false;
+    for (std::uint64_t i = first; i < first + count; ++i) {
+      if (static_cast<std::uint64_t>(p.baseVertex) + indices[i] >= vertexCount) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+MeshBounds ComputeBounds(const std::vector<MeshVertex>& vertices) {
+  MeshBounds b;
+  if (vertices.empty()) return b;
+  platform::gfx::ComputeBoundingBox(vertices.data(), vertices.size(), sizeof(MeshVertex), b.boxMin, b.boxMax);
+  platform::gfx::ComputeBoundingSphere(vertices.data(), vertices.size(), sizeof(MeshVertex), b.sphereCentre,
+                                       b.radius);
+  b.centroid = {(b.boxMax.x + b.boxMin.x) / 2, (b.boxMax.y + b.boxMin.y) / 2, (b.boxMax.z + b.boxMin.z) / 2};
+  b.halfExtents = {b.boxMax.x - b.centroid.x, b.boxMax.y - b.centroid.y, b.boxMax.z - b.centroid.z};
+  return b;
+}
+
+}  // namespace meshfile

@@ -1,0 +1,100 @@
+// Little-endian readers and writers for the engine's binary mesh files, and the material record both
+// mesh formats share. Every read checks the bytes that remain; nothing trusts a count from a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/mesh_records.h"
+
+namespace meshfile {
+
+// Mesh files larger than this are refused before reading.
+inline constexpr std::size_t MaxFileSize = 256u << 20;
+// Texture names of this length or longer end a material's list of names.
+inline constexpr std::uint32_t MaxTextureNameLength = 64;
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t Remaining() const { return bytes_.size() - pos_; }
+  std::size_t Position() const { return pos_; }
+  bool AtEnd() const { return pos_ == bytes_.size(); }
+
+  bool U8(std::uint8_t& out);
+  bool U16(std::uint16_t& out);
+  bool U32(std::uint32_t& out);
+  bool I32(std::int32_t& out);
+  bool F32(float& out);
+  bool Floats(float* out, std::size_t count);
+  // Points `out` at the next `count` bytes and moves past them.
+  bool Bytes(std::size_t count, const std::uint8_t*& out);
+  bool Skip(std::size_t count);
+  // True when `count` items of `size` bytes each still fit in what remains.
+  bool Fits(std::uint64_t count, std::uint64_t size) const {
+    return count <= Remaining() / (size ? size : 1);
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+class Writer {
+ public:
+  void U16(std::uint16_t value);
+  void U32(std::uint32_t value);
+  void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
+  void F32(float value);
+  void Bytes(const void* data, std::size_t size);
+  const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A material as stored: colours and power, and the texture names that were accepted.
+struct MaterialRecord {
+  Material material;
+  std::vector<std::string> textureNames;  // at most MaterialTextureSlots
+};
+
+// Reads one material. A name of length 0 or MaxTextureNameLength and above ends the material's list:
+// it and the names after it are passed over (their bytes are still consumed) and not loaded. Names
+// past the eighth are passed over too, as the material has eight slots.
+bool ReadMaterial(Reader& in, MaterialRecord& out);
+void WriteMaterial(Writer& out, const Material& material, const std::vector<std::string>& textureNames);
+
+bool ReadVertices(Reader& in, std::uint32_t count, std::vector<MeshVertex>& out);
+void WriteVertices(Writer& out, const std::vector<MeshVertex>& vertices);
+bool ReadIndices(Reader& in, std::uint32_t count, std::vector<std::uint16_t>& out);
+void WriteIndices(Writer& out, const std::vector<std::uint16_t>& indices);
+bool ReadParts(Reader& in, std::uint32_t count, std::vector<MeshPart>& out);
+void WritePart(Writer& out, const MeshPart& part);
+bool ReadPart(Reader& in, MeshPart& out);
+
+// The texture's stored name with everything up to and including the last '/' removed.
+std::string FileNamePart(const std::string& name);
+
+// Reads a whole file of at most MaxFileSize bytes.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Writes a whole file atomically.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// True when every part's faces lie inside the index list and every index it draws names a vertex.
+bool PartsInRange(const std::vector<MeshPart>& parts, const std::vector<std::uint16_t>& indices,
+                  std::size_t vertexCount);
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+// Bounds from vertex positions: the axis-aligned box, the oriented box's centroid = the box's middle
+// and half extents = maximum - centroid, and the bounding sphere around the positions' average.
+// All zero for no vertices.
+MeshBounds ComputeBounds(const std::vector<MeshVertex>& vertices);
+
+}  // namespace meshfile

@@ -1,0 +1,151 @@
+// Loading and writing the static mesh file in its two forms.
+#include "engine/graphics/static_mesh.h"
+
+#include "engine/graphics/mesh_file.h"
+#include "engine/graphics/mesh_host.h"
+
+namespace {
+
+constexpr int StaticMeshMipLevels = 9;
+
+}  // namespace
+
+void vyrStaticMesh::Release() {
+  version_ = 0;
+  vertices_.clear();
+  indices_.clear();
+  parts_.clear();
+  materials_.clear();
+  bounds_ = MeshBounds{};
+}
+
+bool vyrStaticMesh::LoadFile(const std::string& fileName, Form form) {
+  Release();
+  std::vector<std::uint8_t> bytes;
+  if (!meshfile::ReadFile(fileName, bytes)) {
+    host_.Item("Error Opening Static Mesh: " + fileName);
+    return false;
+  }
+  return LoadFromMemory(bytes, fileName, form);
+}
+
+bool vyrStaticMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                                   Form form) {
+  Release();
+  meshfile::Reader in(bytes);
+  std::uint16_t version = 0;
+  if (!in.U16(version) || version != FileVersion) {
+    host_.Item("Invalid Static Mesh File: " + fileName);
+    return false;
+  }
+  std::uint32_t vertexCount, indexCount, partCount, materialCount;
+  std::vector<meshfile::MaterialRecord> materials;
+  auto readMaterials = [&] {
+    if (!in.Fits(materialCount, 17 * 4 + 4)) return false;
+    materials.resize(materialCount);
+    for (meshfile::MaterialRecord& m : materials) {
+      if (!meshfile::ReadMaterial(in, m)) return false;
+    }
+    return true;
+  };
+  bool complete = in.U32(vertexCount) && in.U32(indexCount) && in.U32(partCount) && in.U32(materialCount) &&
+                  meshfile::ReadVertices(in, vertexCount, vertices_) &&
+                  meshfile::ReadIndices(in, indexCount, indices_);
+  if (complete && form == Form::WithBounds) {
+    float box[6], oriented[6], radius;
+    complete = meshfile::ReadParts(in, partCount, parts_) && readMaterials() && in.Floats(box, 6) &&
+               in.Floats(oriented, 6) && in.F32(radius);
+    if (complete) {
+      bounds_.boxMax = {box[0], box[1], box[2]};
+      bounds_.boxMin = {box[3], box[4], box[5]};
+      bounds_.centroid = {oriented[0], oriented[1], oriented[2]};
+      bounds_.halfExtents = {oriented[3], oriented[4], oriented[5]};
+      bounds_.sphereCentre = bounds_.centroid;
+      bounds_.radius = radius;
+    }
+  } else if (complete) {
+    complete = readMaterials() && meshfile::ReadParts(in, partCount, parts_);
+  }
+  if (!complete) {
+    Release();
+    host_.Item("Truncated Static Mesh File: " + fileName);
+    return false;
+  }
+  if (!meshfile::PartsInRange(parts_, indices_, vertices_.size())) {
+    Release();
+    host_.Item("Static Mesh Parts Out Of Range: " + fileName);
+    return false;
+  }
+  for (const meshfile::MaterialRecord& record : materials) {
+    Material material = record.material;
+    for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
+      material.textures[slot] = host_.LoadTexture(record.textureNames[slot], 0, StaticMeshMipLevels);
+    }
+    materials_.push_back(material);
+  }
+  version_ = FileVersion;
+  return true;
+}
+
+std::vector<std::uint8_t> vyrStaticMesh::Serialize(Form form) const {
+  if (version_ == 0) return {};
+  meshfile::Writer out;
+  out.U16(version_);
+  out.U32(GetVertexCount());
+  out.U32(GetIndexCount());
+  out.U32(GetPartCount());
+  out.U32(GetMaterialCount());
+  meshfile::WriteVertices(out, vertices_);
+  meshfile::WriteIndices(out, indices_);
+  auto writeMaterials = [&] {
+    for (const Material& material : materials_) {
+      // The slots in use before the first empty one, each by its file name alone.
+      std::vector<std::string> names;
+      for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
+        names.push_back(meshfile::FileNamePart(host_.TextureName(material.textures[slot])));
+      }
+      meshfile::WriteMaterial(out, material, names);
+    }
+  };
+  if (form == Form::WithBounds) {
+    for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
+    writeMaterials();
+    const MeshBounds& b = bounds_;
+    for (const float f :
+         {b.boxMax.x, b.boxMax.y, b.boxMax.z, b.boxMin.x, b.boxMin.y, b.boxMin.z, b.centroid.x, b.centroid.y,
+          b.centroid.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.radius}) {
+      out.F32(f);
+    }
+  } else {
+    writeMaterials();
+    for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
+  }
+  return out.Data();
+}
+
+bool vyrStaticMesh::SaveFile(const std::string& fileName, Form form) const {
+  if (version_ == 0) return false;
+  return meshfile::WriteFile(fileName, Serialize(form));
+}
+
+bool vyrStaticMesh::Assign(std::vector<MeshVertex> vertices, std::vector<std::uint16_t> indices,
+                           std::vector<MeshPart> parts, std::vector<Material> materials) {
+  Release();
+  if (!meshfile::PartsInRange(parts, indices, vertices.size())) return false;
+  for (MeshPart& part : parts) {
+    std::uint32_t lowest = 0;
+    const std::size_t first = static_cast<std::size_t>(part.firstFace) * 3;
+    const std::size_t end = first + static_cast<std::size_t>(part.faceCount) * 3;
+    for (std::size_t i = first; i < end; ++i) {
+      if (i == first || indices[i] < lowest) lowest = indices[i];
+    }
+    part.lowestIndex = lowest;
+  }
+  bounds_ = meshfile::ComputeBounds(vertices);
+  vertices_ = std::move(vertices);
+  indices_ = std::move(indices);
+  parts_ = std::move(parts);
+  materials_ = std::move(materials);
+  version_ = FileVersion;
+  return true;
+}
