@@ -1,0 +1,5 @@
+# platform/dialog: the tools' dialogs, controls by id and message boxes on Qt 6 Widgets.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+vyr_add_library(vyr_platform_dialog
+  SOURCES application.cpp dialog_window.cpp message_box.cpp vyr_dialog.cpp
+  PUBLIC_LIBS Qt6::Widgets vyr_platform_system)
