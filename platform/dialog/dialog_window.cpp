@@ -168,6 +168,7 @@ bool DialogWindow::AddControl(const ControlTemplate& control) {
       widget = it->second(this);
       if (!widget) return false;
       widget->setParent(this);
+      widget->setProperty(CustomTextProperty, text);
       break;
     }
   }

@@ -25,7 +25,9 @@ BaseUnits BaseUnitsOf(const QFont& font);
 // lacks.
 QFont TemplateFont(const DialogTemplate& dialog);
 
-// Custom control classes: a factory per class name makes the widget of a Custom control.
+// Custom control classes: a factory per class name makes the widget of a Custom control. The
+// control's text is kept in the widget's property of this name, where vyrDialog reads and sets it.
+inline constexpr const char* CustomTextProperty = "text";
 using ControlFactory = std::function<QWidget*(QWidget* parent)>;
 void RegisterControlClass(const std::string& className, ControlFactory factory);
 

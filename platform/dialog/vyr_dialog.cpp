@@ -154,6 +154,7 @@ std::string vyrDialog::GetItemText(int id) const {
   if (auto* button = dynamic_cast<QAbstractButton*>(control)) return ToBytes(button->text());
   if (auto* group = dynamic_cast<QGroupBox*>(control)) return ToBytes(group->title());
   if (auto* combo = dynamic_cast<QComboBox*>(control)) return ToBytes(combo->currentText());
+  if (control) return ToBytes(control->property(platform::dialog::CustomTextProperty).toString());
   return {};
 }
 
@@ -183,6 +184,9 @@ void vyrDialog::SetItemText(int id, std::string_view text) {
     button->setText(value);
   } else if (auto* group = dynamic_cast<QGroupBox*>(control)) {
     group->setTitle(value);
+  } else if (control && !dynamic_cast<QComboBox*>(control) && !dynamic_cast<QAbstractItemView*>(control)) {
+    control->setProperty(platform::dialog::CustomTextProperty, value);
+    control->update();
   }
 }
 
