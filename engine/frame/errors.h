@@ -1,0 +1,47 @@
+// Failure reports written to the log: result codes of the device, sound, input and music layers
+// as one dark-red line, caught standard exceptions as a block naming their class, and the
+// system's text for the last error.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "platform/system/result.h"
+
+class vyrLog;
+
+// The layer a result came from; it names the line ("Direct3D: ...").
+enum class ResultSource { Direct3D, DirectSound, DirectInput, DirectMusic };
+
+// Result codes of the device and input layers that callers test for by value. The values are the
+// historical ones because they are written to the log in hexadecimal.
+namespace result_code {
+inline constexpr HRESULT DeviceLost = static_cast<HRESULT>(0x88760868u);
+inline constexpr HRESULT DeviceNotReset = static_cast<HRESULT>(0x88760869u);
+inline constexpr HRESULT NotAvailable = static_cast<HRESULT>(0x8876086Au);
+inline constexpr HRESULT InvalidCall = static_cast<HRESULT>(0x8876086Cu);
+inline constexpr HRESULT OutOfVideoMemory = static_cast<HRESULT>(0x8876017Cu);
+inline constexpr HRESULT DriverInternalError = static_cast<HRESULT>(0x88760827u);
+inline constexpr HRESULT WasStillDrawing = static_cast<HRESULT>(0x8876021Cu);
+inline constexpr HRESULT InputNotAcquired = static_cast<HRESULT>(0x8007000Cu);
+inline constexpr HRESULT InputLost = static_cast<HRESULT>(0x8007001Eu);
+}  // namespace result_code
+
+// Writes "<Source>: <font color="#770000">Error 0x%x Occurred.</font>" for any non-zero result and
+// returns whether the result is a failure (negative). A zero result writes nothing.
+bool ReportResult(vyrLog& log, ResultSource source, HRESULT result);
+
+// A short description of a known result code ("device lost"), or empty for an unknown one.
+const char* ResultDescription(HRESULT result);
+
+// The sentence describing the exception's exact class; a class derived from a listed one but not
+// listed itself gets "No extra information provided.".
+const char* ExceptionSentence(const std::exception& e);
+// The exception's class name as the run-time type information gives it, demangled when possible.
+std::string ExceptionTypeName(const std::exception& e);
+
+// The system's message text for the calling thread's last error (errno), or an empty text when no
+// error is recorded.
+std::string LastSystemErrorText();
+// Writes "Windows Reports Error: " with the quoted text of the last system error.
+void ReportSystemError(vyrLog& log);
