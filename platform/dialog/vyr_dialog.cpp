@@ -85,8 +85,8 @@ vyrDialog::~vyrDialog() {
   Destroy();
 }
 
-vyrDialog::Window vyrDialog::Create(platform::dialog::DialogProc procedure, Instance instance, int templateId,
-                                    Window parent, int acceleratorId) {
+vyrDialog::WindowHandle vyrDialog::Create(platform::dialog::DialogProc procedure, InstanceHandle instance,
+                                          int templateId, WindowHandle parent, int acceleratorId) {
   Destroy();
   window_ = nullptr;
   instance_ = instance;
@@ -129,7 +129,7 @@ void vyrDialog::SetCaption(std::string_view text) {
   if (IsAlive()) window_->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-int vyrDialog::SetIcons(Window window, int smallIconId, int bigIconId) {
+int vyrDialog::SetIcons(WindowHandle window, int smallIconId, int bigIconId) {
   if (!IsWindowAlive(window) || !instance_) return 1;
   QIcon icon;
   for (int id : {smallIconId, bigIconId}) {

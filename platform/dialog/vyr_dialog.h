@@ -14,8 +14,8 @@ class QWidget;
 
 class vyrDialog {
  public:
-  using Window = platform::dialog::DialogWindow*;
-  using Instance = const platform::dialog::Resources*;
+  using WindowHandle = platform::dialog::DialogWindow*;
+  using InstanceHandle = const platform::dialog::Resources*;
 
   vyrDialog() = default;
   ~vyrDialog();
@@ -25,23 +25,23 @@ class vyrDialog {
   // Destroys the current dialog, then makes the one of `templateId` in `instance` and sends it
   // Init. Returns the new window, or nullptr when there is no such template. An accelerator id of 0
   // means none.
-  Window Create(platform::dialog::DialogProc procedure, Instance instance, int templateId, Window parent,
-                int acceleratorId);
+  WindowHandle Create(platform::dialog::DialogProc procedure, InstanceHandle instance, int templateId,
+                      WindowHandle parent, int acceleratorId);
   // 0 hides the window, any other command shows it.
   void Show(int command);
   // Destroys the window when it is still a window.
   void Close();
   void Destroy();
   bool IsAlive() const;
-  Window GetWindow() const { return window_; }
-  Instance GetInstance() const { return instance_; }
+  WindowHandle Window() const { return window_; }
+  InstanceHandle Instance() const { return instance_; }
   int ShowCommand() const { return showCommand_; }
   int AcceleratorId() const { return acceleratorId_; }
   QWidget* Control(int id) const;
 
   void SetCaption(std::string_view text);
   // Gives the window the two icons from the instance; returns 1.
-  int SetIcons(Window window, int smallIconId, int bigIconId);
+  int SetIcons(WindowHandle window, int smallIconId, int bigIconId);
 
   // Copies at most maximum - 1 characters and a terminating zero; returns the length copied.
   int GetItemText(int id, char* buffer, int maximum) const;
@@ -87,8 +87,8 @@ class vyrDialog {
   bool IsControlVisible(int id) const;
 
  private:
-  Window window_ = nullptr;
-  Instance instance_ = nullptr;
+  WindowHandle window_ = nullptr;
+  InstanceHandle instance_ = nullptr;
   int acceleratorId_ = 0;
   std::uint8_t showCommand_ = 0;
 };

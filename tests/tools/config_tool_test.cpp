@@ -241,7 +241,7 @@ class ConfigToolTest : public ::testing::Test {
 
 TEST_F(ConfigToolTest, StartUpFillsTheListsFromTheMachine) {
   StartTool();
-  EXPECT_EQ(Dialog().GetWindow()->windowTitle().toStdString(), "Quillbrook VYR Configuration Utility");
+  EXPECT_EQ(Dialog().Window()->windowTitle().toStdString(), "Quillbrook VYR Configuration Utility");
   EXPECT_EQ(Dialog().GetItemText(NoticeText), ConfigTool::NoticeLine);
   EXPECT_EQ(ComboTexts(AdapterCombo), machine_.adapters);
   EXPECT_EQ(ComboTexts(DeviceCombo),
@@ -326,7 +326,7 @@ TEST_F(ConfigToolTest, TheCloseBoxWritesNothing) {
   WriteSettings(before);
   StartTool();
   Click(MusicCheck);
-  Dialog().GetWindow()->close();
+  Dialog().Window()->close();
   ProcessEvents();
   EXPECT_FALSE(Dialog().IsAlive());
   EXPECT_TRUE(asked_.empty());
@@ -610,7 +610,7 @@ TEST_F(ConfigToolTest, ProgramsAreLookedForInTheWorkingFolderFirst) {
 TEST_F(ConfigToolTest, ScreenshotOfTheDialog) {
   WriteSettings("[VYR]\nTest=1\n");
   StartTool();
-  QWidget* window = Dialog().GetWindow();
+  QWidget* window = Dialog().Window();
   const QImage shot = window->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

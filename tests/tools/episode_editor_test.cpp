@@ -169,7 +169,7 @@ class EpisodeEditorTest : public ::testing::Test {
     return texts;
   }
   void CloseWindow() {
-    Dialog().GetWindow()->close();
+    Dialog().Window()->close();
     ProcessEvents();
   }
   bool CloseAndFinish() {
@@ -198,7 +198,7 @@ TEST_F(EpisodeEditorTest, WithoutACommandLineTheDefaultEpisodeIsEditedAndNamedIn
   fs::current_path(dir_);
   StartEditor(EpisodeEditor::PathFromCommandLine(1, bare));
   fs::current_path(previous);
-  EXPECT_EQ(Dialog().GetWindow()->windowTitle().toStdString(),
+  EXPECT_EQ(Dialog().Window()->windowTitle().toStdString(),
             "Korvathel Episode Editor - [./base/episode1.kep]");
   EXPECT_TRUE(editor_->GetEpisode().missions.empty());
   EXPECT_TRUE(asked_.empty());  // a missing file is no error
@@ -571,7 +571,7 @@ TEST_F(EpisodeEditorTest, ScreenshotOfTheDialog) {
   WriteEpisode(episode);
   StartEditor(path_);
   ClickListItem(MissionList, 0);
-  QWidget* window = Dialog().GetWindow();
+  QWidget* window = Dialog().Window();
   const QImage shot = window->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.size(), window->size());

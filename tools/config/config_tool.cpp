@@ -23,7 +23,7 @@ constexpr const char* NetSpeeds[] = {"56k Modem (5kbps)", "ISDN (15kbps)", "DSL 
 
 MessageAnswer Tell(vyrDialog& dialog, const char* text, const char* caption, MessageIcon icon,
                    MessageButtons buttons = MessageButtons::Ok, int defaultButton = 0) {
-  return platform::dialog::ShowMessageBox(dialog.GetWindow(), {text, caption, icon, buttons, defaultButton});
+  return platform::dialog::ShowMessageBox(dialog.Window(), {text, caption, icon, buttons, defaultButton});
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ bool ConfigTool::Start() {
 }
 
 int ConfigTool::Run() {
-  if (Start()) platform::dialog::RunUntilClosed(dialog_.GetWindow());
+  if (Start()) platform::dialog::RunUntilClosed(dialog_.Window());
   dialog_.Destroy();
   enumerator_.reset();
   return 0;
@@ -126,7 +126,7 @@ bool ConfigTool::Procedure(const DialogEvent& event) {
       dialog_.Destroy();
       return true;
     case DialogMessage::Init:
-      dialog_.SetIcons(dialog_.GetWindow(), IconId, IconId);
+      dialog_.SetIcons(dialog_.Window(), IconId, IconId);
       return true;
     case DialogMessage::Command:
       break;

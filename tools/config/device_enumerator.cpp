@@ -78,8 +78,8 @@ gpu::Format DeviceEnumerator::BackBufferOf(int row) {
 // A list that cannot take an item says so and filling goes on.
 void DeviceEnumerator::AddCombo(int id, int data, const std::string& text) {
   if (!dialog_.AddComboItem(id, data, "%s", text.c_str())) {
-    platform::dialog::ShowMessageBox(dialog_.GetWindow(), {"Failed to set the combo item.", "Oh Crap!",
-                                                           MessageIcon::Error, MessageButtons::Ok, 0});
+    platform::dialog::ShowMessageBox(dialog_.Window(), {"Failed to set the combo item.", "Oh Crap!",
+                                                        MessageIcon::Error, MessageButtons::Ok, 0});
   }
 }
 
@@ -276,8 +276,8 @@ HRESULT DeviceEnumerator::TestDevice(int adapter, int deviceType, int formatRow,
   if (!system_) return E_FAIL;
   HRESULT result = E_FAIL;
   if (!system_->OpenTestWindow("Testing Device")) {
-    platform::dialog::ShowMessageBox(dialog_.GetWindow(), {"Failed to create a test window.", "Device Test",
-                                                           MessageIcon::Error, MessageButtons::Ok, 0});
+    platform::dialog::ShowMessageBox(dialog_.Window(), {"Failed to create a test window.", "Device Test",
+                                                        MessageIcon::Error, MessageButtons::Ok, 0});
   } else if (adapter >= 0 && deviceType >= 0 && Row(formatRow)) {
     const auto a = static_cast<unsigned>(adapter);
     gpu::DisplayMode desktop;
@@ -321,8 +321,8 @@ HRESULT DeviceEnumerator::TestDevice(int adapter, int deviceType, int formatRow,
   system_->CloseTestWindow();
   system_.reset();
   if (!CreateDirect3D()) {
-    platform::dialog::ShowMessageBox(dialog_.GetWindow(), {"Could not recreate Direct3D interface.", "Uh-oh!",
-                                                           MessageIcon::Error, MessageButtons::Ok, 0});
+    platform::dialog::ShowMessageBox(dialog_.Window(), {"Could not recreate Direct3D interface.", "Uh-oh!",
+                                                        MessageIcon::Error, MessageButtons::Ok, 0});
   }
   return result;
 }

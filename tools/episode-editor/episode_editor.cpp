@@ -43,13 +43,13 @@ std::string FormatInt(int value) {
 
 MessageAnswer Ask(vyrDialog& dialog, const std::string& text, const char* caption, MessageButtons buttons,
                   int defaultButton = 0) {
-  return platform::dialog::ShowMessageBox(dialog.GetWindow(),
+  return platform::dialog::ShowMessageBox(dialog.Window(),
                                           {text, caption, MessageIcon::Question, buttons, defaultButton});
 }
 
 void ShowError(vyrDialog& dialog, std::string_view text) {
-  platform::dialog::ShowMessageBox(dialog.GetWindow(), {std::string(text), std::string(EpisodeMessageCaption),
-                                                        MessageIcon::Error, MessageButtons::Ok, 0});
+  platform::dialog::ShowMessageBox(dialog.Window(), {std::string(text), std::string(EpisodeMessageCaption),
+                                                     MessageIcon::Error, MessageButtons::Ok, 0});
 }
 
 UniformSource DefaultUniform() {
@@ -109,7 +109,7 @@ bool EpisodeEditor::Finish() {
 
 int EpisodeEditor::Run() {
   if (!Start()) return 1;
-  platform::dialog::RunUntilClosed(dialog_.GetWindow());
+  platform::dialog::RunUntilClosed(dialog_.Window());
   Finish();
   return 0;
 }

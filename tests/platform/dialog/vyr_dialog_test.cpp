@@ -117,7 +117,7 @@ TEST_F(VyrDialogTest, CreateOnALiveDialogDestroysTheOldOneFirst) {
   EXPECT_NE(fresh, old);
   EXPECT_FALSE(IsWindowAlive(old));
   EXPECT_TRUE(dialog_.IsAlive());
-  EXPECT_EQ(dialog_.GetWindow(), fresh);
+  EXPECT_EQ(dialog_.Window(), fresh);
   EXPECT_EQ(dialog_.ShowCommand(), 0);
   EXPECT_EQ(initsOfNew, 1);
 }
