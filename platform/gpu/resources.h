@@ -14,7 +14,8 @@ namespace platform::gpu {
 
 namespace detail {
 struct Core;
-}
+struct Access;
+}  // namespace detail
 class Device;
 class BaseTexture;
 
@@ -35,6 +36,7 @@ class Resource {
   ResourceType type_;
   Pool pool_;
   std::uint32_t usage_;
+  bool counted_ = false;  // counts against Reset (default-pool objects the caller made)
   friend class Device;
 };
 
@@ -51,6 +53,7 @@ class VertexBuffer final : public Resource {
  private:
   friend class Device;
   friend struct detail::Core;
+  friend struct detail::Access;
   VertexBuffer(std::shared_ptr<detail::Core> core, std::uint32_t length, std::uint32_t usage,
                std::uint32_t fvf, Pool pool);
   std::vector<std::uint8_t> shadow_;
@@ -71,6 +74,7 @@ class IndexBuffer final : public Resource {
  private:
   friend class Device;
   friend struct detail::Core;
+  friend struct detail::Access;
   IndexBuffer(std::shared_ptr<detail::Core> core, std::uint32_t length, std::uint32_t usage, Format format,
               Pool pool);
   std::vector<std::uint8_t> shadow_;
@@ -94,9 +98,11 @@ class Surface final : public Resource {
 
  private:
   friend class Device;
+  friend class BaseTexture;
   friend class Texture;
   friend class CubeTexture;
   friend struct detail::Core;
+  friend struct detail::Access;
   Surface(std::shared_ptr<detail::Core> core, const SurfaceDesc& desc);
   SurfaceDesc desc_;
   BaseTexture* container_ = nullptr;
@@ -122,6 +128,12 @@ class BaseTexture : public Resource {
   friend class Device;
   friend class Surface;
   friend struct detail::Core;
+  friend struct detail::Access;
+  void Initialise(std::uint32_t width, std::uint32_t height, unsigned faces);
+  void CreateGl();
+  HRESULT LockLevel(unsigned face, unsigned level, LockedRect& out, const Rect* rect, std::uint32_t flags);
+  HRESULT UnlockLevel(unsigned face, unsigned level);
+  HRESULT DescribeLevel(unsigned level, SurfaceDesc& out) const;
   // Converts one level (face) from the system-memory copy and uploads it.
   void UploadLevel(unsigned face, unsigned level);
   // Reads a render target's level back into the system-memory copy.
@@ -135,14 +147,11 @@ class BaseTexture : public Resource {
   std::uint32_t width_ = 0, height_ = 0;
   unsigned faceCount_ = 1;
   std::uint32_t texture_ = 0;                      // GL name
-  std::uint32_t depthBuffer_ = 0;                  // render targets drawn into with the auto depth format
   std::vector<std::vector<std::uint8_t>> levels_;  // [face * levelCount + level]
   std::vector<std::unique_ptr<Surface>> surfaces_;
+  std::vector<std::uint8_t> lockedLevels_;  // 0 unlocked, 1 locked, 2 locked read-only
+  std::uint64_t memoryBytes_ = 0;
   bool compressedUpload_ = false;  // DXT data uploaded as is (else decoded to 32 bits)
-  void* uploadFence_ = nullptr;    // set when uploaded on the loader context, waited on at first use
-  // Sampler state last applied to the GL texture object, so unchanged state costs nothing.
-  std::uint32_t appliedSampler_[16] = {};
-  bool samplerValid_ = false;
 };
 
 class Texture final : public BaseTexture {
@@ -157,6 +166,7 @@ class Texture final : public BaseTexture {
  private:
   friend class Device;
   friend struct detail::Core;
+  friend struct detail::Access;
   Texture(std::shared_ptr<detail::Core> core, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
           std::uint32_t usage, Format format, Pool pool);
 };
@@ -172,6 +182,7 @@ class CubeTexture final : public BaseTexture {
  private:
   friend class Device;
   friend struct detail::Core;
+  friend struct detail::Access;
   CubeTexture(std::shared_ptr<detail::Core> core, std::uint32_t edge, std::uint32_t levels,
               std::uint32_t usage, Format format, Pool pool);
 };
