@@ -1,0 +1,587 @@
+// EpisodeForge driven through its real dialog: the form, the lists, the chart and the file it
+// writes when it closes.
+#include "tools/episode-editor/episode_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dialog/dialog_window.h"
+#include "platform/dialog/message_box.h"
+#include "platform/system/atomic_file.h"
+#include "tests/platform/dialog/test_application.h"
+#include "tools/episode-editor/editor_resources.h"
+#include "tools/episode-editor/placement_chart.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::dialog;
+using namespace editor;
+
+// The bytes of an episode file, written field by field as the file layout has them.
+class FileBytes {
+ public:
+  FileBytes& Magic() {
+    bytes_ += "KOEP";
+    return *this;
+  }
+  FileBytes& I32(std::int32_t v) { return Raw(&v, 4); }
+  FileBytes& U32(std::uint32_t v) { return Raw(&v, 4); }
+  FileBytes& F32(float v) { return Raw(&v, 4); }
+  FileBytes& Text(std::string_view t) {
+    const auto n = static_cast<std::uint16_t>(t.size());
+    Raw(&n, 2);
+    bytes_ += t;
+    return *this;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  FileBytes& Raw(const void* p, std::size_t n) {
+    bytes_.append(static_cast<const char*>(p), n);
+    return *this;
+  }
+  std::string bytes_;
+};
+
+// One mission record as the editor's defaults make it.
+void AppendDefaultMission(FileBytes& f, std::string_view name,
+                          const std::vector<EnemyPlacement>& enemies = {}) {
+  f.Text(name).Text("").Text("./base/tex/").Text("./base/tex/").Text("./base/tex/").Text("./base/sfx/");
+  f.Text("./base/mdl/").I32(30).F32(0.25f).F32(1.0f).F32(3.0f).I32(0).U32(0xFFAAAAAA).F32(0.25f).I32(-50);
+  f.I32(static_cast<std::int32_t>(enemies.size()));
+  for (const auto& e : enemies) f.I32(e.type).F32(e.x).F32(e.y).F32(e.z);
+}
+
+Mission SampleMission(const std::string& name, int fogIndex, std::uint32_t fogColor) {
+  Mission m;
+  m.name = name;
+  m.details = "Line one\r\nLine two";
+  m.floorTexture = "./base/tex/sand.png";
+  m.skyTexture = "./base/tex/sky.png";
+  m.chopperSkin = "./base/tex/skin.png";
+  m.music = "./base/sfx/theme.ogg";
+  m.landmarkModel = "./base/mdl/rock.x";
+  m.landmarkCount = 12;
+  m.landmarkMinScale = 0.5f;
+  m.landmarkMaxScale = 1.75f;
+  m.landmarkRotation = 3.25f;
+  m.fogColorIndex = fogIndex;
+  m.fogColor = fogColor;
+  m.fogDensity = 0.5f;
+  m.altitude = -120;
+  m.enemies = {{0, 10, 20, -3000}, {3, -5, 0, -4500}};
+  return m;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::string bytes;
+  platform::ReadWholeFile(path.string(), bytes);
+  return bytes;
+}
+
+class EpisodeEditorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureTestApplication(); }
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("episodeforge_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "my episode.kep").string();
+    SetMessageBoxResponder([this](const MessageBoxRequest& r) {
+      asked_.push_back(r);
+      if (answers_.empty()) return MessageAnswer::Cancel;
+      const MessageAnswer a = answers_.front();
+      answers_.erase(answers_.begin());
+      return a;
+    });
+  }
+
+  void TearDown() override {
+    SetMessageBoxResponder(nullptr);
+    editor_.reset();
+    ProcessEvents();
+    fs::remove_all(dir_);
+  }
+
+  void WriteEpisode(const Episode& episode) {
+    std::string bytes;
+    ASSERT_TRUE(SerializeEpisode(episode, bytes));
+    ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(bytes)));
+  }
+
+  void StartEditor(const std::string& path) {
+    editor_ = std::make_unique<EpisodeEditor>(path, [](float low, float high) { return (low + high) / 2; });
+    ASSERT_TRUE(editor_->Start());
+    ASSERT_TRUE(Dialog().IsAlive());
+  }
+
+  vyrDialog& Dialog() { return editor_->Dialog(); }
+  void Click(int id) {
+    auto* button = dynamic_cast<QPushButton*>(Dialog().Control(id));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void Type(int id, const QString& text) {
+    QWidget* edit = Dialog().Control(id);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+  }
+  void Choose(int comboId, const QString& text) {
+    auto* combo = dynamic_cast<QComboBox*>(Dialog().Control(comboId));
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  void ClickListItem(int listId, int row, bool twice = false) {
+    auto* list = dynamic_cast<QListWidget*>(Dialog().Control(listId));
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(row, list->count());
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    if (twice) {
+      // A double click starts with a click on the line, as the user's does.
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    } else {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+  }
+  std::vector<std::string> ListTexts(int listId) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Dialog().GetListCount(listId); ++i)
+      texts.push_back(Dialog().GetListItemText(listId, i));
+    return texts;
+  }
+  void CloseWindow() {
+    Dialog().Window()->close();
+    ProcessEvents();
+  }
+  bool CloseAndFinish() {
+    CloseWindow();
+    EXPECT_FALSE(Dialog().IsAlive());
+    return editor_->Finish();
+  }
+
+  fs::path dir_;
+  std::string path_;
+  std::unique_ptr<EpisodeEditor> editor_;
+  std::vector<MessageBoxRequest> asked_;
+  std::vector<MessageAnswer> answers_;
+};
+
+TEST_F(EpisodeEditorTest, WithoutACommandLineTheDefaultEpisodeIsEditedAndNamedInTheCaption) {
+  char program[] = "EpisodeForge";
+  char* bare[] = {program, nullptr};
+  EXPECT_EQ(EpisodeEditor::PathFromCommandLine(1, bare), "./base/episode1.kep");
+  char part1[] = "/data/my";
+  char part2[] = "episodes/first.kep";
+  char* spaced[] = {program, part1, part2, nullptr};
+  EXPECT_EQ(EpisodeEditor::PathFromCommandLine(3, spaced), "/data/my episodes/first.kep");
+
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  StartEditor(EpisodeEditor::PathFromCommandLine(1, bare));
+  fs::current_path(previous);
+  EXPECT_EQ(Dialog().Window()->windowTitle().toStdString(),
+            "Korvathel Episode Editor - [./base/episode1.kep]");
+  EXPECT_TRUE(editor_->GetEpisode().missions.empty());
+  EXPECT_TRUE(asked_.empty());  // a missing file is no error
+}
+
+TEST_F(EpisodeEditorTest, StartUpFillsTheThreeListsAndSelectsTheirFirstEntries) {
+  StartEditor(path_);
+  EXPECT_EQ(Dialog().GetComboCount(EnemyKindCombo), 6);
+  EXPECT_EQ(Dialog().GetComboItemText(EnemyKindCombo, 5), "BOT - GunBoat");
+  EXPECT_EQ(Dialog().GetComboData(EnemyKindCombo, 5), 5);
+  EXPECT_EQ(Dialog().GetComboCount(FormationCombo), 12);
+  EXPECT_EQ(Dialog().GetComboItemText(FormationCombo, 5), "5 - V");
+  EXPECT_EQ(Dialog().GetComboData(FormationCombo, 11), 12);
+  EXPECT_EQ(Dialog().GetComboCount(FogColor), 7);
+  EXPECT_EQ(Dialog().GetComboItemText(FogColor, 6), "Twilight");
+  for (int id : {EnemyKindCombo, FormationCombo, FogColor}) EXPECT_EQ(Dialog().GetComboSelection(id), 0);
+  EXPECT_EQ(Dialog().GetItemText(EnemiesGroup), "Enemies (0)");
+  EXPECT_EQ(Dialog().GetItemText(PointZ), "-2000");
+}
+
+TEST_F(EpisodeEditorTest, SaveWithNoMissionSelectedAppendsTheDefaultsAndClosingWritesThemByteForByte) {
+  StartEditor(path_);
+  Click(SaveButton);
+  ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+  EXPECT_EQ(ListTexts(MissionList), std::vector<std::string>{"Unnamed Mission"});
+  EXPECT_EQ(editor_->SelectedMission(), -1);
+  ASSERT_TRUE(CloseAndFinish());
+  EXPECT_TRUE(asked_.empty());
+
+  FileBytes expected;
+  expected.Magic().I32(1);
+  AppendDefaultMission(expected, "Unnamed Mission");
+  EXPECT_EQ(ReadFile(path_), expected.Bytes());
+  EXPECT_FALSE(fs::exists(path_ + ".bak"));  // there was nothing to keep
+}
+
+TEST_F(EpisodeEditorTest, AddingFiveVAtTheDefaultPointListsFiveLines) {
+  StartEditor(path_);
+  Choose(FormationCombo, "5 - V");
+  Click(AddButton);
+  EXPECT_EQ(
+      ListTexts(PlacementList),
+      (std::vector<std::string>{"0 (0.0, 0.0, -2000.0)", "0 (-30.0, 0.0, -2060.0)", "0 (30.0, 0.0, -2060.0)",
+                                "0 (-60.0, 0.0, -2120.0)", "0 (60.0, 0.0, -2120.0)"}));
+  EXPECT_EQ(Dialog().GetListSelection(PlacementList), 0);
+  EXPECT_EQ(Dialog().GetItemText(EnemiesGroup), "Enemies (5)");
+
+  // A kind and a point of the user's, added to what is there.
+  Choose(EnemyKindCombo, "T80 - Tank");
+  Choose(FormationCombo, "2 - Double");
+  Type(PointX, "10");
+  Type(PointY, "-7.5");
+  Type(PointZ, "-500");
+  Click(AddButton);
+  const auto& working = editor_->WorkingPlacements();
+  ASSERT_EQ(working.size(), 7u);
+  EXPECT_EQ(working[5], (EnemyPlacement{3, -20.0f, -7.5f, -500.0f}));
+  EXPECT_EQ(working[6], (EnemyPlacement{3, 40.0f, -7.5f, -500.0f}));
+  EXPECT_EQ(Dialog().GetItemText(EnemiesGroup), "Enemies (7)");
+
+  Click(SaveButton);
+  ASSERT_TRUE(CloseAndFinish());
+  std::vector<EnemyPlacement> expectedEnemies = {
+      {0, 0, 0, -2000},  {0, -30, 0, -2060},    {0, 30, 0, -2060},   {0, -60, 0, -2120},
+      {0, 60, 0, -2120}, {3, -20, -7.5f, -500}, {3, 40, -7.5f, -500}};
+  FileBytes expected;
+  expected.Magic().I32(1);
+  AppendDefaultMission(expected, "Unnamed Mission", expectedEnemies);
+  EXPECT_EQ(ReadFile(path_), expected.Bytes());
+}
+
+TEST_F(EpisodeEditorTest, TheRandomFormationSpreadsTenMembersOverTheEnteredBox) {
+  StartEditor(path_);
+  Choose(FormationCombo, "10 - Random Z");
+  Type(PointX, "100");
+  Type(PointY, "-1000");
+  Type(PointZ, "400");
+  Click(AddButton);
+  const auto& working = editor_->WorkingPlacements();
+  ASSERT_EQ(working.size(), 10u);
+  // The test's source draws the middle of each range.
+  for (const auto& p : working) EXPECT_EQ(p, (EnemyPlacement{0, 0.0f, 0.0f, -800.0f}));
+}
+
+TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle) {
+  StartEditor(path_);
+  Choose(FormationCombo, "1 - Single");
+  Type(PointY, "100");
+  Type(PointZ, "-9000");
+  Click(AddButton);
+
+  auto* chart = dynamic_cast<PlacementChart*>(Dialog().Control(Chart));
+  ASSERT_NE(chart, nullptr);
+  const int h = chart->height();
+  ASSERT_GT(h, 50);
+  const auto figures = PlacementChartFigures(editor_->WorkingPlacements(), chart->width(), h);
+  ASSERT_EQ(figures.size(), 3u);
+  EXPECT_EQ(figures[2].left, 100);
+  EXPECT_EQ(figures[2].top, h / 2 + 20);
+  EXPECT_EQ(figures[2].right, 104);
+  EXPECT_EQ(figures[2].bottom, h / 2 + 24);
+
+  // The painted chart: black frame, white inside, the blue start mark, the red enemy mark.
+  const QImage picture = chart->Picture();
+  auto rgb = [&](int x, int y) { return picture.pixel(x, y) & 0xFFFFFFu; };
+  EXPECT_EQ(rgb(0, 0), 0x000000u);
+  EXPECT_EQ(rgb(chart->width() - 1, h - 1), 0x000000u);
+  EXPECT_EQ(rgb(50, 5), 0xFFFFFFu);
+  const QRgb start = picture.pixel(2, h / 2 + 2);
+  EXPECT_EQ(qRed(start), 0);
+  EXPECT_GE(qBlue(start), 90);
+  const QRgb enemy = picture.pixel(102, h / 2 + 22);
+  EXPECT_GE(qRed(enemy), 90);
+  EXPECT_EQ(qGreen(enemy), 0);
+  EXPECT_EQ(qBlue(enemy), 0);
+  EXPECT_EQ(rgb(102, h / 2 - 18), 0xFFFFFFu);  // not mirrored above the line
+
+  // New paints the chart white again.
+  Click(NewButton);
+  EXPECT_EQ(chart->Picture().pixel(102, h / 2 + 22) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(chart->Picture().pixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
+TEST_F(EpisodeEditorTest, ChartPositionsStayDefinedForHugeValues) {
+  EXPECT_EQ(ChartLeftOf(-9000.0f), 100);
+  EXPECT_EQ(ChartLeftOf(9000.0f), 100);
+  EXPECT_EQ(ChartLeftOf(-89.9f), 0);
+  EXPECT_EQ(ChartTopOf(100.0f, 60), 50);
+  EXPECT_EQ(ChartTopOf(-100.0f, 60), 10);
+  EXPECT_EQ(ChartTopOf(2.0f, 60), 30);  // -0.4 truncates to 0
+  EXPECT_GE(ChartLeftOf(-3.0e38f), 0);
+  EXPECT_EQ(ChartLeftOf(std::nanf("")), 0);
+}
+
+TEST_F(EpisodeEditorTest, ShowingAMissionFillsTheFormAndSavingItUnchangedKeepsTheFile) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 2, 0xFF555555), SampleMission("Bravo", 6, 0xFFFFC5C5)};
+  WriteEpisode(episode);
+  const std::string original = ReadFile(path_);
+  StartEditor(path_);
+  EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"Alpha", "Bravo"}));
+
+  ClickListItem(MissionList, 1);
+  EXPECT_EQ(editor_->SelectedMission(), 1);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "Bravo");
+  EXPECT_EQ(Dialog().GetItemText(MissionDetails), "Line one\r\nLine two");
+  EXPECT_EQ(Dialog().GetItemText(FogDensity), "0.50");
+  EXPECT_EQ(Dialog().GetItemText(Altitude), "-120");
+  EXPECT_EQ(Dialog().GetItemText(LandmarkCount), "12");
+  EXPECT_EQ(Dialog().GetItemText(LandmarkMaxScale), "1.75");
+  EXPECT_EQ(Dialog().GetItemText(LandmarkRotation), "3.25");
+  EXPECT_EQ(Dialog().GetComboSelection(FogColor), 6);
+  EXPECT_EQ(ListTexts(PlacementList),
+            (std::vector<std::string>{"0 (10.0, 20.0, -3000.0)", "3 (-5.0, 0.0, -4500.0)"}));
+  EXPECT_EQ(Dialog().GetItemText(EnemiesGroup), "Enemies (2)");
+  EXPECT_FALSE(editor_->FormChanged());
+
+  Click(SaveButton);
+  EXPECT_EQ(editor_->SelectedMission(), -1);
+  ASSERT_TRUE(CloseAndFinish());
+  EXPECT_EQ(ReadFile(path_), original);
+  EXPECT_EQ(ReadFile(path_ + ".bak"), original);
+}
+
+TEST_F(EpisodeEditorTest, StoringIntoASelectedMissionReplacesItAndTheListKeepsTheOldName) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 2, 0xFF555555), SampleMission("Bravo", 0, 0xFFAAAAAA)};
+  WriteEpisode(episode);
+  StartEditor(path_);
+  ClickListItem(MissionList, 0);
+  Type(MissionName, "Alpha Strike");
+  Choose(FogColor, "Black");
+  Type(Altitude, "-75");
+  ClickListItem(PlacementList, 0, true);  // delete the first enemy...
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "Delete this enemy?");
+  EXPECT_EQ(asked_[0].caption, "Delete?");
+  EXPECT_EQ(asked_[0].icon, MessageIcon::Question);
+  EXPECT_EQ(asked_[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(editor_->WorkingPlacements().size(), 2u);  // ...but the answer was not Yes
+  answers_ = {MessageAnswer::Yes};
+  ClickListItem(PlacementList, 0, true);
+  EXPECT_EQ(editor_->WorkingPlacements().size(), 1u);
+  EXPECT_EQ(Dialog().GetItemText(EnemiesGroup), "Enemies (1)");
+
+  Click(SaveButton);
+  EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"Alpha", "Bravo"}));
+  const Mission& stored = editor_->GetEpisode().missions[0];
+  EXPECT_EQ(stored.name, "Alpha Strike");
+  EXPECT_EQ(stored.fogColorIndex, 3);
+  EXPECT_EQ(stored.fogColor, 0xFF000000u);
+  EXPECT_EQ(stored.altitude, -75);
+  EXPECT_EQ(stored.details, "Line one\r\nLine two");
+  ASSERT_EQ(stored.enemies.size(), 1u);
+  EXPECT_EQ(stored.enemies[0], (EnemyPlacement{3, -5, 0, -4500}));
+  EXPECT_EQ(editor_->GetEpisode().missions[1], episode.missions[1]);
+}
+
+TEST_F(EpisodeEditorTest, UpOnTheFirstAndDownOnTheLastChangeNothing) {
+  Episode episode;
+  episode.missions = {SampleMission("A", 0, 0xFFAAAAAA), SampleMission("B", 0, 0xFFAAAAAA),
+                      SampleMission("C", 0, 0xFFAAAAAA)};
+  WriteEpisode(episode);
+  StartEditor(path_);
+  const std::vector<std::string> order = {"A", "B", "C"};
+
+  ClickListItem(MissionList, 0);
+  Click(MoveUpButton);
+  EXPECT_EQ(ListTexts(MissionList), order);
+  EXPECT_EQ(editor_->SelectedMission(), 0);  // the form was not cleared either
+  ClickListItem(MissionList, 2);
+  Click(MoveDownButton);
+  EXPECT_EQ(ListTexts(MissionList), order);
+  Click(MoveUpButton);  // nothing selected: nothing moves
+  Click(MoveDownButton);
+  EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"A", "C", "B"}));
+
+  ClickListItem(MissionList, 0);
+  Click(MoveDownButton);
+  EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(editor_->SelectedMission(), -1);
+  EXPECT_EQ(Dialog().GetListSelection(MissionList), -1);
+  ASSERT_TRUE(CloseAndFinish());
+  Episode written;
+  ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+  ASSERT_EQ(written.missions.size(), 3u);
+  EXPECT_EQ(written.missions[0].name, "C");
+  EXPECT_EQ(written.missions[1].name, "A");
+  EXPECT_EQ(written.missions[2].name, "B");
+}
+
+TEST_F(EpisodeEditorTest, DeleteAsksAndRemovesOnlyOnYes) {
+  Episode episode;
+  episode.missions = {SampleMission("Keep", 0, 0xFFAAAAAA), SampleMission("Drop \"me\"", 0, 0xFFAAAAAA)};
+  WriteEpisode(episode);
+  StartEditor(path_);
+  Click(DeleteButton);  // nothing selected: nothing asked
+  EXPECT_TRUE(asked_.empty());
+
+  ClickListItem(MissionList, 1);
+  answers_ = {MessageAnswer::No};
+  Click(DeleteButton);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "Delete mission \"Drop \"me\"\"?");
+  EXPECT_EQ(asked_[0].caption, "Confirm");
+  EXPECT_EQ(asked_[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(editor_->GetEpisode().missions.size(), 2u);
+
+  answers_ = {MessageAnswer::Yes};
+  Click(DeleteButton);
+  EXPECT_EQ(ListTexts(MissionList), std::vector<std::string>{"Keep"});
+  EXPECT_EQ(editor_->SelectedMission(), -1);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "Unnamed Mission");
+}
+
+// Closing with a changed form: No loses the change (every stored mission is still written), Yes
+// stores it first, Cancel keeps the editor open.
+TEST_F(EpisodeEditorTest, ClosingWithUnsavedChangesAsksWhetherToStoreThem) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 2, 0xFF555555)};
+  struct Case {
+    std::vector<MessageAnswer> answers;
+    bool closes;
+    std::string writtenName;
+  } cases[] = {
+      {{MessageAnswer::Cancel}, false, ""},
+      {{MessageAnswer::No}, true, "Alpha"},
+      {{MessageAnswer::Yes}, true, "Alpha Changed"},
+  };
+  for (const Case& c : cases) {
+    WriteEpisode(episode);
+    StartEditor(path_);
+    ClickListItem(MissionList, 0);
+    Type(MissionName, "Alpha Changed");
+    EXPECT_TRUE(editor_->FormChanged());
+    asked_.clear();
+    answers_ = c.answers;
+    CloseWindow();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text, "Store the changes to mission \"Alpha Changed\" before closing?");
+    EXPECT_EQ(asked_[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(Dialog().IsAlive(), !c.closes);
+    if (!c.closes) {
+      Dialog().Destroy();
+      continue;
+    }
+    ASSERT_TRUE(editor_->Finish());
+    Episode written;
+    ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+    ASSERT_EQ(written.missions.size(), 1u);
+    EXPECT_EQ(written.missions[0].name, c.writtenName);
+  }
+}
+
+TEST_F(EpisodeEditorTest, ClosingAnUnchangedFormAsksNothing) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 2, 0xFF555555)};
+  WriteEpisode(episode);
+  StartEditor(path_);
+  ClickListItem(MissionList, 0);
+  CloseWindow();
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_FALSE(Dialog().IsAlive());
+}
+
+TEST_F(EpisodeEditorTest, AFileThatIsNotAnEpisodeIsKeptUnlessTheUserSaysReplace) {
+  const std::string notes = "KOEX: my notes, not an episode";
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(notes)));
+    fs::remove(path_ + ".bak");
+    asked_.clear();
+    answers_ = {MessageAnswer::Ok};
+    StartEditor(path_);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text, "Not a valid Korvathel episode file.");
+    EXPECT_EQ(asked_[0].caption, "Uh-oh!");
+    EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(editor_->GetEpisode().missions.empty());
+    Click(SaveButton);
+
+    answers_ = {answer};
+    CloseWindow();
+    const bool written = editor_->Finish();
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(asked_[1].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(asked_[1].defaultButton, 1);  // No is the default
+    if (answer == MessageAnswer::No) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(ReadFile(path_), notes);
+      EXPECT_FALSE(fs::exists(path_ + ".bak"));
+    } else {
+      EXPECT_TRUE(written);
+      Episode episode;
+      EXPECT_TRUE(LoadEpisode(path_, episode).Ok());
+      EXPECT_EQ(episode.missions.size(), 1u);
+      EXPECT_EQ(ReadFile(path_ + ".bak"), notes);
+    }
+  }
+}
+
+TEST_F(EpisodeEditorTest, AFileThatCannotBeWrittenIsReported) {
+  StartEditor((dir_ / "no such folder" / "episode.kep").string());
+  Click(SaveButton);
+  answers_ = {MessageAnswer::Ok};
+  EXPECT_FALSE(CloseAndFinish());
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "Failed to open the file for saving!");
+  EXPECT_EQ(asked_[0].caption, "Uh-oh!");
+  EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+}
+
+TEST_F(EpisodeEditorTest, LongFieldTextsAreStoredUpTo253Characters) {
+  StartEditor(path_);
+  Dialog().SetItemText(MissionName, std::string(300, 'n'));
+  Dialog().SetItemText(MissionDetails, std::string(300, 'd'));
+  Click(SaveButton);
+  ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+  EXPECT_EQ(editor_->GetEpisode().missions[0].name, std::string(253, 'n'));
+  EXPECT_EQ(editor_->GetEpisode().missions[0].details, std::string(253, 'd'));
+}
+
+// The dialog as the user sees it, with a mission and its enemies showing; the picture goes to the
+// build folder for a look.
+TEST_F(EpisodeEditorTest, ScreenshotOfTheDialog) {
+  Episode episode;
+  episode.missions = {SampleMission("Operation Dawn", 5, 0xFFC8C8FF),
+                      SampleMission("Coastal Run", 0, 0xFFAAAAAA)};
+  for (int i = 0; i < 12; ++i)
+    episode.missions[0].enemies.push_back({i % 6, float(i * 7 - 40), float(i * 8 - 40), -2000.0f - i * 3000});
+  WriteEpisode(episode);
+  StartEditor(path_);
+  ClickListItem(MissionList, 0);
+  QWidget* window = Dialog().Window();
+  const QImage shot = window->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), window->size());
+  // Every control lies inside the dialog.
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_TRUE(window->rect().contains(child->geometry())) << child->objectName().toStdString();
+  }
+  const QString dir = QStringLiteral(VYR_SCREENSHOT_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + QStringLiteral("/episodeforge.png")));
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The configuration dialog: start-up, the dialog procedure, saving and launching.
+#include "tools/config/config_tool.h"
+
+#include <unistd.h>
+
+#include "platform/dialog/application.h"
+#include "platform/dialog/message_box.h"
+#include "platform/system/process.h"
+#include "tools/config/config_resources.h"
+
+using platform::dialog::DialogEvent;
+using platform::dialog::DialogMessage;
+using platform::dialog::MessageAnswer;
+using platform::dialog::MessageButtons;
+using platform::dialog::MessageIcon;
+using platform::dialog::Notification;
+using namespace config;
+
+namespace {
+
+constexpr const char* NetSpeeds[] = {"56k Modem (5kbps)", "ISDN (15kbps)", "DSL (144Kbps)",
+                                     "T1 (1.5Mbps)",      "Cable (5Mbps)", "T3+ (35Mbps)"};
+
+MessageAnswer Tell(vyrDialog& dialog, const char* text, const char* caption, MessageIcon icon,
+                   MessageButtons buttons = MessageButtons::Ok, int defaultButton = 0) {
+  return platform::dialog::ShowMessageBox(dialog.Window(), {text, caption, icon, buttons, defaultButton});
+}
+
+}  // namespace
+
+std::string ResolveProgram(const std::string& name) {
+  if (name.find('/') == std::string::npos && ::access(name.c_str(), X_OK) == 0) return "./" + name;
+  return name;
+}
+
+ConfigTool::ConfigTool(std::string settingsPath, DisplaySystemFactory factory)
+    : settingsPath_(std::move(settingsPath)), factory_(factory) {}
+
+ConfigTool::~ConfigTool() = default;
+
+bool ConfigTool::Start() {
+  if (!dialog_.Create([this](platform::dialog::DialogWindow*, const DialogEvent& e) { return Procedure(e); },
+                      &config::Resources(), DialogId, nullptr, 0)) {
+    Tell(dialog_, "There was an error creating the Dialog. We're sorry but this is a fatal error.", "Error",
+         MessageIcon::Error);
+    return false;
+  }
+  dialog_.SetItemText(NoticeText, NoticeLine);
+
+  settings_.SetFile(settingsPath_.c_str());
+  enumerator_ = std::make_unique<DeviceEnumerator>(
+      dialog_, settings_, factory_,
+      DeviceEnumerator::Controls{AdapterCombo, DeviceCombo, FormatCombo, ResolutionCombo, AntiAliasCombo,
+                                 CapsList, TestButton});
+  if (!enumerator_->CreateDirect3D()) {
+    Tell(dialog_, "Failed to create a Direct3D Interface. Please try again later.", "Major Error",
+         MessageIcon::Error);
+    dialog_.Destroy();
+    return false;
+  }
+
+  for (const char* speed : NetSpeeds) dialog_.AddComboItem(NetSpeedCombo, 0, "%s", speed);
+  dialog_.SetSliderRange(MusicVolumeSlider, 0, 100);
+  dialog_.SetSliderRange(SoundVolumeSlider, 0, 100);
+  dialog_.SetSliderRange(ChannelsSlider, 10, 64);
+  for (int slider : {MusicVolumeSlider, SoundVolumeSlider, ChannelsSlider})
+    dialog_.SetSliderTicks(slider, 10);
+
+  dialog_.ShowControl(TestButton, settings_.ReadBool(SettingsSection, "Test", false));
+  dialog_.SetChecked(FullScreenCheck, settings_.ReadBool(SettingsSection, "FullScreen", true));
+
+  const bool fullScreen = dialog_.IsChecked(FullScreenCheck);
+  enumerator_->FillAdapters();
+  dialog_.SetComboSelection(AdapterCombo, 0);
+  enumerator_->FillDeviceTypes(Selected(AdapterCombo));
+  dialog_.SetComboSelection(DeviceCombo, 0);
+  enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), fullScreen);
+  dialog_.SetComboSelection(FormatCombo, 0);
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
+  dialog_.SetComboSelection(ResolutionCombo, 0);
+  enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
+  enumerator_->FillFilters(FilterCombo);
+  dialog_.SetComboSelection(FilterCombo, 0);
+
+  dialog_.EnableControl(LaunchButton, launchAllowed_);
+  dialog_.EnableControl(PureDeviceCheck, enumerator_->SupportsPureDevice());
+
+  // The previous choices, by position; the lists that depend on them stay as they were built.
+  dialog_.SetComboSelection(FormatCombo, settings_.ReadInt(SettingsSection, "FormIndex", 0));
+  dialog_.SetComboSelection(AdapterCombo, settings_.ReadInt(SettingsSection, "AdapIndex", 0));
+  dialog_.SetComboSelection(DeviceCombo, settings_.ReadInt(SettingsSection, "DevIndex", 0));
+  dialog_.SetComboSelection(FilterCombo, settings_.ReadInt(SettingsSection, "FiltIndex", 2));
+  dialog_.SetComboSelection(ResolutionCombo, settings_.ReadInt(SettingsSection, "ResIndex", 0));
+  dialog_.SetChecked(ShowFpsCheck, settings_.ReadBool(SettingsSection, "ShowFPS", false));
+  dialog_.SetChecked(PureDeviceCheck, settings_.ReadBool(SettingsSection, "HasPure", false));
+  dialog_.SetChecked(AntiAliasCheck, settings_.ReadBool(SettingsSection, "UseAA", false));
+  dialog_.SetChecked(VSyncCheck, settings_.ReadBool(SettingsSection, "VSync", false));
+  dialog_.SetChecked(HardwareMixingCheck, settings_.ReadBool(SettingsSection, "HWSound", false));
+  dialog_.SetChecked(MusicCheck, settings_.ReadBool(SettingsSection, "Music", true));
+  dialog_.SetChecked(SoundEffectsCheck, settings_.ReadBool(SettingsSection, "Sound", true));
+  dialog_.SetComboSelection(NetSpeedCombo, settings_.ReadInt(SettingsSection, "Connection", 0));
+  dialog_.SetSliderPosition(MusicVolumeSlider, settings_.ReadInt(SettingsSection, "MVol", 75));
+  dialog_.SetSliderPosition(SoundVolumeSlider, settings_.ReadInt(SettingsSection, "SVol", 100));
+  dialog_.SetSliderPosition(ChannelsSlider, settings_.ReadInt(SettingsSection, "Channels", 32));
+
+  RefreshAntiAliasing();
+  dialog_.Show(5);
+  return true;
+}
+
+int ConfigTool::Run() {
+  if (Start()) platform::dialog::RunUntilClosed(dialog_.Window());
+  dialog_.Destroy();
+  enumerator_.reset();
+  return 0;
+}
+
+int ConfigTool::Selected(int combo) const {
+  return dialog_.GetComboData(combo, -1);
+}
+
+bool ConfigTool::Procedure(const DialogEvent& event) {
+  switch (event.message) {
+    case DialogMessage::Close:
+      // The close box ends the tool without saving.
+      dialog_.Destroy();
+      return true;
+    case DialogMessage::Init:
+      dialog_.SetIcons(dialog_.Window(), IconId, IconId);
+      return true;
+    case DialogMessage::Command:
+      break;
+  }
+  const bool clicked = event.notification == Notification::Clicked;
+  const bool selected = event.notification == Notification::SelectionChanged;
+  switch (event.controlId) {
+    case LaunchButton:
+      if (clicked) Launch();
+      return true;
+    case ExitButton:
+      if (clicked) Exit();
+      return true;
+    case FullScreenCheck:
+      if (clicked) OnFullScreen();
+      return true;
+    case TestButton:
+      if (clicked) TestDevice();
+      return true;
+    case AdapterCombo:
+      if (selected) OnAdapter();
+      return true;
+    case DeviceCombo:
+      if (selected) OnDevice();
+      return true;
+    case FormatCombo:
+      if (selected) OnFormat();
+      return true;
+    case ResolutionCombo:
+      if (selected) RefreshAntiAliasing();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ConfigTool::RefreshAntiAliasing() {
+  const bool found = enumerator_->FillAntiAliasing(Selected(AdapterCombo), Selected(DeviceCombo),
+                                                   Selected(FormatCombo), dialog_.IsChecked(FullScreenCheck));
+  dialog_.EnableControl(AntiAliasCheck, found);
+  dialog_.EnableControl(AntiAliasCombo, found);
+}
+
+// Once a device without the required features was reported, Launch stays off until a restart.
+void ConfigTool::UpdateLaunchAndPure() {
+  launchAllowed_ = launchAllowed_ && enumerator_->MeetsRequirements();
+  dialog_.EnableControl(LaunchButton, launchAllowed_);
+  dialog_.EnableControl(PureDeviceCheck, enumerator_->SupportsPureDevice());
+}
+
+void ConfigTool::OnFullScreen() {
+  enumerator_->FillDeviceTypes(Selected(AdapterCombo));
+  dialog_.SetComboSelection(DeviceCombo, 0);
+  enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), dialog_.IsChecked(FullScreenCheck));
+  dialog_.SetComboSelection(FormatCombo, 0);
+  enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
+  UpdateLaunchAndPure();
+  RefreshAntiAliasing();
+}
+
+void ConfigTool::OnAdapter() {
+  enumerator_->FillDeviceTypes(Selected(AdapterCombo));
+  dialog_.SetComboSelection(DeviceCombo, 0);
+  OnDevice();
+}
+
+void ConfigTool::OnDevice() {
+  enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), dialog_.IsChecked(FullScreenCheck));
+  dialog_.SetComboSelection(FormatCombo, 0);
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
+  dialog_.SetComboSelection(ResolutionCombo, 0);
+  enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
+  RefreshAntiAliasing();
+  UpdateLaunchAndPure();
+}
+
+// A new format keeps the chosen size where the new format has it.
+void ConfigTool::OnFormat() {
+  const std::string previous =
+      dialog_.GetComboItemText(ResolutionCombo, dialog_.GetComboSelection(ResolutionCombo));
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
+  const int count = dialog_.GetComboCount(ResolutionCombo);
+  int match = -1;
+  for (int k = 0; k < count && match < 0; ++k) {
+    const int i = (k + 1) % count;  // from the second item, then the first
+    if (dialog_.GetComboItemText(ResolutionCombo, i).starts_with(previous)) match = i;
+  }
+  dialog_.SetComboSelection(ResolutionCombo, match);
+  RefreshAntiAliasing();
+  UpdateLaunchAndPure();
+}
+
+void ConfigTool::TestDevice() {
+  dialog_.EnableControl(TestButton, false);
+  const bool antiAlias = dialog_.IsChecked(AntiAliasCheck) && dialog_.IsControlEnabled(AntiAliasCheck);
+  const HRESULT result = enumerator_->TestDevice(
+      Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo), Selected(ResolutionCombo),
+      dialog_.IsChecked(FullScreenCheck), antiAlias, dialog_.GetComboData(AntiAliasCombo, -1));
+  if (Failed(result)) {
+    Tell(dialog_, "Failed to create a device. Check the settings and try again.", "Test Device Failed!.",
+         MessageIcon::None);
+  } else {
+    Tell(dialog_, "Successfully created and released the device.", "Test Device Success.", MessageIcon::None);
+  }
+  dialog_.EnableControl(TestButton, true);
+}
+
+void ConfigTool::Launch() {
+  SaveSettings();
+  char exe[256];
+  settings_.ReadText(exe, sizeof exe, SettingsSection, "EXE", "");
+  if (exe[0] == '\0') {
+    Tell(dialog_,
+         "Your product has been successfully configured. You may now run your product\nusing your selected "
+         "options. If you run into problems you can always re-run this program and change the options\nuntil "
+         "it "
+         "runs properly. Thank you!",
+         "Configuration Successful", MessageIcon::Information);
+  } else {
+    // Started directly, never through a shell; a program that cannot be started closes the tool all
+    // the same.
+    platform::StartProcess(ResolveProgram(exe), {}, ".");
+  }
+  dialog_.Destroy();
+}
+
+void ConfigTool::Exit() {
+  switch (
+      Tell(dialog_, "Save changes?", "Changes...", MessageIcon::Question, MessageButtons::YesNoCancel, 2)) {
+    case MessageAnswer::Yes:
+      SaveSettings();
+      dialog_.Destroy();
+      break;
+    case MessageAnswer::No:
+      dialog_.Destroy();
+      break;
+    default:
+      break;
+  }
+}
+
+// Keys that come from a list's selected item are written only when the list has a selection; they
+// keep their old values otherwise, as the anti-aliasing keys do without an entry.
+void ConfigTool::SaveSettings() {
+  const char* s = SettingsSection;
+  auto checked = [this](int id) { return dialog_.IsChecked(id) ? 1 : 0; };
+  settings_.WriteInt(s, "MVol", dialog_.GetSliderPosition(MusicVolumeSlider));
+  settings_.WriteInt(s, "SVol", dialog_.GetSliderPosition(SoundVolumeSlider));
+  settings_.WriteInt(s, "Channels", dialog_.GetSliderPosition(ChannelsSlider));
+
+  const int adapter = Selected(AdapterCombo);
+  const int device = Selected(DeviceCombo);
+  const int formatRow = Selected(FormatCombo);
+  if (adapter >= 0) settings_.WriteInt(s, "Adapter", adapter);
+  if (device >= 0) settings_.WriteInt(s, "Device", device);
+  if (DeviceEnumerator::Row(formatRow)) {
+    settings_.WriteInt(s, "Format", static_cast<int>(DeviceEnumerator::FormatOf(formatRow)));
+    settings_.WriteInt(s, "BackBuffer", static_cast<int>(DeviceEnumerator::BackBufferOf(formatRow)));
+  }
+
+  settings_.WriteInt(s, "UseAA",
+                     dialog_.IsChecked(AntiAliasCheck) && dialog_.IsControlEnabled(AntiAliasCheck));
+  settings_.WriteInt(s, "VSync", checked(VSyncCheck));
+  settings_.WriteInt(s, "Music", checked(MusicCheck));
+  settings_.WriteInt(s, "Sound", checked(SoundEffectsCheck));
+  settings_.WriteInt(s, "HWSound", checked(HardwareMixingCheck));
+
+  const int aaPosition = dialog_.GetComboSelection(AntiAliasCombo);
+  const auto entry = enumerator_->GetAntiAliasingEntry(dialog_.GetComboData(AntiAliasCombo, -1));
+  if (entry && entry->samples > 0) {
+    settings_.WriteInt(s, "Samples", entry->samples);
+    settings_.WriteInt(s, "Quality1", entry->quality);
+    settings_.WriteInt(s, "Quality2", entry->backBufferLevels);
+    settings_.WriteInt(s, "AAIndex", aaPosition);
+  }
+
+  settings_.WriteInt(s, "FullScreen", checked(FullScreenCheck));
+  settings_.WriteInt(s, "ShowFPS", checked(ShowFpsCheck));
+
+  const int resolution = Selected(ResolutionCombo);
+  if (resolution >= 0) settings_.WriteInt(s, "Resolution", resolution);
+  const std::pair<const char*, int> positions[] = {{"ResIndex", ResolutionCombo},
+                                                   {"FormIndex", FormatCombo},
+                                                   {"DevIndex", DeviceCombo},
+                                                   {"AdapIndex", AdapterCombo}};
+  for (const auto& [key, combo] : positions) {
+    const int position = dialog_.GetComboSelection(combo);
+    if (position >= 0) settings_.WriteInt(s, key, position);
+  }
+
+  settings_.WriteInt(s, "IsSetup", 1);
+  settings_.WriteInt(s, "HasPure",
+                     dialog_.IsChecked(PureDeviceCheck) && dialog_.IsControlEnabled(PureDeviceCheck));
+  if (adapter >= 0 && device >= 0 && DeviceEnumerator::Row(formatRow)) {
+    settings_.WriteInt(s, "DXTN", enumerator_->BestCompressedFormat(adapter, device, formatRow));
+  }
+  const int filter = Selected(FilterCombo);
+  if (filter >= 0) {
+    settings_.WriteInt(s, "Filter", filter);
+    settings_.WriteInt(s, "FiltIndex", dialog_.GetComboSelection(FilterCombo));
+  }
+  const int connection = dialog_.GetComboSelection(NetSpeedCombo);
+  if (connection >= 0) settings_.WriteInt(s, "Connection", connection);
+}

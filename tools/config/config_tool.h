@@ -1,0 +1,56 @@
+// vyrConfig's dialog logic: start-up from the settings file, the reactions to the controls, saving
+// every key the game reads, and Launch, which saves and starts the program named by "EXE".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/frame/ini.h"
+#include "platform/dialog/vyr_dialog.h"
+#include "tools/config/device_enumerator.h"
+
+class ConfigTool {
+ public:
+  static constexpr const char* NoticeLine =
+      "Choose your settings, then Launch saves them and starts the game.";
+  static constexpr const char* SettingsSection = "VYR";
+
+  // `settingsPath` is kept by the tool; `factory` makes the graphics interface.
+  ConfigTool(std::string settingsPath, DisplaySystemFactory factory);
+  ~ConfigTool();
+
+  // Creates the dialog, fills it from the machine and the settings and shows it; false after a
+  // start-up failure (already shown to the user).
+  bool Start();
+  // Start and the message loop; the program's exit code.
+  int Run();
+
+  vyrDialog& Dialog() { return dialog_; }
+  DeviceEnumerator* Enumerator() { return enumerator_.get(); }
+  bool LaunchAllowed() const { return launchAllowed_; }
+  void SaveSettings();
+
+ private:
+  bool Procedure(const platform::dialog::DialogEvent& event);
+  void RefreshAntiAliasing();
+  void UpdateLaunchAndPure();
+  void Launch();
+  void Exit();
+  void TestDevice();
+  void OnFullScreen();
+  void OnAdapter();
+  void OnDevice();
+  void OnFormat();
+  int Selected(int combo) const;
+
+  std::string settingsPath_;
+  DisplaySystemFactory factory_;
+  vyrINI settings_;
+  vyrDialog dialog_;
+  std::unique_ptr<DeviceEnumerator> enumerator_;
+  bool launchAllowed_ = true;
+};
+
+// The program that "EXE" names, as it is started: a bare name is looked for in the working folder
+// first, as the game sits beside the tool, then on the search path.
+std::string ResolveProgram(const std::string& name);

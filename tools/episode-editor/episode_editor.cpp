@@ -1,0 +1,351 @@
+// The episode editor's commands: missions are stored, deleted and moved, placements are added by
+// formation and removed by double click, and the chart follows the working placement list.
+#include "tools/episode-editor/episode_editor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/dialog/application.h"
+#include "platform/dialog/message_box.h"
+#include "platform/system/atomic_file.h"
+#include "tools/episode-editor/editor_resources.h"
+#include "tools/episode-editor/placement_chart.h"
+
+using platform::dialog::DialogEvent;
+using platform::dialog::DialogMessage;
+using platform::dialog::MessageAnswer;
+using platform::dialog::MessageButtons;
+using platform::dialog::MessageIcon;
+using platform::dialog::Notification;
+using namespace editor;
+
+namespace {
+
+// Form texts are read into buffers of 254 characters.
+constexpr std::size_t MaxFieldText = 253;
+
+std::string Format(const char* format, const std::string& argument) {
+  char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, format, argument.c_str());
+  return buffer;
+}
+
+std::string FormatNumber(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string FormatInt(int value) {
+  return std::to_string(value);
+}
+
+MessageAnswer Ask(vyrDialog& dialog, const std::string& text, const char* caption, MessageButtons buttons,
+                  int defaultButton = 0) {
+  return platform::dialog::ShowMessageBox(dialog.Window(),
+                                          {text, caption, MessageIcon::Question, buttons, defaultButton});
+}
+
+void ShowError(vyrDialog& dialog, std::string_view text) {
+  platform::dialog::ShowMessageBox(dialog.Window(), {std::string(text), std::string(EpisodeMessageCaption),
+                                                     MessageIcon::Error, MessageButtons::Ok, 0});
+}
+
+UniformSource DefaultUniform() {
+  auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+  return [engine](float low, float high) {
+    if (!(high > low)) return low;
+    return std::uniform_real_distribution<float>(low, high)(*engine);
+  };
+}
+
+}  // namespace
+
+EpisodeEditor::EpisodeEditor(std::string path, UniformSource uniform)
+    : path_(path.empty() ? std::string(DefaultEpisodePath) : std::move(path)),
+      uniform_(uniform ? std::move(uniform) : DefaultUniform()) {}
+
+std::string EpisodeEditor::PathFromCommandLine(int argc, char** argv) {
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    if (!path.empty()) path += ' ';
+    path += argv[i];
+  }
+  return path.empty() ? std::string(DefaultEpisodePath) : path;
+}
+
+bool EpisodeEditor::Start() {
+  if (!dialog_.Create([this](platform::dialog::DialogWindow*, const DialogEvent& e) { return Procedure(e); },
+                      &editor::Resources(), DialogId, nullptr, 0)) {
+    return false;
+  }
+  dialog_.SetCaption(CaptionPrefix + path_ + "]");
+  FillLists();
+  const EpisodeLoadResult loaded = LoadEpisode(path_, episode_);
+  loadStatus_ = loaded.status;
+  if (loaded.status == EpisodeLoadStatus::WrongMagic) ShowError(dialog_, EpisodeWrongMagicMessage);
+  FillMissionList();
+  ClearForm();
+  dialog_.Show(5);
+  return true;
+}
+
+bool EpisodeEditor::Finish() {
+  dialog_.Destroy();
+  // A file that is there but holds something else is replaced only when the user says so.
+  if (loadStatus_ == EpisodeLoadStatus::WrongMagic &&
+      Ask(dialog_, Format(OverwriteQuestion, path_), OverwriteCaption, MessageButtons::YesNo, 1) !=
+          MessageAnswer::Yes) {
+    return false;
+  }
+  std::string old;
+  if (platform::ReadWholeFile(path_, old))
+    platform::WriteFileAtomically(path_ + ".bak", std::string_view(old));
+  const EpisodeSaveResult saved = SaveEpisode(path_, episode_);
+  if (!saved.ok) ShowError(dialog_, EpisodeSaveFailedMessage);
+  return saved.ok;
+}
+
+int EpisodeEditor::Run() {
+  if (!Start()) return 1;
+  platform::dialog::RunUntilClosed(dialog_.Window());
+  Finish();
+  return 0;
+}
+
+bool EpisodeEditor::Procedure(const DialogEvent& event) {
+  if (event.message == DialogMessage::Close) {
+    OnClose();
+    return true;
+  }
+  if (event.message != DialogMessage::Command) return false;
+  switch (event.controlId) {
+    case SaveButton:
+      StoreForm();
+      ClearForm();
+      return true;
+    case NewButton:
+      ClearForm();
+      return true;
+    case DeleteButton:
+      DeleteMission();
+      return true;
+    case MissionList:
+      if (event.notification == Notification::SelectionChanged) {
+        const int index = dialog_.GetListData(MissionList, -1);
+        if (index >= 0 && index != selected_) ShowMission(index);
+      }
+      return true;
+    case AddButton:
+      AddPlacements();
+      return true;
+    case PlacementList:
+      if (event.notification == Notification::DoubleClicked) DeletePlacement();
+      return true;
+    case MoveUpButton:
+      MoveMission(-1);
+      return true;
+    case MoveDownButton:
+      MoveMission(+1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Closing keeps what is in the form only when the user asks for it; Cancel keeps the editor open.
+void EpisodeEditor::OnClose() {
+  if (FormChanged()) {
+    const std::string name = dialog_.GetItemText(MissionName);
+    switch (Ask(dialog_, Format(UnsavedQuestion, name), UnsavedCaption, MessageButtons::YesNoCancel, 0)) {
+      case MessageAnswer::Yes:
+        StoreForm();
+        break;
+      case MessageAnswer::No:
+        break;
+      default:
+        return;
+    }
+  }
+  dialog_.Destroy();
+}
+
+void EpisodeEditor::FillLists() {
+  for (int kind = 0; kind < EnemyKindCount; ++kind) {
+    dialog_.AddComboItem(EnemyKindCombo, kind, "%s", std::string(EnemyKindTexts[kind]).c_str());
+  }
+  for (const Formation& formation : Formations()) {
+    dialog_.AddComboItem(FormationCombo, formation.id, "%s", std::string(formation.editorText).c_str());
+  }
+  for (const FogColorEntry& fog : FogColors) {
+    dialog_.AddComboItem(FogColor, static_cast<int>(fog.color), "%s", std::string(fog.text).c_str());
+  }
+  dialog_.SetComboSelection(EnemyKindCombo, 0);
+  dialog_.SetComboSelection(FormationCombo, 0);
+  dialog_.SetComboSelection(FogColor, 0);
+}
+
+void EpisodeEditor::FillMissionList() {
+  dialog_.ClearList(MissionList);
+  for (std::size_t i = 0; i < episode_.missions.size(); ++i) {
+    dialog_.AddListItem(MissionList, static_cast<int>(i), "%s", episode_.missions[i].name.c_str());
+  }
+}
+
+void EpisodeEditor::ClearForm() {
+  working_.clear();
+  selected_ = -1;
+  dialog_.ClearList(PlacementList);
+  dialog_.SetItemText(MissionName, "Unnamed Mission");
+  dialog_.SetItemText(MissionDetails, "");
+  dialog_.SetItemText(FloorTexture, "./base/tex/");
+  dialog_.SetItemText(FogDensity, "0.25");
+  dialog_.SetItemNumber(Altitude, -50, true);
+  dialog_.SetItemText(SkyTexture, "./base/tex/");
+  dialog_.SetItemText(ChopperSkin, "./base/tex/");
+  dialog_.SetItemText(Music, "./base/sfx/");
+  dialog_.SetItemText(LandmarkModel, "./base/mdl/");
+  dialog_.SetItemNumber(LandmarkCount, 30, true);
+  dialog_.SetItemText(LandmarkMinScale, "0.25");
+  dialog_.SetItemText(LandmarkMaxScale, "1.0");
+  dialog_.SetItemText(LandmarkRotation, "3.0");
+  dialog_.SetItemText(PointX, "0");
+  dialog_.SetItemText(PointY, "0");
+  dialog_.SetItemText(PointZ, "-2000");
+  dialog_.SetItemText(EnemiesGroup, "Enemies (0)");
+  BlankChart();
+  Remember();
+}
+
+void EpisodeEditor::ShowMission(int index) {
+  if (index < 0 || index >= static_cast<int>(episode_.missions.size())) return;
+  const Mission& mission = episode_.missions[static_cast<std::size_t>(index)];
+  selected_ = index;
+  dialog_.SetItemText(MissionName, mission.name);
+  dialog_.SetItemText(MissionDetails, mission.details);
+  dialog_.SetItemText(FloorTexture, mission.floorTexture);
+  dialog_.SetComboSelection(FogColor, mission.fogColorIndex);
+  dialog_.SetItemText(FogDensity, FormatNumber("%.2f", mission.fogDensity));
+  dialog_.SetItemText(Altitude, FormatInt(mission.altitude));
+  dialog_.SetItemText(SkyTexture, mission.skyTexture);
+  dialog_.SetItemText(ChopperSkin, mission.chopperSkin);
+  dialog_.SetItemText(Music, mission.music);
+  dialog_.SetItemText(LandmarkModel, mission.landmarkModel);
+  dialog_.SetItemText(LandmarkCount, FormatInt(mission.landmarkCount));
+  dialog_.SetItemText(LandmarkMinScale, FormatNumber("%.2f", mission.landmarkMinScale));
+  dialog_.SetItemText(LandmarkMaxScale, FormatNumber("%.2f", mission.landmarkMaxScale));
+  dialog_.SetItemText(LandmarkRotation, FormatNumber("%.2f", mission.landmarkRotation));
+  working_ = mission.enemies;
+  RedrawChart();
+  Remember();
+}
+
+Mission EpisodeEditor::ReadForm() const {
+  auto text = [this](int id) { return dialog_.GetItemText(id).substr(0, MaxFieldText); };
+  auto real = [&text](int id) { return static_cast<float>(std::atof(text(id).c_str())); };
+  auto integer = [&text](int id) { return std::atoi(text(id).c_str()); };
+  Mission mission;
+  mission.name = text(MissionName);
+  mission.details = text(MissionDetails);
+  mission.floorTexture = text(FloorTexture);
+  mission.skyTexture = text(SkyTexture);
+  mission.chopperSkin = text(ChopperSkin);
+  mission.music = text(Music);
+  mission.landmarkModel = text(LandmarkModel);
+  mission.landmarkCount = integer(LandmarkCount);
+  mission.landmarkMinScale = real(LandmarkMinScale);
+  mission.landmarkMaxScale = real(LandmarkMaxScale);
+  mission.landmarkRotation = real(LandmarkRotation);
+  const int fog = dialog_.GetComboSelection(FogColor);
+  mission.fogColorIndex = fog;
+  mission.fogColor = fog < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dialog_.GetComboData(FogColor, fog));
+  mission.fogDensity = real(FogDensity);
+  mission.altitude = integer(Altitude);
+  mission.enemies = working_;
+  return mission;
+}
+
+void EpisodeEditor::StoreForm() {
+  Mission mission = ReadForm();
+  if (selected_ == -1) {
+    episode_.missions.push_back(std::move(mission));
+    FillMissionList();
+    ClearForm();
+  } else if (selected_ < static_cast<int>(episode_.missions.size())) {
+    // The mission list keeps the old name until it is next filled.
+    episode_.missions[static_cast<std::size_t>(selected_)] = std::move(mission);
+    Remember();
+  }
+}
+
+void EpisodeEditor::DeleteMission() {
+  const int index = dialog_.GetListData(MissionList, -1);
+  if (index < 0 || index >= static_cast<int>(episode_.missions.size())) return;
+  const std::string& name = episode_.missions[static_cast<std::size_t>(index)].name;
+  if (Ask(dialog_, "Delete mission \"" + name + "\"?", "Confirm", MessageButtons::YesNo) !=
+      MessageAnswer::Yes) {
+    return;
+  }
+  episode_.missions.erase(episode_.missions.begin() + index);
+  FillMissionList();
+  ClearForm();
+}
+
+void EpisodeEditor::MoveMission(int step) {
+  const int position = dialog_.GetListSelection(MissionList);
+  const int count = static_cast<int>(episode_.missions.size());
+  const int other = position + step;
+  if (position < 0 || position >= count || other < 0 || other >= count) return;
+  std::swap(episode_.missions[static_cast<std::size_t>(position)],
+            episode_.missions[static_cast<std::size_t>(other)]);
+  FillMissionList();
+  ClearForm();
+}
+
+void EpisodeEditor::AddPlacements() {
+  const int kind = dialog_.GetComboData(EnemyKindCombo, -1);
+  const int formation = dialog_.GetComboData(FormationCombo, -1);
+  if (formation < 0) return;
+  const float x = static_cast<float>(std::atof(dialog_.GetItemText(PointX).c_str()));
+  const float y = static_cast<float>(std::atof(dialog_.GetItemText(PointY).c_str()));
+  const float z = static_cast<float>(std::atof(dialog_.GetItemText(PointZ).c_str()));
+  if (AddFormation(formation, kind, x, y, z, uniform_, working_)) RedrawChart();
+}
+
+void EpisodeEditor::DeletePlacement() {
+  const int index = dialog_.GetListData(PlacementList, -1);
+  if (index < 0 || index >= static_cast<int>(working_.size())) return;
+  if (Ask(dialog_, "Delete this enemy?", "Delete?", MessageButtons::YesNo) != MessageAnswer::Yes) return;
+  working_.erase(working_.begin() + index);
+  RedrawChart();
+}
+
+void EpisodeEditor::RedrawChart() {
+  dialog_.ClearList(PlacementList);
+  auto* chart = dynamic_cast<PlacementChart*>(dialog_.Control(Chart));
+  const int width = chart ? chart->width() : 0;
+  const int height = chart ? chart->height() : 0;
+  for (std::size_t i = 0; i < working_.size(); ++i) {
+    const EnemyPlacement& p = working_[i];
+    dialog_.AddListItem(PlacementList, static_cast<int>(i), "%d (%.1f, %.1f, %.1f)", p.type,
+                        static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+  }
+  if (chart) chart->Draw(PlacementChartFigures(working_, width, height));
+  dialog_.SetListSelection(PlacementList, 0);
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "Enemies (%zu)", working_.size());
+  dialog_.SetItemText(EnemiesGroup, caption);
+}
+
+void EpisodeEditor::BlankChart() {
+  if (auto* chart = dynamic_cast<PlacementChart*>(dialog_.Control(Chart))) chart->Blank();
+}
+
+void EpisodeEditor::Remember() {
+  shown_ = ReadForm();
+}
+
+bool EpisodeEditor::FormChanged() const {
+  return dialog_.IsAlive() && !(ReadForm() == shown_);
+}
