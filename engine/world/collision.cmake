@@ -1,0 +1,2 @@
+#Hit tests : segment / sphere, point distance, oriented boxes.
+target_sources(vyr_engine PRIVATE ${CMAKE_CURRENT_LIST_DIR} / collision.cpp)

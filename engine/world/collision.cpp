@@ -1,0 +1,131 @@
+// Segment/sphere and oriented-box hit tests.
+#include "engine/world/collision.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+CollisionDebugOutput debugOutput = nullptr;
+
+Vec3 Sub(const Vec3& a, const Vec3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float Dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(const Vec3& v) {
+  return std::sqrt(Dot(v, v));
+}
+
+// Row vector times the upper 3 x 3 part: a direction taken into the matrix's frame.
+Vec3 TransformDirection(const Vec3& v, const Matrix& m) {
+  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = sum;
+    }
+  }
+  return r;
+}
+
+void Debug(const char* format, float x, float y, float z, const char* tail = "\n") {
+  if (!debugOutput) return;
+  char line[160];
+  std::snprintf(line, sizeof line, format, x, y, z);
+  char withTail[168];
+  std::snprintf(withTail, sizeof withTail, "%s%s", line, tail);
+  debugOutput(withTail);
+}
+
+void DumpInputs(const OrientedBox& a, const OrientedBox& b, const Matrix& r, const Vec3& t, const Vec3& v) {
+  if (!debugOutput) return;
+  bool identity = true;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) identity = identity && r.m[i][j] == (i == j ? 1.0f : 0.0f);
+  if (identity) debugOutput("MatB is the identity.\n");
+  Debug("A Centroid: %.2f, %.2f, %.2f", a.centroid.x, a.centroid.y, a.centroid.z);
+  Debug("B Centroid: %.2f, %.2f, %.2f", b.centroid.x, b.centroid.y, b.centroid.z);
+  Debug("vPosB: %.2f, %.2f, %.2f", t.x, t.y, t.z);
+  Debug("vSub: %.2f, %.2f, %.2f", v.x, v.y, v.z);
+  Debug("X-Axis: %.2f, %.2f, %.2f", r.m[0][0], r.m[1][0], r.m[2][0]);
+  Debug("Y-Axis: %.2f, %.2f, %.2f", r.m[0][1], r.m[1][1], r.m[2][1]);
+  Debug("Z-Axis: %.2f, %.2f, %.2f", r.m[0][2], r.m[1][2], r.m[2][2], "\n\n");
+}
+
+}  // namespace
+
+void SetCollisionDebugOutput(CollisionDebugOutput output) {
+  debugOutput = output;
+}
+
+float PointDistance(const Vec3& a, const Vec3& b) {
+  return Length(Sub(a, b));
+}
+
+Vec3 ClosestPointOnSegment(const Vec3& start, const Vec3& end, const Vec3& point) {
+  const Vec3 d = Sub(end, start);
+  const float length = Length(d);
+  const Vec3 u = length > 0 ? Vec3{d.x / length, d.y / length, d.z / length} : Vec3{};
+  const float t = Dot(Sub(point, start), u);
+  if (t <= 0) return start;
+  if (length <= t) return end;
+  return {start.x + u.x * t, start.y + u.y * t, start.z + u.z * t};
+}
+
+bool SegmentHitsSphere(const Vec3& start, const Vec3& end, const BoundingSphere& sphere) {
+  const Vec3 nearest = ClosestPointOnSegment(start, end, sphere.centre);
+  return PointDistance(sphere.centre, nearest) <= sphere.radius;
+}
+
+int BoxesOverlap(const OrientedBox& a, const OrientedBox& b) {
+  // r: B's axes in A's frame, row i = B's axis i. t: B's position in A's frame.
+  const Matrix r = Multiply(b.orientation, a.inverse);
+  const Vec3 v = Sub(b.position, a.position);
+  const Vec3 t = TransformDirection(v, a.inverse);
+  DumpInputs(a, b, r, t, v);
+
+  const float ea[3] = {a.halfX, a.halfY, a.halfZ};
+  const float eb[3] = {b.halfX, b.halfY, b.halfZ};
+  const float tv[3] = {t.x, t.y, t.z};
+  // c[i][j] = A's axis i . B's axis j. The small bias keeps near-parallel edge pairs, whose cross
+  // product is almost zero, from proving a separation out of rounding noise.
+  constexpr float Bias = 1e-6f;
+  float c[3][3], ac[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      c[i][j] = r.m[j][i];
+      ac[i][j] = std::fabs(c[i][j]) + Bias;
+    }
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    const float rb = eb[0] * ac[i][0] + eb[1] * ac[i][1] + eb[2] * ac[i][2];
+    if (std::fabs(tv[i]) > ea[i] + rb) return BoxesSeparate;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const float ra = ea[0] * ac[0][j] + ea[1] * ac[1][j] + ea[2] * ac[2][j];
+    const float dist = tv[0] * c[0][j] + tv[1] * c[1][j] + tv[2] * c[2][j];
+    if (std::fabs(dist) > ra + eb[j]) return BoxesSeparate;
+  }
+  // A's axis i crossed with B's axis j.
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float ra = ea[i1] * ac[i2][j] + ea[i2] * ac[i1][j];
+      const float rb = eb[j1] * ac[i][j2] + eb[j2] * ac[i][j1];
+      const float dist = tv[i2] * c[i1][j] - tv[i1] * c[i2][j];
+      if (std::fabs(dist) > ra + rb) return BoxesSeparate;
+    }
+  }
+  return BoxesIntersect;
+}
