@@ -1,0 +1,4 @@
+vyr_add_test(game_world_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/helicopter_test.cpp
+  LIBS vyr_game_world)
