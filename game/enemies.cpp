@@ -6,10 +6,11 @@
 #include "engine/world/collision.h"
 #include "game/particles.h"
 #include "game/projectiles.h"
+#include "game/world_helpers.h"
 #include "game/world_host.h"
-#include "game/world_math.h"
+#include "platform/gfx/math.h"
 
-using namespace world_math;
+using namespace platform::gfx;
 
 namespace {
 
@@ -284,7 +285,7 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
   switch (kind) {
     case EnemyF16:
       e->velocity.z = 150;
-      e->orientation = RotationY(Radians(180));
+      e->orientation = MatrixRotationY(Radians(180));
       e->special = host_.RandomInt(0, 20) == 17;
       if (e->special) {
         e->burstSize = 1;
@@ -297,14 +298,14 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
       e->hitRadius = 25;
       e->burstSize = 1;
       e->shotInterval = 300;
-      e->orientation = RotationX(Radians(-90));
+      e->orientation = MatrixRotationX(Radians(-90));
       break;
     case EnemyBoss:
       e->hitPoints = 5000;
       e->velocity.z = 150;
       e->hitRadius = 4;
       e->burstSize = 5;
-      e->orientation = RotationX(Radians(-90)) * RotationY(Radians(-180));
+      e->orientation = MatrixRotationX(Radians(-90)) * MatrixRotationY(Radians(-180));
       e->pitch = -0.2f;
       e->fireRange = 200;
       break;
@@ -318,13 +319,13 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
       e->hitPoints = 800;
       e->velocity.z = 200;
       e->burstSize = 0;
-      e->orientation = Scaling(4, 4, 4) * RotationY(Radians(90));
+      e->orientation = MatrixScaling(4, 4, 4) * MatrixRotationY(Radians(90));
       break;
     case EnemyGunBoat:
       e->hitPoints = 20;
       e->velocity.z = 100;
       e->burstSize = 1;
-      e->orientation = Scaling(0.3f, 0.3f, 0.3f) * RotationY(Radians(90));
+      e->orientation = MatrixScaling(0.3f, 0.3f, 0.3f) * MatrixRotationY(Radians(90));
       e->position.y = static_cast<float>(altitude_);
       break;
   }
@@ -372,7 +373,8 @@ int EnemyList::Update(const Vec3& helicopter, BulletList& bullets, MissileList& 
     e.position = e.position + e.velocity * c.dt;
 
     if (renderer_ && renderer_->IsVisible(e.position)) {
-      const Matrix world = e.orientation * RotationZ(-e.roll) * RotationX(-e.pitch) * Translation(e.position);
+      const Matrix world =
+          e.orientation * MatrixRotationZ(-e.roll) * MatrixRotationX(-e.pitch) * TranslationTo(e.position);
       renderer_->SetCulling(e.kind == EnemyF16 ? Culling::Clockwise : Culling::CounterClockwise);
       renderer_->DrawEnemy(e.kind, world);
       ++drawn;

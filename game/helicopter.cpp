@@ -4,10 +4,11 @@
 #include "engine/world/collision.h"
 #include "game/particles.h"
 #include "game/projectiles.h"
+#include "game/world_helpers.h"
 #include "game/world_host.h"
-#include "game/world_math.h"
+#include "platform/gfx/math.h"
 
-using namespace world_math;
+using namespace platform::gfx;
 
 namespace {
 
@@ -144,16 +145,17 @@ void Helicopter::DrawModel(bool drawModel) {
   host_.SetChannelVelocity(rotorChannel_, velocity);
   if (!renderer_ || !drawModel || ended) return;
 
-  const Matrix body = RotationZ(-strafe) * RotationX(-speed) * RotationY(yaw) * Translation(position);
+  const Matrix body =
+      MatrixRotationZ(-strafe) * MatrixRotationX(-speed) * MatrixRotationY(yaw) * TranslationTo(position);
   const int subsets = renderer_->HelicopterSubsetCount();
   for (int i = 0; i < subsets; ++i) {
     Matrix extra;
     if (i == 4) {
-      extra = RotationY(-mainRotorAngle);
+      extra = MatrixRotationY(-mainRotorAngle);
     } else if (i == 5) {
       // The tail rotor turns about its own hub.
-      extra =
-          Translation({0, -0.93f, -11.375f}) * RotationX(tailRotorAngle) * Translation({0, 0.93f, 11.375f});
+      extra = MatrixTranslation(0, -0.93f, -11.375f) * MatrixRotationX(tailRotorAngle) *
+              MatrixTranslation(0, 0.93f, 11.375f);
     } else if (i > 1) {
       continue;
     }
@@ -170,10 +172,10 @@ int Helicopter::Update(bool drawModel, bool flatFlash) {
   if (muzzleFlash.startTime != 0) {
     if (now <= muzzleFlash.startTime + MuzzleFlashTime) {
       if (renderer_) {
-        Matrix world = RotationZ(muzzleFlash.angle);
-        if (flatFlash) world = world * RotationX(Radians(90));
+        Matrix world = MatrixRotationZ(muzzleFlash.angle);
+        if (flatFlash) world = world * MatrixRotationX(Radians(90));
         const Vec3 at{position.x, position.y - speed * 3, position.z - 6};
-        renderer_->DrawMuzzleFlash(world * Translation(at));
+        renderer_->DrawMuzzleFlash(world * TranslationTo(at));
       }
     } else {
       muzzleFlash.startTime = 0;

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
+#include "game/world_helpers.h"
 #include "game/world_host.h"
-#include "game/world_math.h"
+#include "platform/gfx/math.h"
 
-using namespace world_math;
+using namespace platform::gfx;
 
 int ExplosionFrame(std::uint32_t age) {
   return static_cast<int>(std::min<std::uint32_t>(age / 63, 15));
@@ -71,9 +72,9 @@ void ParticleSystem::Update(float farLimit, bool flat) {
       if (renderer_) {
         const ArgbColor colour =
             asFire ? 0x77FFFFFF : MakeArgb(static_cast<unsigned>(p.alpha), 255, 255, 255);
-        Matrix world = Scaling(p.size, p.size, 1) * RotationZ(p.rotation);
-        if (flat) world = world * RotationX(Radians(90));
-        renderer_->DrawSmoke(texture, colour, world * Translation(p.position));
+        Matrix world = MatrixScaling(p.size, p.size, 1) * MatrixRotationZ(p.rotation);
+        if (flat) world = world * MatrixRotationX(Radians(90));
+        renderer_->DrawSmoke(texture, colour, world * TranslationTo(p.position));
       }
     }
     if (kept != i) particles_[kept] = p;

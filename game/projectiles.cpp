@@ -4,10 +4,11 @@
 #include "engine/world/collision.h"
 #include "game/enemies.h"
 #include "game/particles.h"
+#include "game/world_helpers.h"
 #include "game/world_host.h"
-#include "game/world_math.h"
+#include "platform/gfx/math.h"
 
-using namespace world_math;
+using namespace platform::gfx;
 
 namespace {
 
@@ -62,13 +63,13 @@ void BulletList::Update(float helicopterX) {
   const float dt = host_.FrameTime();
   // Seen from beside the corridor's middle the flat quad shows best, from its edges the upright one.
   const bool flat = helicopterX >= -20 && helicopterX <= 20;
-  const Matrix turn = RotationY(Radians(90));
+  const Matrix turn = MatrixRotationY(Radians(90));
   if (renderer_) renderer_->SetCulling(Culling::None);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < bullets_.size(); ++i) {
     Bullet& b = bullets_[i];
     if (b.spent || b.spawnTime + Lifetime < now) continue;
-    if (b.visible && renderer_) renderer_->DrawBullet(flat, turn * Translation(b.position));
+    if (b.visible && renderer_) renderer_->DrawBullet(flat, turn * TranslationTo(b.position));
     b.position = b.position + b.velocity * dt;
     if (kept != i) bullets_[kept] = b;
     ++kept;
@@ -176,7 +177,8 @@ void MissileList::Update(const Vec3& helicopter, EnemyList* enemies) {
       m.position = m.position + m.velocity * dt;
       if (renderer_) {
         const float a = Radians(m.velocity.z > 0 ? -90.0f : 90.0f);
-        renderer_->DrawMissile(RotationY(-a) * RotationZ(m.position.z * 0.01f) * Translation(m.position));
+        renderer_->DrawMissile(MatrixRotationY(-a) * MatrixRotationZ(m.position.z * 0.01f) *
+                               TranslationTo(m.position));
       }
       if (kept != i) missiles_[kept] = m;
       ++kept;

@@ -4,38 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gfx/math.h"
+
+using namespace platform::gfx;
+
 namespace {
 
 CollisionDebugOutput debugOutput = nullptr;
-
-Vec3 Sub(const Vec3& a, const Vec3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-float Dot(const Vec3& a, const Vec3& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-float Length(const Vec3& v) {
-  return std::sqrt(Dot(v, v));
-}
-
-// Row vector times the upper 3 x 3 part: a direction taken into the matrix's frame.
-Vec3 TransformDirection(const Vec3& v, const Matrix& m) {
-  return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
-}
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  }
-  return r;
-}
 
 void Debug(const char* format, float x, float y, float z, const char* tail = "\n") {
   if (!debugOutput) return;
@@ -68,14 +43,14 @@ void SetCollisionDebugOutput(CollisionDebugOutput output) {
 }
 
 float PointDistance(const Vec3& a, const Vec3& b) {
-  return Length(Sub(a, b));
+  return Vec3Length(a - b);
 }
 
 Vec3 ClosestPointOnSegment(const Vec3& start, const Vec3& end, const Vec3& point) {
-  const Vec3 d = Sub(end, start);
-  const float length = Length(d);
+  const Vec3 d = end - start;
+  const float length = Vec3Length(d);
   const Vec3 u = length > 0 ? Vec3{d.x / length, d.y / length, d.z / length} : Vec3{};
-  const float t = Dot(Sub(point, start), u);
+  const float t = Vec3Dot(point - start, u);
   if (t <= 0) return start;
   if (length <= t) return end;
   return {start.x + u.x * t, start.y + u.y * t, start.z + u.z * t};
@@ -88,9 +63,9 @@ bool SegmentHitsSphere(const Vec3& start, const Vec3& end, const BoundingSphere&
 
 int BoxesOverlap(const OrientedBox& a, const OrientedBox& b) {
   // r: B's axes in A's frame, row i = B's axis i. t: B's position in A's frame.
-  const Matrix r = Multiply(b.orientation, a.inverse);
-  const Vec3 v = Sub(b.position, a.position);
-  const Vec3 t = TransformDirection(v, a.inverse);
+  const Matrix r = MatrixMultiply(b.orientation, a.inverse);
+  const Vec3 v = b.position - a.position;
+  const Vec3 t = Vec3TransformNormal(v, a.inverse);
   DumpInputs(a, b, r, t, v);
 
   const float ea[3] = {a.halfX, a.halfY, a.halfZ};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/math.h"
+
 namespace {
 
 struct ClosestCase {
@@ -60,31 +62,8 @@ TEST(Collision, SegmentHitsSphereTestsTheWholeSegment) {
   for (const SegmentCase& c : cases) EXPECT_EQ(SegmentHitsSphere(c.start, c.end, sphere), c.hits) << c.name;
 }
 
-Matrix Transposed(const Matrix& m) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r.m[i][j] = m.m[j][i];
-  return r;
-}
-
 Matrix Rotation(float yaw, float pitch, float roll) {
-  // Rows are the box's axes: z-rotation, then x, then y, with row vectors.
-  auto mul = [](const Matrix& a, const Matrix& b) {
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        r.m[i][j] = 0;
-        for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-      }
-    return r;
-  };
-  Matrix z, x, y;
-  z.m[0][0] = std::cos(roll), z.m[0][1] = std::sin(roll), z.m[1][0] = -std::sin(roll),
-  z.m[1][1] = std::cos(roll);
-  x.m[1][1] = std::cos(pitch), x.m[1][2] = std::sin(pitch), x.m[2][1] = -std::sin(pitch),
-  x.m[2][2] = std::cos(pitch);
-  y.m[0][0] = std::cos(yaw), y.m[0][2] = -std::sin(yaw), y.m[2][0] = std::sin(yaw), y.m[2][2] = std::cos(yaw);
-  return mul(mul(z, x), y);
+  return platform::gfx::MatrixRotationYawPitchRoll(yaw, pitch, roll);
 }
 
 OrientedBox MakeBox(Vec3 position, float hx, float hy, float hz, const Matrix& orientation = Matrix{}) {
@@ -92,7 +71,7 @@ OrientedBox MakeBox(Vec3 position, float hx, float hy, float hz, const Matrix& o
   box.position = position;
   box.halfX = hx, box.halfY = hy, box.halfZ = hz;
   box.orientation = orientation;
-  box.inverse = Transposed(orientation);
+  box.inverse = platform::gfx::MatrixTranspose(orientation);
   return box;
 }
 
