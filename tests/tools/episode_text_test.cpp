@@ -1,0 +1,237 @@
+// The campaign text: exact round trips, formations, fog colours by name, errors with line numbers,
+// and the converter's file directions.
+#include "tools/episode-text/episode_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Episode Parse(std::string_view text) {
+  Episode e;
+  EpisodeTextError error;
+  EXPECT_TRUE(ParseEpisodeText(text, e, error)) << "line " << error.line << ": " << error.message;
+  return e;
+}
+
+Episode Awkward() {
+  Episode e;
+  Mission m;
+  m.name = "Quote \" and backslash \\ and # hash";
+  m.details = "First\nSecond\r\n\tIndented \x01\x7F\x80\xE9\xFF\n\nafter a blank line\n";
+  m.floorTexture = "./base/tex/floor.tex";
+  m.landmarkModel = "./base/mdl/rock.x";
+  m.landmarkCount = -3;
+  m.landmarkMinScale = std::numeric_limits<float>::denorm_min();
+  m.landmarkMaxScale = std::numeric_limits<float>::max();
+  m.landmarkRotation = 0.1f;
+  m.fogColorIndex = 17;
+  m.fogColor = 0x12345678u;
+  m.fogDensity = -0.0f;
+  m.altitude = std::numeric_limits<std::int32_t>::min();
+  m.enemies = {{0, 1.0f / 3.0f, -10.0f, -2000.5f},
+               {99, std::numeric_limits<float>::infinity(), 0.0f, 1e-30f},
+               {-1, 0, 0, 0}};
+  e.missions.push_back(m);
+  e.missions.push_back(Mission{});  // everything empty, including the details
+  return e;
+}
+
+TEST(EpisodeText, FormattedTextParsesBackToTheSameEpisode) {
+  const Episode original = Awkward();
+  const std::string text = FormatEpisodeText(original);
+  const Episode parsed = Parse(text);
+  EXPECT_EQ(parsed, original);
+  EXPECT_TRUE(std::signbit(parsed.missions[0].fogDensity));
+  // And the binary files of both are the same bytes.
+  std::string a, b;
+  ASSERT_TRUE(SerializeEpisode(original, a));
+  ASSERT_TRUE(SerializeEpisode(parsed, b));
+  EXPECT_EQ(a, b);
+  // The text is plain printable ASCII: no raw control or 8-bit bytes leak into it.
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << int(byte);
+  }
+}
+
+TEST(EpisodeText, DetailsBreakIntoContinuationLines) {
+  Episode e;
+  e.missions.emplace_back();
+  e.missions[0].details = "One\nTwo";
+  const std::string text = FormatEpisodeText(e);
+  EXPECT_NE(text.find("details \"One\\n\"\n          \"Two\"\n"), std::string::npos) << text;
+}
+
+TEST(EpisodeText, ReadsAHandWrittenMission) {
+  const Episode e = Parse(R"(# comment line
+mission "Border Patrol"   # trailing comment
+  details "Fly north.\n"
+          "Shoot # everything."
+  floor "./base/tex/floor_grass.tex"
+  sky "./base/tex/sky_day.tex"
+  skin "./base/tex/skin_olive.tex"
+  music ""
+  landmarks "./base/mdl/pine.x" rotation 3.0 count 30 scale 0.5 +1.25
+  fog density 0.25 colour "d. gray"
+  altitude -50
+  enemy f16 0 10 -2000
+  enemy 7 -5.5 0 -2100
+  formation "5 - V" A10 0 20 -4000
+  formation 3 T80 0 0 -5000
+end
+)");
+  ASSERT_EQ(e.missions.size(), 1u);
+  const Mission& m = e.missions[0];
+  EXPECT_EQ(m.name, "Border Patrol");
+  EXPECT_EQ(m.details, "Fly north.\nShoot # everything.");
+  EXPECT_EQ(m.skyTexture, "./base/tex/sky_day.tex");
+  EXPECT_EQ(m.landmarkModel, "./base/mdl/pine.x");
+  EXPECT_EQ(m.landmarkCount, 30);
+  EXPECT_EQ(m.landmarkMinScale, 0.5f);
+  EXPECT_EQ(m.landmarkMaxScale, 1.25f);
+  EXPECT_EQ(m.landmarkRotation, 3.0f);
+  EXPECT_EQ(m.fogColor, 0xFF555555u);
+  EXPECT_EQ(m.fogColorIndex, 2);
+  EXPECT_EQ(m.fogDensity, 0.25f);
+  EXPECT_EQ(m.altitude, -50);
+  const std::vector<EnemyPlacement> expected = {
+      {0, 0, 10, -2000},   {7, -5.5f, 0, -2100}, {1, 0, 20, -4000}, {1, -30, 20, -4060}, {1, 30, 20, -4060},
+      {1, -60, 20, -4120}, {1, 60, 20, -4120},   {3, 0, 0, -5000},  {3, -30, 0, -5000},  {3, 30, 0, -5000}};
+  EXPECT_EQ(m.enemies, expected);
+}
+
+TEST(EpisodeText, FogIndexFollowsTheColourUnlessGiven) {
+  struct Case {
+    const char* fog;
+    std::uint32_t colour;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {"fog colour 0xFFC8C8FF", 0xFFC8C8FFu, 5},         {"fog colour 0xFF123456", 0xFF123456u, -1},
+      {"fog colour \"Twilight\"", 0xFFFFC5C5u, 6},       {"fog colour 0xFFAAAAAA index 4", 0xFFAAAAAAu, 4},
+      {"fog index 3 colour 0xFF000000", 0xFF000000u, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fog);
+    const Episode e = Parse(std::string("mission \"m\"\n") + c.fog + "\nend\n");
+    ASSERT_EQ(e.missions.size(), 1u);
+    EXPECT_EQ(e.missions[0].fogColor, c.colour);
+    EXPECT_EQ(e.missions[0].fogColorIndex, c.index);
+  }
+}
+
+TEST(EpisodeText, RandomFormationIsSeededAndStaysInItsArea) {
+  const auto place = [](int seed) {
+    return Parse("mission \"m\"\nformation \"10 - Random Z\" BOT 80 -6000 1500 seed " + std::to_string(seed) +
+                 "\nend\n")
+        .missions[0]
+        .enemies;
+  };
+  const auto first = place(3);
+  EXPECT_EQ(first, place(3));
+  EXPECT_NE(first, place(4));
+  ASSERT_EQ(first.size(), 10u);
+  for (const auto& p : first) {
+    EXPECT_EQ(p.type, EnemyBOT);
+    EXPECT_GE(p.x, -40.0f);
+    EXPECT_LE(p.x, 40.0f);
+    EXPECT_GE(p.z, -6000.0f);
+    EXPECT_LE(p.z, -4500.0f);
+    EXPECT_EQ(p.y, 0.0f);
+  }
+}
+
+TEST(EpisodeText, ErrorsNameTheLineAndTheProblem) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"mission \"a\"\n  colour 3\nend\n", 2, "unknown keyword \"colour\""},
+      {"mission \"a\"\n  enemy F17 0 0 0\nend\n", 2, "enemy kind"},
+      {"mission \"a\"\n  enemy F16 0 zero 0\nend\n", 2, "y must be a number"},
+      {"mission \"a\"\n  enemy F16 0 0\nend\n", 2, "takes 4 values"},
+      {"mission \"a\"\n\n  floor \"./base/tex/x.tex\n", 3, "missing \""},
+      {"  altitude 5\n", 1, "outside a mission"},
+      {"mission \"a\"\n  altitude 5\n", 1, "has no \"end\""},
+      {"mission \"a\"\nmission \"b\"\nend\n", 2, "missing \"end\""},
+      {"mission \"a\"\n  details \"bad \\q escape\"\nend\n", 2, "unknown escape"},
+      {"mission \"a\"\n  details \"bad \\x4\"\nend\n", 2, "two hexadecimal digits"},
+      {"mission \"a\"\n  formation \"6 - W\" F16 0 0 0\nend\n", 2, "no formation"},
+      {"mission \"a\"\n  formation 13 F16 0 0 0\nend\n", 2, "formation id"},
+      {"mission \"a\"\n  altitude 3000000000\nend\n", 2, "altitude must be a whole number"},
+      {"mission \"a\"\n  fog colour \"Purple\"\nend\n", 2, "no fog colour"},
+      {"mission \"a\"\n  landmarks \"m.x\" count\nend\n", 2, "landmark count"},
+      {"mission \"a\"\n\"stray text\"\nend\n", 2, "starts with a keyword"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Episode e;
+    EpisodeTextError error;
+    EXPECT_FALSE(ParseEpisodeText(c.text, e, error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+}
+
+class ConverterFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("episode_text_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  fs::path dir_;
+};
+
+TEST_F(ConverterFiles, TextToEpisodeToTextIsStable) {
+  const Episode original = Awkward();
+  Write(Path("a.txt"), FormatEpisodeText(original));
+  std::string error;
+  ASSERT_TRUE(CompileEpisodeText(Path("a.txt"), Path("a.kep"), error)) << error;
+  Episode loaded;
+  ASSERT_TRUE(LoadEpisode(Path("a.kep"), loaded).Ok());
+  EXPECT_EQ(loaded, original);
+  ASSERT_TRUE(DecompileEpisode(Path("a.kep"), Path("b.txt"), error)) << error;
+  EXPECT_EQ(Read(Path("b.txt")), Read(Path("a.txt")));
+}
+
+TEST_F(ConverterFiles, BadInputsLeaveTheOutputAlone) {
+  Write(Path("out.kep"), "previous");
+  Write(Path("bad.txt"), "mission \"a\"\n  enemy F16 0 0\nend\n");
+  std::string error;
+  EXPECT_FALSE(CompileEpisodeText(Path("bad.txt"), Path("out.kep"), error));
+  EXPECT_NE(error.find("bad.txt:2:"), std::string::npos) << error;
+  EXPECT_EQ(Read(Path("out.kep")), "previous");
+
+  Write(Path("damaged.kep"), std::string("KOEP\x02\x00\x00\x00", 8));
+  Write(Path("out.txt"), "previous");
+  EXPECT_FALSE(DecompileEpisode(Path("damaged.kep"), Path("out.txt"), error));
+  EXPECT_NE(error.find("ends early"), std::string::npos) << error;
+  EXPECT_EQ(Read(Path("out.txt")), "previous");
+
+  EXPECT_FALSE(DecompileEpisode(Path("missing.kep"), Path("out.txt"), error));
+  EXPECT_FALSE(CompileEpisodeText(Path("missing.txt"), Path("out.kep"), error));
+  EXPECT_EQ(Read(Path("out.kep")), "previous");
+}
+
+}  // namespace

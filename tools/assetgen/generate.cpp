@@ -1,0 +1,109 @@
+// Builds every asset in memory, checks that everything the campaign and the models name exists,
+// then writes the files.
+#include "tools/assetgen/generate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "platform/system/atomic_file.h"
+#include "tools/assetgen/models.h"
+#include "tools/assetgen/sounds.h"
+#include "tools/assetgen/textures.h"
+#include "tools/episode-text/episode_text.h"
+
+namespace assetgen {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// "./base/tex/x.tex" -> "tex/x.tex"; empty when the path is not under ./base/.
+std::string UnderBase(const std::string& path) {
+  const std::string prefix = "./base/";
+  return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : std::string();
+}
+
+}  // namespace
+
+GenerateResult GenerateAssets(const std::string& baseDir, const std::string& campaignPath) {
+  GenerateResult result;
+  std::map<std::string, std::string> files;  // relative path -> bytes, written in name order
+
+  std::string campaign;
+  if (!platform::ReadWholeFile(campaignPath, campaign)) {
+    result.error = "cannot read the campaign " + campaignPath;
+    return result;
+  }
+  Episode episode;
+  EpisodeTextError textError;
+  if (!ParseEpisodeText(campaign, episode, textError)) {
+    result.error = campaignPath + ":" + std::to_string(textError.line) + ": " + textError.message;
+    return result;
+  }
+  std::string episodeBytes;
+  if (!SerializeEpisode(episode, episodeBytes, &result.error)) return result;
+  files["episode1.kep"] = episodeBytes;
+
+  for (const TextureFile& t : MakeTextures()) {
+    const std::string bytes = EncodeImage(t.image, t.format);
+    files["tex/" + t.name] = bytes;
+    // The texture pool opens names in lower case.
+    if (Lower(t.name) != t.name) files["tex/" + Lower(t.name)] = bytes;
+  }
+  for (const ModelFile& m : MakeModels()) files["mdl/" + m.name] = m.mesh.ToText(m.description);
+  for (const SoundFile& s : MakeSounds()) files["sfx/" + s.name] = EncodeWave(s.samples);
+
+  // Everything the campaign names must be made here.
+  for (std::size_t i = 0; i < episode.missions.size(); ++i) {
+    const Mission& m = episode.missions[i];
+    for (const std::string* path : {&m.floorTexture, &m.skyTexture, &m.chopperSkin, &m.landmarkModel}) {
+      const std::string relative = UnderBase(*path);
+      if (relative.empty() || !files.count(relative) || !files.count(Lower(relative))) {
+        result.error = "mission " + std::to_string(i + 1) + " (\"" + m.name + "\") names " + *path +
+                       ", which the generator does not make";
+        return result;
+      }
+    }
+  }
+  // And every texture a model's material names.
+  for (const ModelFile& m : MakeModels()) {
+    const std::string text = m.mesh.ToText(m.description);
+    for (std::size_t at = text.find("TextureFilename"); at != std::string::npos;
+         at = text.find("TextureFilename", at + 1)) {
+      const std::size_t open = text.find('"', at), close = text.find('"', open + 1);
+      const std::string name = text.substr(open + 1, close - open - 1);
+      if (!files.count("tex/" + Lower(name))) {
+        result.error = m.name + " names the texture " + name + ", which the generator does not make";
+        return result;
+      }
+    }
+  }
+
+  std::error_code ec;
+  for (const char* folder : {"tex", "mdl", "sfx"})
+    std::filesystem::create_directories(std::filesystem::path(baseDir) / folder, ec);
+  for (const auto& [relative, bytes] : files) {
+    const std::string path = (std::filesystem::path(baseDir) / relative).string();
+    std::string existing;
+    // Unchanged files are left alone, so their times do not change either.
+    if (platform::ReadWholeFile(path, existing) && existing == bytes) {
+      result.written.push_back(relative);
+      continue;
+    }
+    std::string error;
+    if (!platform::WriteFileAtomically(path, std::string_view(bytes), &error)) {
+      result.error = "cannot write " + path + ": " + error;
+      return result;
+    }
+    result.written.push_back(relative);
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace assetgen
