@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/world/collision.h"
+#include "game/asset_names.h"
 #include "game/particles.h"
 #include "game/projectiles.h"
 #include "game/world_helpers.h"
@@ -251,13 +252,13 @@ std::unique_ptr<Enemy> MakeEnemy(int kind) {
       return std::make_unique<F16Fighter>();
     case EnemyA10:
       return std::make_unique<A10Missiler>();
-    case EnemyBoss:
+    case EnemyCC:
       return std::make_unique<Boss>();
-    case EnemyTank:
+    case EnemyT80:
       return std::make_unique<Tank>();
-    case EnemyCruiseMissile:
+    case EnemyCRZ:
       return std::make_unique<CruiseMissile>();
-    case EnemyGunBoat:
+    case EnemyBOT:
       return std::make_unique<GunBoat>();
     default:
       return nullptr;
@@ -268,9 +269,9 @@ std::unique_ptr<Enemy> MakeEnemy(int kind) {
 
 EnemyList::EnemyList(WorldHost& host, WorldRenderer* renderer, ParticleSystem& particles, int altitude)
     : host_(host), renderer_(renderer), particles_(particles), altitude_(altitude) {
-  groundSound_ = host_.LoadSound("./base/sfx/ghit.sfx", true, 4);
-  killSound_ = host_.LoadSound("./base/sfx/ahit.sfx", true, 4);
-  hitSound_ = host_.LoadSound("./base/sfx/hit.sfx", true, 0);
+  groundSound_ = host_.LoadSound(asset::GroundHitSound, true, 4);
+  killSound_ = host_.LoadSound(asset::AirHitSound, true, 4);
+  hitSound_ = host_.LoadSound(asset::BulletHitSound, true, 0);
 }
 
 Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
@@ -300,7 +301,7 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
       e->shotInterval = 300;
       e->orientation = MatrixRotationX(Radians(-90));
       break;
-    case EnemyBoss:
+    case EnemyCC:
       e->hitPoints = 5000;
       e->velocity.z = 150;
       e->hitRadius = 4;
@@ -309,19 +310,19 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
       e->pitch = -0.2f;
       e->fireRange = 200;
       break;
-    case EnemyTank:
+    case EnemyT80:
       e->hitPoints = 500;
       e->velocity.z = 50;
       e->burstSize = 20;
       e->position.y = static_cast<float>(altitude_);
       break;
-    case EnemyCruiseMissile:
+    case EnemyCRZ:
       e->hitPoints = 800;
       e->velocity.z = 200;
       e->burstSize = 0;
       e->orientation = MatrixScaling(4, 4, 4) * MatrixRotationY(Radians(90));
       break;
-    case EnemyGunBoat:
+    case EnemyBOT:
       e->hitPoints = 20;
       e->velocity.z = 100;
       e->burstSize = 1;
@@ -331,6 +332,10 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
   }
   enemies_.push_back(std::move(e));
   return enemies_.back().get();
+}
+
+void EnemyList::CreateEnemies(std::span<const EnemyPlacement> placements) {
+  for (const EnemyPlacement& p : placements) CreateEnemy(p.type, {p.x, p.y, p.z});
 }
 
 void EnemyList::ReleaseLock(Enemy& enemy, MissileList& missiles) {

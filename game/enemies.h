@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "game/episode.h"
 #include "game/projectiles.h"
 #include "platform/system/math_types.h"
 
@@ -14,15 +16,6 @@ class MissileList;
 class ParticleSystem;
 class WorldHost;
 class WorldRenderer;
-
-// Enemy kind codes, as the episode file stores them.
-inline constexpr int EnemyF16 = 0;
-inline constexpr int EnemyA10 = 1;
-inline constexpr int EnemyBoss = 2;
-inline constexpr int EnemyTank = 3;
-inline constexpr int EnemyCruiseMissile = 4;
-inline constexpr int EnemyGunBoat = 5;
-inline constexpr int EnemyKindCount = 6;
 
 // What an enemy's behaviour may reach while it runs.
 struct EnemyContext {
@@ -75,6 +68,8 @@ class EnemyList {
 
   // Appends an enemy of the kind; codes outside 0 to 5 create nothing and give null.
   Enemy* CreateEnemy(int kind, const Vec3& position);
+  // One enemy per placement, in order; placements of unknown kinds are skipped.
+  void CreateEnemies(std::span<const EnemyPlacement> placements);
 
   // Once per frame while the helicopter is alive and the game runs: removes the enemies that left
   // play, attacks, moves, draws, and takes out those that struck the ground or fell behind.

@@ -2,6 +2,7 @@
 #include "game/helicopter.h"
 
 #include "engine/world/collision.h"
+#include "game/asset_names.h"
 #include "game/particles.h"
 #include "game/projectiles.h"
 #include "game/world_helpers.h"
@@ -28,14 +29,14 @@ Helicopter::Helicopter(WorldHost& host, WorldRenderer* renderer, ParticleSystem&
       bullets_(bullets),
       missiles_(missiles),
       altitude_(altitude) {
-  rotorSound_ = host_.LoadSound("./base/sfx/chopper.sfx", false, 4);
+  rotorSound_ = host_.LoadSound(asset::RotorSound, false, 4);
   host_.SetSoundVolume(rotorSound_, -500);
-  shotSound_ = host_.LoadSound("./base/sfx/shoot.sfx", false, 0);
+  shotSound_ = host_.LoadSound(asset::GunSound, false, 0);
   host_.SetSoundVolume(shotSound_, -1000);
-  ricochetSound_ = host_.LoadSound("./base/sfx/rico.sfx", false, 0);
-  rocketSound_ = host_.LoadSound("./base/sfx/rocket.sfx", false, 2);
-  downSound_ = host_.LoadSound("./base/sfx/down.sfx", false, 2);
-  boomSound_ = host_.LoadSound("./base/sfx/boom.sfx", false, 2);
+  ricochetSound_ = host_.LoadSound(asset::RicochetSound, false, 0);
+  rocketSound_ = host_.LoadSound(asset::RocketSound, false, 2);
+  downSound_ = host_.LoadSound(asset::FallingSound, false, 2);
+  boomSound_ = host_.LoadSound(asset::ExplosionSound, false, 2);
 }
 
 void Helicopter::SpeedUp() {

@@ -2,6 +2,7 @@
 #include "game/projectiles.h"
 
 #include "engine/world/collision.h"
+#include "game/asset_names.h"
 #include "game/enemies.h"
 #include "game/particles.h"
 #include "game/world_helpers.h"
@@ -82,7 +83,7 @@ void BulletList::Update(float helicopterX) {
 MissileList::MissileList(WorldHost& host, WorldRenderer* renderer, ParticleSystem& particles,
                          BulletList& bullets)
     : host_(host), renderer_(renderer), particles_(particles), bullets_(bullets) {
-  blastSound_ = host_.LoadSound("./base/sfx/mblast.sfx", true, 0);
+  blastSound_ = host_.LoadSound(asset::MissileBlastSound, true, 0);
 }
 
 Missile& MissileList::Add(const Vec3& position, const Vec3& velocity, int damage, std::uint32_t flightTime) {

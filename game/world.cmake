@@ -7,4 +7,4 @@ vyr_add_library(vyr_game_world
     ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/projectiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/world.cpp
-  PUBLIC_LIBS vyr_engine vyr_platform_gfx)
+  PUBLIC_LIBS vyr_engine vyr_episode vyr_platform_gfx)

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/world/collision.h"
+#include "game/formations.h"
 #include "tests/game/world_fixture.h"
 
 namespace {
@@ -62,9 +63,9 @@ TEST(Enemies, KindsStartWithTheirTableValues) {
     bool onGround;
   };
   const KindCase cases[] = {
-      {EnemyF16, 100, 150, 15, 700, -1, false},          {EnemyA10, 750, 150, 25, 700, 1, false},
-      {EnemyBoss, 5000, 150, 4, 200, 5, false},          {EnemyTank, 500, 50, 15, 700, 20, true},
-      {EnemyCruiseMissile, 800, 200, 15, 700, 0, false}, {EnemyGunBoat, 20, 100, 15, 700, 1, true},
+      {EnemyF16, 100, 150, 15, 700, -1, false}, {EnemyA10, 750, 150, 25, 700, 1, false},
+      {EnemyCC, 5000, 150, 4, 200, 5, false},   {EnemyT80, 500, 50, 15, 700, 20, true},
+      {EnemyCRZ, 800, 200, 15, 700, 0, false},  {EnemyBOT, 20, 100, 15, 700, 1, true},
   };
   for (const KindCase& c : cases) {
     WorldFixture f(1, -40);
@@ -85,7 +86,41 @@ TEST(Enemies, KindsStartWithTheirTableValues) {
     EXPECT_LE(e->spin, 1);
   }
   WorldFixture f;
-  EXPECT_FLOAT_EQ(f.world.enemies.CreateEnemy(EnemyBoss, {})->pitch, -0.2f);
+  EXPECT_FLOAT_EQ(f.world.enemies.CreateEnemy(EnemyCC, {})->pitch, -0.2f);
+}
+
+TEST(Enemies, EveryFormationBecomesEnemiesAtItsMembers) {
+  for (const Formation& formation : Formations()) {
+    WorldFixture f(1, -40);
+    const int kind = formation.id % EnemyKindCount;
+    std::vector<EnemyPlacement> placements;
+    const UniformSource uniform = [&](float low, float high) { return f.host.RandomBetween(low, high); };
+    ASSERT_TRUE(AddFormation(formation.id, kind, 10, 5, -2000, uniform, placements));
+    const std::size_t expected =
+        formation.id == RandomFormationId ? RandomFormationSize : formation.members.size();
+    ASSERT_EQ(placements.size(), expected) << formation.editorText;
+    f.world.enemies.CreateEnemies(placements);
+    const auto& enemies = f.world.enemies.Enemies();
+    ASSERT_EQ(enemies.size(), expected) << formation.editorText;
+    const bool ground = kind == EnemyT80 || kind == EnemyBOT;
+    for (std::size_t i = 0; i < expected; ++i) {
+      EXPECT_EQ(enemies[i]->kind, kind);
+      EXPECT_FLOAT_EQ(enemies[i]->position.x, placements[i].x) << formation.editorText << " " << i;
+      EXPECT_FLOAT_EQ(enemies[i]->position.y, ground ? -40.0f : placements[i].y) << formation.editorText;
+      EXPECT_FLOAT_EQ(enemies[i]->position.z, placements[i].z) << formation.editorText << " " << i;
+    }
+  }
+}
+
+TEST(Enemies, PlacementsOfUnknownKindsAreSkipped) {
+  WorldFixture f;
+  const std::vector<EnemyPlacement> placements = {
+      {0, 1, 0, -100}, {7, 2, 0, -200}, {-1, 3, 0, -300}, {5, 4, 0, -400}};
+  f.world.enemies.CreateEnemies(placements);
+  ASSERT_EQ(f.world.enemies.Count(), 2);
+  EXPECT_EQ(f.world.enemies.Enemies()[0]->kind, EnemyF16);
+  EXPECT_EQ(f.world.enemies.Enemies()[1]->kind, EnemyBOT);
+  EXPECT_FLOAT_EQ(f.world.enemies.Enemies()[1]->position.x, 4);
 }
 
 TEST(Enemies, UnknownKindsCreateNothing) {
@@ -201,7 +236,7 @@ TEST(Enemies, A10FiresOneSalvoOfFourThenClimbs) {
 TEST(Enemies, BossHoldsTwoHundredAheadAndSlidesAcross) {
   WorldFixture f;
   f.host.godMode = true;
-  Enemy* boss = f.world.enemies.CreateEnemy(EnemyBoss, {20, 0, -150});
+  Enemy* boss = f.world.enemies.CreateEnemy(EnemyCC, {20, 0, -150});
   const float dt = f.host.FrameTime();
   for (int i = 0; i < 50; ++i) {
     const Vec3 helicopter{0, 0, -2.0f * i};
@@ -217,7 +252,7 @@ TEST(Enemies, BossHoldsTwoHundredAheadAndSlidesAcross) {
 TEST(Enemies, BossBoxesOutThreeMissilePairsThenPauses) {
   WorldFixture f;
   f.host.godMode = true;
-  f.world.enemies.CreateEnemy(EnemyBoss, {0, 0, -150});
+  f.world.enemies.CreateEnemy(EnemyCC, {0, 0, -150});
   FireLog log;
   log.StepFor(f, 12000);
   ASSERT_GE(log.missiles.size(), 8u);
@@ -250,7 +285,7 @@ TEST(Enemies, BossBoxesOutThreeMissilePairsThenPauses) {
 TEST(Enemies, TankFiresNineteenBullets20MsApartThenPauses) {
   WorldFixture f(1, -10);
   f.host.godMode = true;
-  f.world.enemies.CreateEnemy(EnemyTank, {0, 0, -380});
+  f.world.enemies.CreateEnemy(EnemyT80, {0, 0, -380});
   FireLog log;
   log.StepFor(f, 1500);
   ASSERT_GE(log.bulletTimes.size(), 20u);
@@ -268,7 +303,7 @@ TEST(Enemies, TankFiresNineteenBullets20MsApartThenPauses) {
 TEST(Enemies, TankNeverFiresBeyond400Units) {
   WorldFixture f(1, -10);
   f.host.godMode = true;
-  f.world.enemies.CreateEnemy(EnemyTank, {0, 0, -800});
+  f.world.enemies.CreateEnemy(EnemyT80, {0, 0, -800});
   FireLog log;
   log.StepFor(f, 4000);
   ASSERT_FALSE(log.distances.empty());
@@ -279,7 +314,7 @@ TEST(Enemies, TankNeverFiresBeyond400Units) {
 TEST(Enemies, GunBoatLaunchesAHomingMissileEvery1250Ms) {
   WorldFixture f(1, -10);
   f.host.godMode = true;
-  f.world.enemies.CreateEnemy(EnemyGunBoat, {0, 0, -1600});
+  f.world.enemies.CreateEnemy(EnemyBOT, {0, 0, -1600});
   FireLog log;
   log.StepFor(f, 2900);  // closing at 200 units a second: just outside 1000
   EXPECT_TRUE(log.missiles.empty());
@@ -295,7 +330,7 @@ TEST(Enemies, GunBoatLaunchesAHomingMissileEvery1250Ms) {
 
 TEST(Enemies, CruiseMissileBurstsIntoFiveMissilesWithinThreeUnits) {
   WorldFixture f;
-  Enemy* crz = f.world.enemies.CreateEnemy(EnemyCruiseMissile, {0, 0.5f, -2.9f});
+  Enemy* crz = f.world.enemies.CreateEnemy(EnemyCRZ, {0, 0.5f, -2.9f});
   f.world.enemies.Update({0, 0, 0}, f.world.bullets, f.world.missiles);
   EXPECT_EQ(crz->hitPoints, 0);
   EXPECT_TRUE(crz->inRange);
@@ -312,7 +347,7 @@ TEST(Enemies, CruiseMissileBurstsIntoFiveMissilesWithinThreeUnits) {
 
 TEST(Enemies, CruiseMissileTrailsSmokeWithinRange) {
   WorldFixture f;
-  Enemy* crz = f.world.enemies.CreateEnemy(EnemyCruiseMissile, {0, 0, -1200});
+  Enemy* crz = f.world.enemies.CreateEnemy(EnemyCRZ, {0, 0, -1200});
   f.world.enemies.Update({0, 0, 0}, f.world.bullets, f.world.missiles);
   EXPECT_TRUE(f.world.particles.Particles().empty());
   EXPECT_FALSE(crz->inRange);
@@ -345,8 +380,8 @@ TEST(Enemies, KillRatioCountsGroundStrikesAgainstEscapes) {
 
 TEST(Enemies, GroundUnitsNeverCountAsKillsAndWrecksNotAsEscapes) {
   WorldFixture f(1, -100);
-  f.world.enemies.CreateEnemy(EnemyTank, {0, 0, 300});
-  Enemy* wreck = f.world.enemies.CreateEnemy(EnemyGunBoat, {0, 0, 300});
+  f.world.enemies.CreateEnemy(EnemyT80, {0, 0, 300});
+  Enemy* wreck = f.world.enemies.CreateEnemy(EnemyBOT, {0, 0, 300});
   wreck->hitPoints = 0;
   f.world.enemies.Update({0, 0, 0}, f.world.bullets, f.world.missiles);
   EXPECT_EQ(f.world.enemies.Kills(), 0);
@@ -355,7 +390,7 @@ TEST(Enemies, GroundUnitsNeverCountAsKillsAndWrecksNotAsEscapes) {
 
 TEST(Enemies, DestroyedGroundUnitBurnsElevenTimesThenLeavesPlay) {
   WorldFixture f(5, -10);
-  Enemy* tank = f.world.enemies.CreateEnemy(EnemyTank, {3, 0, -500});
+  Enemy* tank = f.world.enemies.CreateEnemy(EnemyT80, {3, 0, -500});
   tank->hitPoints = 0;
   for (int i = 0; i < 200; ++i) {
     f.world.enemies.Update({0, 0, 0}, f.world.bullets, f.world.missiles);

@@ -205,7 +205,7 @@ TEST(PlayerHits, MissileHitsPayAndKillsPayMore) {
   const MissileCase cases[] = {
       {EnemyF16, DumbfireMissile, 27000, -200, 1},
       {EnemyA10, HomingMissile, 20000, 550, 0},
-      {EnemyGunBoat, SwarmMissile, 27000, -30, 1},
+      {EnemyBOT, SwarmMissile, 27000, -30, 1},
   };
   for (const MissileCase& c : cases) {
     WorldFixture f;
@@ -256,7 +256,7 @@ TEST(HomingLock, LocksOnlyBetween10And900Units) {
   };
   const LockCase cases[] = {
       {{0, 0, -950}, EnemyF16, false}, {{0, 0, -901}, EnemyF16, false}, {{0, 0, -899}, EnemyF16, true},
-      {{0, 0, -500}, EnemyF16, true},  {{8, 0, 0}, EnemyBoss, false},   {{11, 0, 0}, EnemyBoss, true},
+      {{0, 0, -500}, EnemyF16, true},  {{8, 0, 0}, EnemyCC, false},     {{11, 0, 0}, EnemyCC, true},
   };
   for (const LockCase& c : cases) {
     WorldFixture f;
