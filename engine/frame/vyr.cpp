@@ -1,4 +1,402 @@
+// The application object's life: construction, the start-up phases with the run-state check, the
+// configuration tool, and the ordered shutdown. The display, the frame and the scene switching are
+// in display.cpp, main_loop.cpp and scene_switch.cpp.
 #include "engine/frame/vyr.h"
 
-VYR::VYR() = default;
-VYR::~VYR() = default;
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <new>
+
+#include "engine/frame/errors.h"
+#include "engine/frame/instance_lock.h"
+#include "engine/graphics/fader.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu.h"
+#include "platform/system/process.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr const char* MakerWebAddress = VYR_MAKER_WEB_ADDRESS;
+constexpr const char* SettingsSection = "VYR";
+constexpr const char* ConfigurationTool = "vyrConfig";
+
+constexpr const char* SafeModeQuestion =
+    "It appears that the last time this product ran, it crashed. As a result, can be taken\n back to the "
+    "setup "
+    "utility so you can modify your program settings. We apologize for the inconvenience.\n\nWould you like "
+    "to "
+    "modify your settings now?";
+constexpr const char* NoToolFirstRun =
+    "We could not locate the setup utility program.\n Please locate it inside of your product's directory "
+    "and run "
+    "it manually.\n If you need to download a new copy of the configuration tool,\n one may be available at ";
+constexpr const char* NoToolSafeMode =
+    "We could not locate the setup utility program. Please located it inside of your product's directory and "
+    "run "
+    "it manually. If you need to download a new copy of the configuration tool, one may be available at ";
+constexpr const char* NoToolEnd = ". We apologize for the inconvenience.";
+
+// The C library generator's seed: 1 + floor(t * 32767 / 32768) with t = 3 x the milliseconds since
+// the system started, modulo 2^32.
+unsigned LibraryRandomSeed() {
+  const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+  const auto ms =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+  const std::uint32_t t = static_cast<std::uint32_t>(ms * 3u);
+  return 1u + static_cast<unsigned>((static_cast<std::uint64_t>(t) * 32767u) / 32768u);
+}
+
+// Starts a program named by the settings or the built-in name. A bare name is looked for in the
+// working directory first, then on the search path; nothing goes through a shell.
+bool StartProgram(const std::string& program) {
+  if (program.empty()) return false;
+  if (program.find('/') == std::string::npos) {
+    const std::string local = "./" + program;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(local, error) && platform::StartProcess(local, {})) return true;
+  }
+  return platform::StartProcess(program, {});
+}
+
+}  // namespace
+
+VYR::VYR() {
+  vyrLockedData::Initialize();
+  std::srand(LibraryRandomSeed());
+}
+
+VYR::~VYR() {
+  Release();
+  sceneLoader_.Join();
+}
+
+// ---- Virtual operations: base versions ----
+
+std::int32_t VYR::OnSceneStart() {
+  return 0;
+}
+std::int32_t VYR::Reserved() {
+  return 0;
+}
+HRESULT VYR::InitializeGame() {
+  return S_OK;
+}
+void VYR::OnDeviceLost(bool /*lost*/) {}
+void VYR::OnConsoleCommandText(int /*id*/, const char* /*text*/) {}
+void VYR::OnConsoleCommandInt(int /*id*/, int /*a*/, int /*b*/, int /*c*/) {}
+void VYR::OnConsoleCommandFloat(int /*id*/, double /*a*/, double /*b*/, double /*c*/) {}
+void VYR::OnConsoleCommand(int /*id*/) {}
+std::intptr_t VYR::DefaultWindowMessage(std::uint32_t /*message*/, std::uintptr_t /*wParam*/,
+                                        std::intptr_t /*lParam*/) {
+  return 0;
+}
+
+// ---- Small services ----
+
+float VYR::ScaleX(float x) const {
+  return width_ == 1280.0f ? x : x * 0.00078125f * width_;
+}
+float VYR::ScaleY(float y) const {
+  return height_ == 1024.0f ? y : y * 0.0009765625f * height_;
+}
+
+float VYR::RandomBetween(float a, float b) {
+  const double r = random_.Next() * (1.0 / 4294967295.0);
+  return static_cast<float>(a + r * (b - a));
+}
+
+void VYR::PrintTextureMemory() {
+  Printf(0xFFFFFFB8u, "Texture Memory: %d MB", static_cast<int>(GetTextureMemory() / 1000000u));
+}
+
+void VYR::SetLoadingProgress(double percent) {
+  if (!(percent >= 0.0)) percent = 0.0;  // also catches NaN
+  if (percent > 100.0) percent = 100.0;
+  loadingProgress_ = percent;
+}
+
+bool VYR::ReportDirect3D(HRESULT result) {
+  return ReportResult(*this, ResultSource::Direct3D, result);
+}
+bool VYR::ReportDirectSound(HRESULT result) {
+  return ReportResult(*this, ResultSource::DirectSound, result);
+}
+bool VYR::ReportDirectInput(HRESULT result) {
+  return ReportResult(*this, ResultSource::DirectInput, result);
+}
+bool VYR::ReportDirectMusic(HRESULT result) {
+  return ReportResult(*this, ResultSource::DirectMusic, result);
+}
+void VYR::ReportSystemError() {
+  ::ReportSystemError(*this);
+}
+
+void VYR::LogScene(const char* label, const Scene* scene) {
+  ValueAddress(label, scene);
+}
+
+// ---- Start-up ----
+
+HRESULT VYR::Initialize(const InitRecord& record) {
+  caption_ = record.caption;
+  logFile_ = record.logFile;
+  settingsFile_ = record.settingsFile.empty() ? "./vyr.cfg" : record.settingsFile;
+  logTitle_ = record.logTitle;
+  consoleTexture_ = record.consoleTexture;
+  cursorTexture_ = record.cursorTexture;
+
+  // 1. One instance per caption: a second start asks the first to come forward and leaves without
+  // touching the log or the settings.
+  instanceLock_ = InstanceLock::TryAcquire(caption_);
+  const bool otherInstance = !instanceLock_;
+  if (otherInstance && !record.allowSecondInstance) {
+    InstanceLock::AskToRaise(caption_);
+    return E_FAIL;
+  }
+
+  // 2. The log; an allowed second instance writes none.
+  vyrLog::SetFile(logFile_.c_str());
+  if (!otherInstance) Open(logTitle_.c_str(), true);
+
+  // 3-4.
+  cameraUpdate_ = record.cameraUpdate;
+  BeginGroup("VYR::Initialize()");
+  if (record.window) {
+    window_ = record.window;
+    ValueAddress("Given Window: ", window_);
+  }
+  iconResource_ = record.iconResource;
+  ValueInt("Icon Resource: ", iconResource_);
+  ValueBool("Show FPS: ", showFps_);
+
+  // 5. Settings and timer.
+  try {
+    vyrINI::SetFile(settingsFile_.c_str());
+    Value64("Performance Counter Frequency: ", GetFrequency());
+    immediatePresentation_ = ReadInt(SettingsSection, "VSync", 0) == 0;
+  } catch (const std::exception& e) {
+    Item("Config File and Performance Counter Initialization raised an exception.");
+    Exception(e);
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  }
+
+  // 6. Crash and first-run detection.
+  if (Failed(RunStateCheck())) {
+    Item("<font color=\"red\">Failed run state check.</font>");
+    EndGroup();
+    return E_FAIL;
+  }
+
+  // 7. Display.
+  try {
+    if (Failed(DisplaySetup(record.instance, caption_))) {
+      Item("<font color=\"red\">DirectX Initialize has failed!</font>");
+      runState_ = RunState::Failed;
+      EndGroup();
+      return E_FAIL;
+    }
+  } catch (const std::exception& e) {
+    Item("DirectX Initialization raised an exception.");
+    Exception(e);
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  } catch (...) {
+    Item("DirectX Initialization raised an exception.");
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  }
+
+  // 8. Global hot keys.
+  if (window_) {
+    using namespace platform::window;
+    window_->RegisterHotKey(hotkey::Quit, mod::Alt, vk::F1 + 3);
+    window_->RegisterHotKey(hotkey::Paste, mod::Control, 'V');
+    window_->RegisterHotKey(hotkey::ScreenShot, 0, vk::Snapshot);
+    window_->RegisterHotKey(hotkey::AltEnter, mod::Alt, vk::Return);
+  }
+
+  // 9-13. Console, fader, GUI, sound, camera.
+  try {
+    vyrConsole::Initialize(this, record.consoleColor, record.consoleScrollback, record.consoleActivator,
+                           static_cast<float>(record.consoleTransparency));
+    const int consoleTexture = consoleTexture_.empty() ? -1 : LoadTexture(consoleTexture_.c_str());
+    SetBackgroundTexture(consoleTexture);
+    BeginGroup("Console Successfully Created");
+    ValueUnsigned("Scrollback Buffer Size: ", static_cast<std::uint32_t>(record.consoleScrollback));
+    ValueInt("Activator Key: ", record.consoleActivator);
+    ValueReal("Transparency: ", record.consoleTransparency);
+    ValueUnsigned("Background Texture Index: ", static_cast<std::uint32_t>(consoleTexture));
+    if (!consoleTexture_.empty()) ValueText("Background Texture Filename", consoleTexture_);
+    EndGroup();
+
+    if (record.fader) {
+      fader_.reset(new (std::nothrow) Fader(this));
+      Item(fader_ ? "Fader created" : "<font color=\"red\">Fader Init failed</font>");
+    }
+
+    const double sensitivity = ReadReal(SettingsSection, "GUI", 5.0);
+    const int atlas = cursorTexture_.empty() ? -1 : LoadTexture(cursorTexture_.c_str());
+    vyrGUI::Initialize(this, static_cast<float>(sensitivity), static_cast<float>(record.cursorWidth),
+                       static_cast<float>(record.cursorHeight), atlas);
+    BeginGroup("GUI Created");
+    ValueReal("Cursor Width: ", record.cursorWidth);
+    ValueReal("Cursor Height: ", record.cursorHeight);
+    if (!cursorTexture_.empty()) ValueText("Cursor Filename: ", cursorTexture_);
+    EndGroup();
+
+    if (record.sound) {
+      const bool hardware = ReadBool(SettingsSection, "HWSound", false);
+      const int channels = ReadInt(SettingsSection, "Channels", 32);
+      // The sound service is added here: vyrDSound::Initialize(this, channels, hardware, record.music),
+      // then "Initialized Sound Subsystem" with SetMusicEnabled/SetSoundEnabled from "Music" and
+      // "Sound", or the red "Sound Init Failed!" line.
+      (void)hardware;
+      (void)channels;
+    }
+
+    SetProjection(1.0f, 1000.0f, 0.0f, 1.0f, 0.7853982f, 1.25f);
+  } catch (const std::exception& e) {
+    Item("Console and DirectAudio Initialization raised an exception.");
+    Exception(e);
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  } catch (...) {
+    Item("Console, DirectSound, Fader Initialization raised a generic exception.");
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  }
+
+  // 14. The program's own start-up.
+  try {
+    BeginGroup("Game::Initialize");
+    if (Failed(InitializeGame())) {
+      Item("Game Initialization Failed!");
+      EndGroup();
+      EndGroup();
+      runState_ = RunState::Failed;
+      return E_FAIL;
+    }
+    EndGroup();
+    EndGroup();
+  } catch (const std::exception& e) {
+    Item("Game initialization raised an exception.");
+    Exception(e);
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  } catch (...) {
+    Item("Caught generic game initialization exception.");
+    runState_ = RunState::Failed;
+    EndGroup();
+    return E_FAIL;
+  }
+  initialized_ = true;
+  Banner("VYR Successfully Initialized, Let's Go!");
+  return S_OK;
+}
+
+HRESULT VYR::RunStateCheck() {
+  const int isSetup = ReadInt(SettingsSection, "IsSetup", 0);
+  if (isSetup == 1) return S_OK;
+  if (isSetup == 0) {
+    Item("Running external configuration utility.");
+    StartConfigurationTool(false);
+    runState_ = RunState::StartTool;
+    return E_FAIL;
+  }
+  if (isSetup == 2) {
+    using namespace platform::window;
+    const int answer =
+        ShowMessageBox(nullptr, SafeModeQuestion, "Safe Mode", mb::YesNo | mb::IconInformation);
+    if (answer == answer::No) return S_OK;
+    if (answer == answer::Yes) {
+      StartConfigurationTool(true);
+      runState_ = RunState::StartTool;
+    }
+    return E_FAIL;
+  }
+  return E_FAIL;
+}
+
+void VYR::StartConfigurationTool(bool safeMode) {
+  char setup[256];
+  ReadText(setup, sizeof(setup), SettingsSection, "Setup", "");
+  bool started = StartProgram(setup);
+  if (!started) started = StartProgram(platform::ExecutableFolder() + "/" + ConfigurationTool);
+  if (!started) {
+    using namespace platform::window;
+    const std::string text =
+        std::string(safeMode ? NoToolSafeMode : NoToolFirstRun) + MakerWebAddress + NoToolEnd;
+    ShowMessageBox(nullptr, text, "Uh oh!", mb::Ok | mb::IconInformation);
+  }
+  runState_ = RunState::StartTool;
+}
+
+// ---- Shutdown ----
+
+void VYR::Release() {
+  if (released_) return;
+  released_ = true;
+
+  BeginGroup("VYR::Release()");
+  if (window_) {
+    for (int id = hotkey::Quit; id <= hotkey::AltEnter; ++id) window_->UnregisterHotKey(id);
+  }
+  // The input service is released here: vyrDInput::Release().
+  Item("Destroyed DInput");
+  if (runState_ == RunState::Failed) ReportSystemError();
+  if (device_) {
+    Item(Succeeded(device_->EvictManagedResources()) ? "Evicted managed resources."
+                                                     : "Failed evicting managed resources.");
+  }
+
+  // A scene still initialising on the loader thread must finish before it can be destroyed.
+  sceneLoader_.Join();
+  try {
+    if (currentScene_) {
+      LogScene("Last-Chance Deleted Scene ", currentScene_.get());
+      currentScene_->Destroy();
+      currentScene_.reset();
+    }
+    if (nextScene_) {
+      LogScene("Last-Chance Deleting Next Scene ", nextScene_.get());
+      nextScene_->Destroy();
+      nextScene_.reset();
+    }
+  } catch (...) {
+    currentScene_.reset();
+    Item("Exception caught while deleting the present or next scene memory.");
+  }
+
+  WriteInt(SettingsSection, "IsSetup", static_cast<int>(runState_.load()));
+
+  vyrGUI::Release();
+  Item("Deleted GUI.");
+  // The sound service is released here: vyrDSound::Release().
+  Item("Deleted DirectSound and DirectMusic Interfaces.");
+  if (fader_) {
+    fader_.reset();
+    Item("Fader destroyed.");
+  }
+  // Device objects go before their device.
+  vyrConsole::Release();
+  vyrTexPool::Clear();
+  device_.reset();
+  Item("Released device.");
+  gpu_.reset();
+  Item("Released Direct3D Interface.");
+  Item("Uninitialized COM.");
+
+  EndGroup();
+  Close(static_cast<int>(runState_.load()));
+}

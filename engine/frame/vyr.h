@@ -1,8 +1,13 @@
 // VYR, the engine's application object: where the services meet. A program derives its own
-// application class from it, initialises it, hands it the first scene and runs its main loop.
+// application class from it, initialises it from an InitRecord, hands it the first scene and runs
+// its main loop; destroying it tears everything down and records in the settings file whether the
+// run ended cleanly ("IsSetup"), so that the next start can offer the configuration tool.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/audio/sound.h"
 #include "engine/console/console.h"
@@ -10,11 +15,67 @@
 #include "engine/frame/locked_data.h"
 #include "engine/frame/log.h"
 #include "engine/frame/perf_count.h"
+#include "engine/frame/random.h"
 #include "engine/frame/scene.h"
+#include "engine/frame/thread.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/gui.h"
 #include "engine/graphics/texture_pool.h"
 #include "engine/input/input.h"
+#include "platform/gpu/caps.h"
+#include "platform/gpu/types.h"
+
+namespace platform::gpu {
+class Gpu;
+class Device;
+class VertexShader;
+}  // namespace platform::gpu
+namespace platform::window {
+class Window;
+struct Message;
+}  // namespace platform::window
+
+class Fader;
+class InstanceLock;
+
+// What a program's entry point fills in before Initialize. Texts are copied by Initialize.
+struct InitRecord {
+  platform::window::Window* window = nullptr;  // render into this window instead of making one
+  void* instance = nullptr;                    // the program's module; unused on this platform
+  std::string caption = "VYR Application";     // window title; also names a running instance
+  std::string consoleTexture;                  // console background image; empty for none
+  std::int32_t iconResource = 0;
+  std::int32_t consoleActivator = 96;
+  std::int32_t consoleScrollback = 200;
+  std::uint32_t consoleColor = 0xFF000000u;
+  double consoleTransparency = 0.75;
+  double cursorWidth = 50.0;
+  double cursorHeight = 50.0;
+  std::string logFile = "./output.html";
+  std::string settingsFile = "./vyr.cfg";  // empty means "./vyr.cfg"
+  std::string logTitle = "Error Log";
+  std::string cursorTexture;  // GUI cursor and control atlas; empty for none
+  bool allowSecondInstance = false;
+  bool sound = true;
+  bool fader = true;
+  bool cameraUpdate = true;
+  bool music = false;
+};
+
+// What "IsSetup" records about a run.
+enum class RunState : std::uint8_t {
+  StartTool = 0,  // start the configuration tool at the next start
+  Clean = 1,
+  Failed = 2,  // the next start offers the configuration tool ("Safe Mode")
+};
+
+// Ids of the global hot keys the application registers on its window.
+namespace hotkey {
+inline constexpr int Quit = 45040;        // Alt+F4
+inline constexpr int Paste = 45041;       // Ctrl+V
+inline constexpr int ScreenShot = 45042;  // Print Screen
+inline constexpr int AltEnter = 45043;    // Alt+Enter, registered so that it does nothing
+}  // namespace hotkey
 
 class VYR : public vyrLog,
             public vyrPCount,
@@ -27,8 +88,216 @@ class VYR : public vyrLog,
             public vyrINI,
             public vyrGUI {
  public:
+  // Ready to be initialised or destroyed; touches no file, window or device.
   VYR();
+  // Runs Release, then waits for the scene loader.
   ~VYR() override;
   VYR(const VYR&) = delete;
   VYR& operator=(const VYR&) = delete;
+
+  // The start-up phases: single instance, log, settings and run state, display, hot keys, console,
+  // fader, GUI, sound, camera, then InitializeGame. 0 or E_FAIL.
+  HRESULT Initialize(const InitRecord& record);
+  // Runs frames until quit is requested; the first scene goes through SetNextScene.
+  void MainLoop(std::unique_ptr<Scene> firstScene);
+
+  // ---- Virtual operations, in their slot order ----
+  // 0: drawn instead of the scene while it loads: the progress bar and the console.
+  virtual std::int32_t DrawLoadingScreen();
+  // 1: after the next scene became current and before its loader starts; the result is ignored.
+  virtual std::int32_t OnSceneStart();
+  // 2: reserved.
+  virtual std::int32_t Reserved();
+  // 3: the program's own start-up, last phase of Initialize.
+  virtual HRESULT InitializeGame();
+  // 4: true when presentation failed or the application was deactivated; false when usable again.
+  virtual void OnDeviceLost(bool lost);
+  // 5-8: console commands registered by the program (their base versions do nothing).
+  virtual void OnConsoleCommandText(int id, const char* text);
+  virtual void OnConsoleCommandInt(int id, int a, int b, int c);
+  virtual void OnConsoleCommandFloat(int id, double a, double b, double c);
+  virtual void OnConsoleCommand(int id);
+  // 9: messages the window handler does not take.
+  virtual std::intptr_t DefaultWindowMessage(std::uint32_t message, std::uintptr_t wParam,
+                                             std::intptr_t lParam);
+
+  // ---- Scenes ----
+  // The application takes the scene; it becomes current at the next switch. Returns 1.
+  int SetNextScene(std::unique_ptr<Scene> scene);
+  // Clamped to 0..100; drawn by the loading screen.
+  void SetLoadingProgress(double percent);
+  double GetLoadingProgress() const { return loadingProgress_.load(); }
+  Scene* GetScene() const { return currentScene_.get(); }
+  Scene* GetNextScene() const { return nextScene_.get(); }
+  bool IsSceneReady() const { return sceneReady_.load(); }
+  bool IsSwitchPending() const { return switchPending_.load(); }
+
+  // ---- Run state and quitting ----
+  void RequestQuit() { quit_ = true; }
+  bool IsQuitRequested() const { return quit_.load(); }
+  void SetRunState(RunState state) { runState_ = state; }
+  RunState GetRunState() const { return runState_.load(); }
+
+  // ---- Accessors ----
+  platform::gpu::Device* GetDevice() const { return device_.get(); }
+  platform::window::Window* GetWindow() const { return window_; }
+  Fader* GetFader() const { return fader_.get(); }
+  bool GetShowFps() const { return showFps_; }
+  bool IsFullScreen() const { return fullScreen_; }
+  bool IsDeviceLost() const { return deviceLost_; }
+  float GetWidth() const { return width_; }
+  float GetHeight() const { return height_; }
+  float GetWindowCenterX() const { return windowCenterX_; }
+  float GetWindowCenterY() const { return windowCenterY_; }
+  const platform::gpu::Caps& GetCaps() const { return caps_; }
+  const platform::gpu::PresentParameters& GetPresentParameters() const { return presentParams_; }
+  bool HasDot3() const { return dot3_; }
+  void SetClearColour(std::uint32_t argb) { clearColour_ = argb; }
+  void SetClearTarget(bool on) { clearTarget_ = on; }
+  std::uint64_t GetRaiseRequestCount() const { return raiseRequests_; }
+
+  // ---- Screen layout: positions authored for 1280 x 1024 ----
+  float ScaleX(float x) const;
+  float ScaleY(float y) const;
+  float FractionX(float f) const { return f * width_; }
+  float FractionY(float f) const { return f * height_; }
+
+  // a + r (b - a) with r in 0..1 from the engine generator.
+  float RandomBetween(float a, float b);
+  MT19937& GetRandom() { return random_; }
+  // The console's "texture" command.
+  void PrintTextureMemory();
+
+  // ---- Failure reports ----
+  bool ReportDirect3D(HRESULT result);
+  bool ReportDirectSound(HRESULT result);
+  bool ReportDirectInput(HRESULT result);
+  bool ReportDirectMusic(HRESULT result);
+  void ReportSystemError();
+
+  // ---- Display ----
+  HRESULT DisplaySetup(void* instance, const std::string& caption);
+  platform::window::Window* MakeD3DWindow(void* instance, const std::string& caption, bool fullScreen);
+  platform::gpu::PresentParameters BuildPresentParameters(bool writeToLog);
+  HRESULT SetDefaultRenderStates();
+  HRESULT ResetDevice();
+  // Writes the last presented image to ./Shot.bmp, ./Shot0.bmp ...
+  bool ScreenShot();
+
+  // Render-state helpers.
+  HRESULT SetAlphaBlend(bool on);
+  HRESULT SetFog(bool on, std::uint32_t colour, float start, float end, float density,
+                 std::uint32_t tableMode);
+  HRESULT SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, float start, float end,
+                   float density, bool range);
+  HRESULT SetCullMode(std::uint32_t mode);
+  HRESULT SetSpecular(bool on);
+  HRESULT SetFillMode(std::uint32_t mode);
+  HRESULT UseVertexShader(platform::gpu::VertexShader* shader);
+  HRESULT SetVertexFormat(std::uint32_t format);
+  HRESULT SetTextureTransform(std::uint32_t flags);
+  HRESULT SetDither(bool on);
+  HRESULT SetShadeMode(std::uint32_t mode);
+  HRESULT SetFilter(std::uint32_t filter);
+  HRESULT SetDefaultFilters(unsigned sampler);
+  HRESULT SetColourStage(int kind, unsigned stage);
+  HRESULT SetModulateStage(unsigned stage);
+  HRESULT SetLighting(bool on, std::uint32_t ambient);
+  HRESULT PlaceLight(unsigned index, const platform::gpu::Light& light);
+  HRESULT EnableLight(unsigned index, bool on);
+  HRESULT SetMipLevel(unsigned sampler, float bias, std::uint32_t level);
+  HRESULT SetClamp(bool on);
+  HRESULT SetDepth(bool on);
+  int MipFilterCode() const;
+
+  // ---- Frame ----
+  HRESULT RenderFrame();
+  // Destroys the current scene and starts the next one on the loader thread. False on failure.
+  bool SwitchScene();
+  // Before and after a device reset: release and rebuild what lives in default device memory.
+  HRESULT InvalidateAll();
+  HRESULT RestoreAll();
+  // The window procedure: one window message for the application.
+  std::intptr_t HandleMessage(const platform::window::Message& message);
+
+ protected:
+  // Tears down in a fixed order and writes the run state to "IsSetup"; runs once, at destruction.
+  void Release();
+  HRESULT RunStateCheck();
+  // Starts the configuration tool; `safeMode` picks the "Uh oh!" text of that branch.
+  void StartConfigurationTool(bool safeMode);
+
+ private:
+  static unsigned SceneLoader(void* application);
+  void LogScene(const char* label, const Scene* scene);
+  void DispatchMessages();
+  void ChooseFilters(int filterSetting);
+
+  // Services and devices owned by the application.
+  std::unique_ptr<platform::gpu::Gpu> gpu_;
+  std::unique_ptr<platform::gpu::Device> device_;
+  std::unique_ptr<platform::window::Window> ownedWindow_;
+  platform::window::Window* window_ = nullptr;
+  std::unique_ptr<Fader> fader_;
+  std::unique_ptr<InstanceLock> instanceLock_;
+
+  // Scenes. The current and next scene change only on the main thread; the loader thread runs the
+  // current scene's Initialize and publishes sceneReady_ under the render lock.
+  std::unique_ptr<Scene> currentScene_;
+  std::unique_ptr<Scene> nextScene_;
+  vyrThread sceneLoader_;
+
+  // Texts of the initialisation record that the log and the settings keep pointing to.
+  std::string caption_;
+  std::string logFile_;
+  std::string settingsFile_;
+  std::string logTitle_;
+  std::string consoleTexture_;
+  std::string cursorTexture_;
+
+  // Application state (flags the loader thread writes are atomic).
+  std::atomic<RunState> runState_{RunState::Clean};
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> sceneReady_{false};
+  std::atomic<double> loadingProgress_{0.0};
+  std::atomic<bool> switchPending_{false};
+  bool deviceLost_ = false;
+  bool fullScreen_ = true;
+  bool immediatePresentation_ = true;
+  bool clearTarget_ = true;
+  std::uint32_t clearColour_ = 0xFF000000u;
+  bool lighting_ = true;
+  std::uint32_t ambient_ = 0xFFFFFFFFu;
+  float width_ = 1024.0f;
+  float height_ = 768.0f;
+  float windowCenterX_ = 0.0f;
+  float windowCenterY_ = 0.0f;
+  bool showFps_ = false;
+  bool cameraUpdate_ = true;
+  std::int32_t iconResource_ = 0;
+  bool released_ = false;
+  bool initialized_ = false;
+  std::uint64_t raiseRequests_ = 0;
+
+  // Display settings.
+  void* instance_ = nullptr;
+  unsigned adapter_ = 0;
+  platform::gpu::DeviceType deviceType_ = platform::gpu::DeviceType::Hal;
+  platform::gpu::Format adapterFormat_ = 0;
+  platform::gpu::Format backBufferFormat_ = 0;
+  int modeIndex_ = -1;
+  bool wantPure_ = false;
+  bool useAA_ = false;
+  int samples_ = 0;
+  int quality1_ = 0;
+  std::uint32_t minFilter_ = 1;
+  std::uint32_t magFilter_ = 1;
+  std::uint32_t mipFilter_ = 1;
+  bool format32_ = true;
+  std::uint32_t behaviorFlags_ = 0;
+  platform::gpu::Caps caps_{};
+  bool dot3_ = false;
+  platform::gpu::PresentParameters presentParams_{};
+
+  MT19937 random_;
 };

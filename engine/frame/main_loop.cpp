@@ -1,0 +1,181 @@
+// The main loop, one frame with its device-loss handling, and the window procedure.
+#include <chrono>
+#include <thread>
+
+#include "engine/frame/errors.h"
+#include "engine/frame/instance_lock.h"
+#include "engine/frame/vyr.h"
+#include "platform/gpu/device.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+
+namespace gpu = platform::gpu;
+namespace win = platform::window;
+
+void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
+  BeginGroup("Main Loop");
+  if (firstScene) SetNextScene(std::move(firstScene));
+  if (!quit_) {
+    // The input service takes its devices here: vyrDInput::AcquireAll().
+    while (!quit_) {
+      DispatchMessages();
+      if (Failed(RenderFrame())) {
+        Item("Abnormal render failure.");
+        runState_ = RunState::Failed;
+        quit_ = true;
+      }
+      // The sound service drops finished channels here: vyrDSound::Update().
+      if (!quit_ && switchPending_ && !SwitchScene()) {
+        runState_ = RunState::Failed;
+        quit_ = true;
+      }
+      if (!deviceLost_) std::this_thread::yield();
+    }
+  }
+  EndGroup();
+  Banner("Cleaning Up!");
+}
+
+void VYR::DispatchMessages() {
+  win::Message message;
+  while (win::PollMessage(message)) {
+    if (message.window && message.window != window_) continue;
+    HandleMessage(message);
+  }
+  // A second start of the program asked for this window.
+  if (instanceLock_) {
+    if (const std::size_t requests = instanceLock_->TakeRaiseRequests(); requests > 0) {
+      raiseRequests_ += requests;
+      if (window_) window_->Show();
+    }
+  }
+}
+
+HRESULT VYR::RenderFrame() {
+  if (!device_) return E_FAIL;
+
+  if (deviceLost_) {
+    // Full screen waits longer between tests. A window is tested too: a resized or minimised window
+    // loses its device as well and needs a reset before drawing goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(fullScreen_ ? 250 : 16));
+    const HRESULT level = device_->TestCooperativeLevel();
+    if (level == gpu::DeviceLost) return S_OK;
+    if (level == gpu::DeviceNotReset) {
+      Item("Now Resetting!");
+      vyrLockGuard renderLock(*this);
+      return ResetDevice();
+    }
+    if (Failed(level)) return E_FAIL;
+    deviceLost_ = false;
+    if (fullScreen_) {
+      OnDeviceLost(false);
+      return S_OK;
+    }
+  }
+
+  Lock();
+  Scene* scene = currentScene_.get();
+  const bool ready = sceneReady_.load();
+  if (scene && ready && Failed(scene->PreRender())) {
+    Item("PreRendering failed.");
+    Unlock();
+    return E_FAIL;
+  }
+
+  device_->Clear(0, nullptr, gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_,
+                 1.0f, 0);
+  bool failed = false;
+  device_->BeginScene();
+  if (!ready) {
+    DrawLoadingScreen();
+  } else if (scene && !deviceLost_) {
+    if (runState_ == RunState::Failed) {
+      failed = true;
+    } else if (Failed(scene->Render())) {
+      LogScene("Rendering failed on scene ", scene);
+      runState_ = RunState::Failed;
+      failed = true;
+    }
+  }
+  device_->EndScene();
+
+  if (Failed(device_->Present())) {
+    Unlock();
+    deviceLost_ = true;
+    OnDeviceLost(true);
+    return S_OK;
+  }
+  Tick();
+  // The input service polls here while the console is closed and the scene is ready:
+  // vyrDInput::PollDevices(); E_FAIL writes "DirectInput Device Error!", sets run state 2 and quit,
+  // releases the lock and fails the frame.
+  if (cameraUpdate_) UpdateListener();
+  Unlock();
+  return failed ? E_FAIL : S_OK;
+}
+
+std::intptr_t VYR::HandleMessage(const win::Message& message) {
+  switch (message.message) {
+    case win::msg::Destroy:
+    case win::msg::Close:
+    case win::msg::Quit:
+      quit_ = true;
+      return 0;
+    case win::msg::Move:
+      if (window_) {
+        const win::WindowRect rect = window_->GetRect();
+        windowCenterX_ = static_cast<float>(rect.left + rect.right) * 0.5f;
+        windowCenterY_ = static_cast<float>(rect.top + rect.bottom) * 0.5f;
+      } else {
+        windowCenterX_ = width_ * 0.5f;
+        windowCenterY_ = height_ * 0.5f;
+      }
+      return DefaultWindowMessage(message.message, message.wParam, message.lParam);
+    case win::msg::Size:
+      // A window whose size changed wants its device reset before the next frame is drawn; the
+      // frame's loss handling tests the device and resets it.
+      if (!fullScreen_ && message.wParam != win::sizekind::Minimized) deviceLost_ = true;
+      return DefaultWindowMessage(message.message, message.wParam, message.lParam);
+    case win::msg::ActivateApp:
+      if (message.wParam == 1) {
+        // The input service takes its devices back here: vyrDInput::AcquireAll().
+      } else {
+        deviceLost_ = true;
+        OnDeviceLost(true);
+      }
+      return 0;
+    case win::msg::KeyDown:
+    case win::msg::Char: {
+      const bool isCharacter = message.message == win::msg::Char;
+      const auto code = static_cast<unsigned>(message.wParam);
+      if (!vyrConsole::OnKey(code, isCharacter)) vyrGUI::OnKey(code, isCharacter);
+      return 0;
+    }
+    case win::msg::LButtonUp:
+      vyrGUI::OnClick();
+      return 0;
+    case win::msg::HotKey:
+      switch (static_cast<int>(message.wParam)) {
+        case hotkey::ScreenShot:
+          ScreenShot();
+          break;
+        case hotkey::Paste: {
+          const std::string text = win::GetClipboardText();
+          if (vyrConsole::IsOpen()) {
+            vyrConsole::Paste(text);
+          } else {
+            vyrGUI::Paste(text);
+          }
+          break;
+        }
+        case hotkey::Quit:
+          quit_ = true;
+          break;
+        default:
+          break;
+      }
+      return 0;
+    default:
+      return DefaultWindowMessage(message.message, message.wParam, message.lParam);
+  }
+}

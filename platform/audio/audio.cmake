@@ -1,0 +1,8 @@
+# platform/audio: sound output (OpenAL Soft) and music streaming (libsndfile into OpenAL).
+find_package(OpenAL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+vyr_add_library(vyr_platform_audio
+  SOURCES device.cpp music.cpp
+  PUBLIC_LIBS vyr_platform_system
+  PRIVATE_LIBS OpenAL::OpenAL PkgConfig::SNDFILE)

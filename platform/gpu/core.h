@@ -1,0 +1,206 @@
+// The device's shared state: GL contexts, framebuffers, the fixed-function state with its dirty
+// tracking, the program cache and the bookkeeping of live resources. Device and the resources hold it
+// through a shared pointer, so a resource outliving its device finds it marked dead and frees nothing.
+// Internal to platform/gpu.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/gpu/caps.h"
+#include "platform/gpu/program_key.h"
+#include "platform/gpu/resources.h"
+#include "platform/gpu/types.h"
+
+struct SDL_Window;
+
+namespace platform::gpu::detail {
+
+enum UniformGroup { GroupTransform, GroupLights, GroupMaterial, GroupFog, GroupStage, GroupCount };
+
+enum Uniform {
+  UWvp,
+  UWv,
+  UNormalMatrix,
+  UViewport,
+  UMatDiffuse,
+  UMatAmbient,
+  UMatSpecular,
+  UMatEmissive,
+  UMatPower,
+  UAmbient,
+  ULightDiffuse,
+  ULightSpecular,
+  ULightAmbient,
+  ULightPosition,
+  ULightDirection,
+  ULightAttenuation,
+  ULightSpot,
+  UFogParams,
+  UFogColor,
+  UFogW,
+  UTexMatrix,
+  UPointSize,
+  UTFactor,
+  UStageConstant,
+  UAlphaRef,
+  UniformCount
+};
+
+struct Program {
+  std::uint32_t name = 0;
+  std::int32_t location[UniformCount] = {};
+  std::uint64_t versions[GroupCount] = {};
+};
+
+// GL state changes waiting to be sent at the next draw.
+namespace dirty {
+inline constexpr std::uint32_t Depth = 1u << 0;
+inline constexpr std::uint32_t Blend = 1u << 1;
+inline constexpr std::uint32_t Raster = 1u << 2;
+inline constexpr std::uint32_t Stencil = 1u << 3;
+inline constexpr std::uint32_t Viewport = 1u << 4;
+inline constexpr std::uint32_t Attributes = 1u << 5;
+inline constexpr std::uint32_t Framebuffer = 1u << 6;
+inline constexpr std::uint32_t Indices = 1u << 7;
+inline constexpr std::uint32_t All = 0xFFu;
+}  // namespace dirty
+
+enum class Loss { Ok, Lost, NotReset };
+
+enum class GlObject { Buffer, Texture, Renderbuffer };
+
+struct Core {
+  // ---- Identity and contexts ----
+  bool alive = true;
+  std::thread::id owner;
+  platform::window::Window* window = nullptr;
+  int windowListener = 0;
+  void* context = nullptr;  // SDL_GLContext
+  SDL_Window* workerWindow = nullptr;
+  void* workerContext = nullptr;
+  std::thread::id workerThread;
+  bool s3tc = false;
+  bool anisotropy = false;
+  float maxAnisotropy = 1;
+  unsigned adapter = 0;
+  DeviceType type = DeviceType::Hal;
+  std::uint32_t behaviorFlags = 0;
+  PresentParameters params;
+  Caps caps;
+  std::vector<int> sampleCounts;  // multisample counts the back buffer format supports, ascending
+
+  // ---- Loss ----
+  Loss loss = Loss::Ok;
+  bool windowGone = false;
+  bool resized = false;
+
+  // ---- Framebuffers ----
+  std::unique_ptr<Surface> backBuffer;
+  std::unique_ptr<Surface> autoDepth;
+  std::uint32_t frontFbo = 0, frontRenderbuffer = 0, scratchFbo = 0;
+  Surface* renderTarget = nullptr;
+  Surface* depthSurface = nullptr;
+  std::map<std::pair<const Surface*, const Surface*>, std::uint32_t> framebuffers;
+  std::uint32_t boundFramebuffer = 0;
+  bool inScene = false;
+
+  // ---- States ----
+  std::uint32_t rs[RenderStateCount] = {};
+  std::uint32_t tss[MaxTextureStages][TextureStageStateCount] = {};
+  std::uint32_t ss[MaxTextureStages][SamplerStateCount] = {};
+  BaseTexture* textures[MaxTextureStages] = {};
+  Matrix world, view, projection, textureMatrix[MaxTextureStages];
+  DeviceMaterial material;
+  Light lights[MaxActiveLights];
+  bool lightEnabled[MaxActiveLights] = {};
+  std::uint32_t fvf = 0;
+  VertexLayout layout;
+  VertexBuffer* stream = nullptr;
+  std::uint32_t streamOffset = 0, streamStride = 0;
+  IndexBuffer* indices = nullptr;
+  Viewport viewport;
+
+  // ---- Change tracking ----
+  bool keyDirty = true;
+  bool lastDrawPoints = false;
+  std::uint32_t glDirty = dirty::All;
+  std::uint32_t samplerDirty = 0xFF;
+  std::uint32_t textureDirty = 0xFF;
+  std::uint64_t versions[GroupCount] = {1, 1, 1, 1, 1};
+  bool derivedTransformsDirty = true;
+  bool derivedLightsDirty = true;
+  float wvp[16] = {}, wv[16] = {}, normalMatrix[9] = {};
+  float lightPosition[MaxActiveLights][3] = {}, lightDirection[MaxActiveLights][3] = {};
+
+  // GL state as last applied on the main context.
+  std::uint32_t appliedTexture[MaxTextureStages + 1] = {};
+  std::uint32_t appliedTarget[MaxTextureStages + 1] = {};
+  std::uint32_t activeUnit = 0;
+  std::uint32_t samplers[MaxTextureStages] = {};
+  std::uint32_t vao = 0;
+  std::uint32_t streamingBuffer = 0;
+  std::uint32_t streamingSize = 0;
+  std::uint32_t attribBuffer = 0, attribOffset = 0, attribStride = 0, attribFvf = 0xFFFFFFFFu;
+  std::uint32_t enabledAttribs = 0;
+  std::uint32_t boundIndexBuffer = 0;
+
+  // ---- Programs ----
+  std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs;
+  ProgramKey key;
+  Program* program = nullptr;  // the program of `key`
+  std::uint32_t boundProgram = 0;
+
+  // ---- Resources ----
+  std::size_t defaultPoolCount = 0;
+  std::uint64_t textureBytes = 0;
+  std::mutex pendingMutex;
+  std::vector<std::pair<GlObject, std::uint32_t>> pendingDeletes;
+  std::atomic<void*> pendingFence{nullptr};
+
+  // True when a context of this device is current on the calling thread (making the main one current
+  // on the owner thread, or the worker one on another thread).
+  bool MakeCurrent();
+  bool OnWorker() const;
+  // After an upload: on the worker context, fence it so the main context waits for it.
+  void FenceIfWorker();
+  // Main context: wait for the worker's uploads before using shared objects.
+  void ConsumeFence();
+  void DeleteGl(GlObject kind, std::uint32_t name);
+  void FlushPendingDeletes();
+  // A resource going away: drop every binding that still names it.
+  void Forget(const Resource* resource);
+  void ForgetSurface(const Surface* surface);
+  // Binds a texture on the scratch unit for uploads, keeping the main context's binding cache true.
+  void BindForUpload(std::uint32_t target, std::uint32_t texture);
+};
+
+// The device's view of resource internals.
+struct Access {
+  static std::uint32_t TextureName(const BaseTexture& t) { return t.texture_; }
+  static unsigned Level(const Surface& s) { return s.level_; }
+  static unsigned Face(const Surface& s) { return s.face_; }
+  static std::uint32_t Renderbuffer(const Surface& s) { return s.renderbuffer_; }
+  static void SetRenderbuffer(Surface& s, std::uint32_t name) { s.renderbuffer_ = name; }
+  static std::unique_ptr<Surface> MakeSurface(std::shared_ptr<Core> core, const SurfaceDesc& desc) {
+    return std::unique_ptr<Surface>(new Surface(std::move(core), desc));
+  }
+};
+
+// Helpers shared by device.cpp and resources.cpp.
+inline constexpr unsigned ScratchUnit = MaxTextureStages;
+
+// Makes the GL contexts, the back buffer and the default state for a device presenting into the
+// window. The parameters were checked by the adapter layer; sizes of zero are filled in here.
+HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* window,
+                   std::uint32_t behaviorFlags, PresentParameters& params, const Caps& caps,
+                   const std::vector<int>& sampleCounts, std::shared_ptr<Core>& out);
+
+}  // namespace platform::gpu::detail

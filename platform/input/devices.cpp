@@ -1,0 +1,401 @@
+// SDL2 behind the input devices. An event watch sees every event as it enters SDL's queue (from the
+// window system when the queue is pumped, or pushed by code) and updates the key state and the mouse
+// buffer; the queue itself is left to the window layer. Controllers are read from SDL's state directly.
+#include "platform/input/devices.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "platform/input/keys.h"
+
+namespace platform::input {
+namespace {
+
+std::atomic<int> mouseHolders{0};
+
+std::int32_t ScaleAxis(Sint16 v) {
+  return v < 0 ? static_cast<std::int32_t>(v) * 1000 / 32768 : static_cast<std::int32_t>(v) * 1000 / 32767;
+}
+
+std::uint32_t HatAngle(Uint8 hat) {
+  switch (hat) {
+    case SDL_HAT_UP:
+      return 0;
+    case SDL_HAT_RIGHTUP:
+      return 4500;
+    case SDL_HAT_RIGHT:
+      return 9000;
+    case SDL_HAT_RIGHTDOWN:
+      return 13500;
+    case SDL_HAT_DOWN:
+      return 18000;
+    case SDL_HAT_LEFTDOWN:
+      return 22500;
+    case SDL_HAT_LEFT:
+      return 27000;
+    case SDL_HAT_LEFTUP:
+      return 31500;
+    default:
+      return HatCentred;
+  }
+}
+
+// SDL numbers buttons left, middle, right, X1, X2, ...; the devices left, right, middle, X1, X2, ...
+int MouseButtonIndex(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
+  }
+}
+
+void HoldMouse(bool hold) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace
+
+// State shared by the event watch and the devices; the watch may run on any thread that pushes events.
+struct Hub {
+  std::mutex lock;  // guards everything below
+
+  bool keyboardAcquired = false;
+  bool keyboardLost = false;
+  std::uint8_t keys[256] = {};
+
+  bool mouseExists = false;
+  bool mouseAcquired = false;
+  bool mouseLost = false;
+  std::uint32_t bufferSize = 0;
+  std::deque<MouseRecord> records;
+  bool overflow = false;
+  std::uint32_t sequence = 0;
+  MouseState motion;  // accumulated since the last GetState; buttons as held now
+
+  void AddRecord(std::uint32_t offset, std::uint32_t data, std::uint32_t time) {
+    if (records.size() >= bufferSize) {
+      overflow = true;  // the newest change is the one lost, as a full buffer does
+      return;
+    }
+    records.push_back(MouseRecord{offset, data, time, sequence++});
+  }
+
+  void LoseFocus() {
+    if (keyboardAcquired) {
+      keyboardAcquired = false;
+      keyboardLost = true;
+    }
+    std::memset(keys, 0, sizeof(keys));
+    if (mouseAcquired) {
+      mouseAcquired = false;
+      mouseLost = true;
+      --mouseHolders;
+    }
+    records.clear();
+    motion = MouseState{};
+  }
+
+  void Handle(const SDL_Event& e) {
+    std::lock_guard guard(lock);
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (!keyboardAcquired) return;
+        const int code = KeyCodeFromScancode(e.key.keysym.scancode);
+        if (code > 0) keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0x00;
+        return;
+      }
+      case SDL_MOUSEMOTION:
+        if (!mouseAcquired || e.motion.which == SDL_TOUCH_MOUSEID) return;
+        if (e.motion.xrel != 0)
+          AddRecord(MouseOffsetX, static_cast<std::uint32_t>(e.motion.xrel), e.motion.timestamp);
+        if (e.motion.yrel != 0)
+          AddRecord(MouseOffsetY, static_cast<std::uint32_t>(e.motion.yrel), e.motion.timestamp);
+        motion.x += e.motion.xrel;
+        motion.y += e.motion.yrel;
+        return;
+      case SDL_MOUSEWHEEL: {
+        if (!mouseAcquired || e.wheel.which == SDL_TOUCH_MOUSEID) return;
+        std::int32_t notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) return;
+        AddRecord(MouseOffsetZ, static_cast<std::uint32_t>(notches * WheelNotch), e.wheel.timestamp);
+        motion.z += notches * WheelNotch;
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (!mouseAcquired || e.button.which == SDL_TOUCH_MOUSEID) return;
+        const int index = MouseButtonIndex(e.button.button);
+        if (index < 0) return;
+        const std::uint8_t data = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
+        AddRecord(MouseOffsetButton0 + static_cast<std::uint32_t>(index), data, e.button.timestamp);
+        motion.buttons[index] = data;
+        return;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LoseFocus();
+        return;
+      default:
+        return;
+    }
+  }
+};
+
+namespace {
+
+int WatchEvents(void* userdata, SDL_Event* event) {
+  static_cast<Hub*>(userdata)->Handle(*event);
+  return 0;
+}
+
+}  // namespace
+
+// ---- Keyboard ----
+
+Keyboard::~Keyboard() {
+  Unacquire();
+}
+
+HRESULT Keyboard::Acquire() {
+  std::lock_guard guard(hub_->lock);
+  if (hub_->keyboardAcquired) return S_OK;
+  hub_->keyboardAcquired = true;
+  hub_->keyboardLost = false;
+  // Start from the keys the window system knows to be held.
+  int count = 0;
+  const Uint8* held = SDL_GetKeyboardState(&count);
+  std::memset(hub_->keys, 0, sizeof(hub_->keys));
+  for (int s = 0; held && s < count; ++s) {
+    if (!held[s]) continue;
+    const int code = KeyCodeFromScancode(s);
+    if (code > 0) hub_->keys[code] = 0x80;
+  }
+  return S_OK;
+}
+
+HRESULT Keyboard::Unacquire() {
+  std::lock_guard guard(hub_->lock);
+  hub_->keyboardAcquired = false;
+  std::memset(hub_->keys, 0, sizeof(hub_->keys));
+  return S_OK;
+}
+
+HRESULT Keyboard::Poll() {
+  SDL_PumpEvents();
+  std::lock_guard guard(hub_->lock);
+  if (hub_->keyboardLost) return ErrInputLost;
+  return hub_->keyboardAcquired ? S_OK : ErrNotAcquired;
+}
+
+HRESULT Keyboard::GetState(std::uint8_t keys[256]) {
+  std::lock_guard guard(hub_->lock);
+  if (hub_->keyboardLost) return ErrInputLost;
+  if (!hub_->keyboardAcquired) return ErrNotAcquired;
+  std::memcpy(keys, hub_->keys, 256);
+  return S_OK;
+}
+
+// ---- Mouse ----
+
+Mouse::Mouse(std::shared_ptr<Hub> hub, std::uint32_t bufferSize) : hub_(std::move(hub)) {
+  std::lock_guard guard(hub_->lock);
+  hub_->mouseExists = true;
+  hub_->bufferSize = bufferSize;
+}
+
+Mouse::~Mouse() {
+  Unacquire();
+  std::lock_guard guard(hub_->lock);
+  hub_->mouseExists = false;
+}
+
+HRESULT Mouse::Acquire() {
+  {
+    std::lock_guard guard(hub_->lock);
+    if (hub_->mouseAcquired) return S_OK;
+    hub_->mouseAcquired = true;
+    hub_->mouseLost = false;
+    hub_->records.clear();
+    hub_->motion = MouseState{};
+    const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+    for (Uint8 b = 1; b <= 8; ++b) {
+      const int index = MouseButtonIndex(b);
+      if (index >= 0 && (held & SDL_BUTTON(b))) hub_->motion.buttons[index] = 0x80;
+    }
+  }
+  ++mouseHolders;
+  HoldMouse(true);
+  return S_OK;
+}
+
+HRESULT Mouse::Unacquire() {
+  {
+    std::lock_guard guard(hub_->lock);
+    if (!hub_->mouseAcquired) return S_OK;
+    hub_->mouseAcquired = false;
+    hub_->records.clear();
+    hub_->motion = MouseState{};
+  }
+  --mouseHolders;
+  HoldMouse(false);
+  return S_OK;
+}
+
+HRESULT Mouse::Poll() {
+  SDL_PumpEvents();
+  std::lock_guard guard(hub_->lock);
+  if (hub_->mouseLost) return ErrInputLost;
+  return hub_->mouseAcquired ? S_OK : ErrNotAcquired;
+}
+
+HRESULT Mouse::GetData(MouseRecord* records, std::uint32_t* count) {
+  std::lock_guard guard(hub_->lock);
+  if (hub_->mouseLost) return ErrInputLost;
+  if (!hub_->mouseAcquired) return ErrNotAcquired;
+  std::uint32_t taken = 0;
+  while (taken < *count && !hub_->records.empty()) {
+    records[taken++] = hub_->records.front();
+    hub_->records.pop_front();
+  }
+  *count = taken;
+  const bool overflowed = hub_->overflow;
+  hub_->overflow = false;
+  return overflowed ? BufferOverflow : S_OK;
+}
+
+HRESULT Mouse::GetState(MouseState* state) {
+  std::lock_guard guard(hub_->lock);
+  if (hub_->mouseLost) return ErrInputLost;
+  if (!hub_->mouseAcquired) return ErrNotAcquired;
+  *state = hub_->motion;
+  hub_->motion.x = hub_->motion.y = hub_->motion.z = 0;
+  return S_OK;
+}
+
+bool Mouse::Held() const {
+  std::lock_guard guard(hub_->lock);
+  return hub_->mouseAcquired;
+}
+
+bool IsMouseHeld() {
+  return mouseHolders.load() > 0;
+}
+
+// ---- Joystick ----
+
+Joystick::~Joystick() {
+  if (joystick_) SDL_JoystickClose(static_cast<SDL_Joystick*>(joystick_));
+}
+
+HRESULT Joystick::Acquire() {
+  acquired_ = true;
+  return S_OK;
+}
+
+HRESULT Joystick::Unacquire() {
+  acquired_ = false;
+  return S_OK;
+}
+
+HRESULT Joystick::Poll() {
+  auto* joystick = static_cast<SDL_Joystick*>(joystick_);
+  if (!SDL_JoystickGetAttached(joystick)) return ErrUnplugged;
+  if (!acquired_) return ErrNotAcquired;
+  SDL_JoystickUpdate();
+  return S_OK;
+}
+
+HRESULT Joystick::GetState(JoystickState* state) {
+  auto* joystick = static_cast<SDL_Joystick*>(joystick_);
+  if (!SDL_JoystickGetAttached(joystick)) return ErrUnplugged;
+  if (!acquired_) return ErrNotAcquired;
+  *state = JoystickState{};
+  std::int32_t* axes[] = {&state->x,  &state->y,  &state->z,          &state->rx,
+                          &state->ry, &state->rz, &state->sliders[0], &state->sliders[1]};
+  const int axisCount = std::min<int>(static_cast<int>(caps_.axes), 8);
+  for (int a = 0; a < axisCount; ++a) *axes[a] = ScaleAxis(SDL_JoystickGetAxis(joystick, a));
+  const int hatCount = std::min<int>(static_cast<int>(caps_.hats), 4);
+  for (int h = 0; h < hatCount; ++h) state->hats[h] = HatAngle(SDL_JoystickGetHat(joystick, h));
+  const int buttonCount = std::min<int>(static_cast<int>(caps_.buttons), 128);
+  for (int b = 0; b < buttonCount; ++b) state->buttons[b] = SDL_JoystickGetButton(joystick, b) ? 0x80 : 0x00;
+  return S_OK;
+}
+
+// ---- InputSystem ----
+
+std::unique_ptr<InputSystem> InputSystem::Create(HRESULT* result) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  std::unique_ptr<InputSystem> system(new InputSystem());
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    if (result) *result = ErrNoSystem;
+    return nullptr;
+  }
+  system->subsystems_ = SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) system->subsystems_ |= SDL_INIT_JOYSTICK;
+  system->hub_ = std::make_shared<Hub>();
+  SDL_AddEventWatch(WatchEvents, system->hub_.get());
+  if (result) *result = S_OK;
+  return system;
+}
+
+InputSystem::~InputSystem() {
+  if (hub_) SDL_DelEventWatch(WatchEvents, hub_.get());
+  if (subsystems_ & SDL_INIT_JOYSTICK) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (subsystems_ & SDL_INIT_EVENTS) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+std::unique_ptr<Keyboard> InputSystem::CreateKeyboard() {
+  return std::make_unique<Keyboard>(hub_);
+}
+
+std::unique_ptr<Mouse> InputSystem::CreateMouse(std::uint32_t bufferSize) {
+  return std::make_unique<Mouse>(hub_, bufferSize);
+}
+
+std::vector<int> InputSystem::EnumerateJoysticks() {
+  std::vector<int> indices;
+  if (!(subsystems_ & SDL_INIT_JOYSTICK)) return indices;
+  SDL_JoystickUpdate();
+  const int count = SDL_NumJoysticks();
+  for (int i = 0; i < count; ++i) indices.push_back(i);
+  return indices;
+}
+
+std::unique_ptr<Joystick> InputSystem::CreateJoystick(int deviceIndex, HRESULT* result) {
+  if (!(subsystems_ & SDL_INIT_JOYSTICK)) {
+    if (result) *result = ErrNoSystem;
+    return nullptr;
+  }
+  SDL_Joystick* handle = SDL_JoystickOpen(deviceIndex);
+  if (!handle) {
+    if (result) *result = E_FAIL;
+    return nullptr;
+  }
+  std::unique_ptr<Joystick> joystick(new Joystick());
+  joystick->joystick_ = handle;
+  joystick->hub_ = hub_;
+  joystick->caps_.axes = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumAxes(handle)));
+  joystick->caps_.buttons = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumButtons(handle)));
+  joystick->caps_.hats = static_cast<std::uint32_t>(std::max(0, SDL_JoystickNumHats(handle)));
+  const char* name = SDL_JoystickName(handle);
+  joystick->name_ = name ? name : "";
+  if (result) *result = S_OK;
+  return joystick;
+}
+
+void InputSystem::Pump() {
+  SDL_PumpEvents();
+}
+
+}  // namespace platform::input

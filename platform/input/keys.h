@@ -1,0 +1,20 @@
+// Keyboard scan codes: SDL's key positions translated to the DirectInput-style codes (DIK values,
+// 1 to 255) that bindings and settings use. Only the translation lives here; names are the engine's.
+#pragma once
+
+#include <span>
+
+namespace platform::input {
+
+// The code of an SDL scancode, or 0 when the key has none.
+int KeyCodeFromScancode(int sdlScancode);
+
+// One translated key position.
+struct KeyMapping {
+  int scancode;  // SDL scancode
+  int code;      // scan code as bindings use it
+};
+// Every translated key position, in code order (some codes have more than one position).
+std::span<const KeyMapping> KeyMappings();
+
+}  // namespace platform::input

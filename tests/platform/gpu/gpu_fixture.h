@@ -1,0 +1,160 @@
+// A real device on the headless GL driver, and helpers that draw a few vertices and read pixels back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/device.h"
+#include "platform/gpu/gpu.h"
+#include "platform/window/window.h"
+
+namespace gpu_test {
+
+using namespace platform::gpu;
+
+// Quad vertex: position, normal, ARGB colour, uv (36 bytes).
+struct QuadVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  std::uint32_t colour;
+  float u, v;
+};
+
+// Pre-transformed coloured vertex: screen position, reciprocal w, colour.
+struct ScreenVertex {
+  float x, y, z, rhw;
+  std::uint32_t colour;
+};
+
+inline Matrix Identity() {
+  return Matrix{};
+}
+
+inline Matrix OrthoScreen(float width, float height) {
+  // Screen-space x 0..width to the right, y 0..height upwards, z 0..1.
+  Matrix m;
+  m.m[0][0] = 2.0f / width;
+  m.m[1][1] = 2.0f / height;
+  m.m[2][2] = 1.0f;
+  m.m[3][0] = -1.0f;
+  m.m[3][1] = -1.0f;
+  return m;
+}
+
+inline Matrix PerspectiveLH(float fovY, float aspect, float zn, float zf) {
+  const float yScale = 1.0f / std::tan(fovY / 2), xScale = yScale / aspect;
+  Matrix m;
+  m.m[0][0] = xScale;
+  m.m[1][1] = yScale;
+  m.m[2][2] = zf / (zf - zn);
+  m.m[2][3] = 1.0f;
+  m.m[3][2] = -zn * zf / (zf - zn);
+  m.m[3][3] = 0.0f;
+  return m;
+}
+
+inline Matrix Translation(float x, float y, float z) {
+  Matrix m;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+class GpuTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned Size = 64;
+
+  void SetUp() override {
+    platform::window::WindowDesc desc;
+    desc.caption = "gpu test";
+    desc.width = Size;
+    desc.height = Size;
+    window = platform::window::Window::Create(desc);
+    ASSERT_NE(window, nullptr) << platform::window::LastError();
+    gpu = Gpu::Create();
+    ASSERT_NE(gpu, nullptr);
+    params = PresentParameters{};
+    params.backBufferWidth = Size;
+    params.backBufferHeight = Size;
+    params.backBufferFormat = fmt::X8R8G8B8;
+    params.windowed = true;
+    params.deviceWindow = window.get();
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = fmt::D24S8;
+    params.presentationInterval = present::IntervalImmediate;
+    ASSERT_EQ(
+        gpu->CreateDevice(0, DeviceType::Hal, window.get(), create::HardwareVertexProcessing, params, device),
+        S_OK);
+    ASSERT_NE(device, nullptr);
+  }
+
+  void TearDown() override {
+    device.reset();
+    gpu.reset();
+    window.reset();
+  }
+
+  // The back buffer's pixel as ARGB with alpha forced to 0xFF.
+  std::uint32_t Pixel(unsigned x, unsigned y) {
+    Surface* back = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
+    SurfaceDesc d;
+    back->GetDesc(d);
+    std::unique_ptr<Surface> copy;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy), S_OK);
+    EXPECT_EQ(device->GetRenderTargetData(back, copy.get()), S_OK);
+    LockedRect r;
+    EXPECT_EQ(copy->LockRect(r, nullptr, lock::ReadOnly), S_OK);
+    std::uint32_t value = 0;
+    std::memcpy(&value, static_cast<std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch + x * 4, 4);
+    copy->UnlockRect();
+    return value | 0xFF000000u;
+  }
+
+  // Screen-space drawing: identity world and view, orthographic projection of the back buffer.
+  void Use2D() {
+    device->SetTransform(TransformState::World, Identity());
+    device->SetTransform(TransformState::View, Identity());
+    device->SetTransform(TransformState::Projection, OrthoScreen(Size, Size));
+    device->SetRenderState(RenderState::Lighting, 0);
+    device->SetRenderState(RenderState::ZEnable, 0);
+    device->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::None));
+  }
+
+  // An axis-aligned rectangle in screen-space units (y up) as a two-triangle strip.
+  static std::vector<QuadVertex> Rectangle(float left, float bottom, float right, float top,
+                                           std::uint32_t colour, float z = 0.5f) {
+    return {{left, top, z, 0, 0, -1, colour, 0, 0},
+            {right, top, z, 0, 0, -1, colour, 1, 0},
+            {left, bottom, z, 0, 0, -1, colour, 0, 1},
+            {right, bottom, z, 0, 0, -1, colour, 1, 1}};
+  }
+
+  HRESULT DrawStrip(const std::vector<QuadVertex>& vertices) {
+    device->SetFvf(fvf::QuadVertex);
+    return device->DrawPrimitiveUp(PrimitiveType::TriangleStrip,
+                                   static_cast<std::uint32_t>(vertices.size() - 2), vertices.data(),
+                                   sizeof(QuadVertex));
+  }
+
+  std::unique_ptr<platform::window::Window> window;
+  std::unique_ptr<Gpu> gpu;
+  std::unique_ptr<Device> device;
+  PresentParameters params;
+};
+
+// Channel distance between two ARGB colours (largest of the three colour channels).
+inline int ColourDistance(std::uint32_t a, std::uint32_t b) {
+  int worst = 0;
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    worst = std::max(worst, d < 0 ? -d : d);
+  }
+  return worst;
+}
+
+}  // namespace gpu_test
