@@ -2,6 +2,7 @@
 vyr_add_library(vyr_game_world
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/enemies.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine_world_host.cpp
     ${CMAKE_CURRENT_LIST_DIR}/headless_host.cpp
     ${CMAKE_CURRENT_LIST_DIR}/helicopter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/particles.cpp

@@ -6,3 +6,7 @@ vyr_add_test(game_world_test
     ${CMAKE_CURRENT_LIST_DIR}/projectiles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/world_test.cpp
   LIBS vyr_game_world)
+
+vyr_add_test(game_engine_world_host_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_world_host_test.cpp
+  LIBS vyr_game_world)
