@@ -221,7 +221,9 @@ class VYR : public vyrLog,
   std::intptr_t HandleMessage(const platform::window::Message& message);
 
  protected:
-  // Tears down in a fixed order and writes the run state to "IsSetup"; runs once, at destruction.
+  // Tears down in a fixed order and writes the run state to "IsSetup"; runs once. The destructor runs
+  // it; a derived application whose scenes use its own members when destroyed calls it first from its
+  // own destructor, while those members still exist.
   void Release();
   HRESULT RunStateCheck();
   // Starts the configuration tool; `safeMode` picks the "Uh oh!" text of that branch.
