@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -232,6 +233,8 @@ class VYR : public vyrLog,
  private:
   static unsigned SceneLoader(void* application);
   void LogScene(const char* label, const Scene* scene);
+  // A caught exception: the site's item, the exception block for a standard exception, run state 2.
+  HRESULT CaughtFailure(const char* item, const std::exception* e);
   void DispatchMessages();
   void ChooseFilters(int filterSetting);
 
