@@ -157,9 +157,13 @@ std::uint32_t JpegFormat(int components) {
   return components == 1 ? FormatL8 : FormatX8R8G8B8;
 }
 
+bool Complete(Kind kind, std::span<const std::uint8_t> b);
+
 // Header facts for the formats stb reads; false when stb cannot make sense of the header.
+// Checks the file's structure first: stb reads some of the tables while it reads the header.
 bool StbInfo(std::span<const std::uint8_t> b, Kind kind, ImageInfo& info, std::string* error) {
   if (b.size() > std::size_t(INT32_MAX)) return Fail(error, "image file too large");
+  if (!Complete(kind, b)) return Fail(error, "image file truncated or damaged");
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(b.data(), int(b.size()), &w, &h, &comp)) {
     return Fail(error, std::string("unreadable image: ") + stbi_failure_reason());
@@ -209,6 +213,22 @@ bool PngComplete(std::span<const std::uint8_t> b) {
   return false;
 }
 
+// Each Huffman table of a DHT segment: class and slot in range, at most 256 codes, all of them inside
+// the segment. stb_image does not check the code count and would write past its tables.
+bool HuffmanTablesFit(std::span<const std::uint8_t> segment) {
+  std::size_t at = 0;
+  while (at < segment.size()) {
+    if (segment.size() - at < 17) return false;
+    const std::uint8_t classAndSlot = segment[at];
+    if ((classAndSlot >> 4) > 1 || (classAndSlot & 15) > 3) return false;
+    std::size_t codes = 0;
+    for (int i = 1; i <= 16; ++i) codes += segment[at + i];
+    if (codes > 256 || codes > segment.size() - at - 17) return false;
+    at += 17 + codes;
+  }
+  return true;
+}
+
 // An end-of-image marker follows the first start-of-scan (entropy-coded bytes never form one).
 bool JpegComplete(std::span<const std::uint8_t> b) {
   std::size_t at = 2;
@@ -226,6 +246,7 @@ bool JpegComplete(std::span<const std::uint8_t> b) {
     }
     const std::size_t length = (std::size_t(b[at + 2]) << 8) | b[at + 3];
     if (length < 2 || length > b.size() - at - 2) return false;
+    if (marker == 0xC4 && !HuffmanTablesFit(b.subspan(at + 4, length - 2))) return false;
     at += 2 + length;
     if (marker == 0xDA) {
       for (std::size_t i = at; i + 1 < b.size(); ++i) {
@@ -351,7 +372,6 @@ HRESULT DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out, std:
   if (kind == Kind::Dds) return DecodeDds(bytes, out, false, error);
   DecodedImage result;
   if (!StbInfo(bytes, kind, result.info, error)) return E_FAIL;
-  if (!Complete(kind, bytes)) return Refuse(error, "image file truncated or damaged");
   int w = 0, h = 0, comp = 0;
   // Always four channels out; stb reads GIF's first frame only.
   std::unique_ptr<stbi_uc, void (*)(void*)> rgba(

@@ -19,6 +19,12 @@
 
 namespace gfx = platform::gfx;
 
+// assimp leaks a few parser objects when it gives up on a damaged file; the leak checker of sanitizer
+// builds is told to look past them (our own allocations are still checked).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libassimp.so\n";
+}
+
 namespace {
 
 // Two materials (one by reference with a texture, one inline), a frame that moves the mesh by +10 in x,
