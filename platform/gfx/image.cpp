@@ -229,30 +229,35 @@ bool HuffmanTablesFit(std::span<const std::uint8_t> segment) {
   return true;
 }
 
-// An end-of-image marker follows the first start-of-scan (entropy-coded bytes never form one).
+// Every segment up to the end-of-image marker fits in the file (its Huffman tables too), with at least
+// one scan before that marker. Scans are followed through their entropy-coded bytes to the next marker.
 bool JpegComplete(std::span<const std::uint8_t> b) {
   std::size_t at = 2;
-  while (at + 4 <= b.size()) {
+  bool scanned = false;
+  while (at + 2 <= b.size()) {
     if (b[at] != 0xFF) return false;
     const std::uint8_t marker = b[at + 1];
     if (marker == 0xFF) {
       ++at;
       continue;
     }
-    if (marker == 0xD9) return false;  // ends before any scan
+    if (marker == 0xD9) return scanned;
     if (marker >= 0xD0 && marker <= 0xD7) {
       at += 2;
       continue;
     }
+    if (at + 4 > b.size()) return false;
     const std::size_t length = (std::size_t(b[at + 2]) << 8) | b[at + 3];
     if (length < 2 || length > b.size() - at - 2) return false;
     if (marker == 0xC4 && !HuffmanTablesFit(b.subspan(at + 4, length - 2))) return false;
     at += 2 + length;
     if (marker == 0xDA) {
-      for (std::size_t i = at; i + 1 < b.size(); ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) return true;
+      scanned = true;
+      // Entropy-coded bytes never hold 0xFF followed by anything but 0 (a stuffed byte) or a restart.
+      while (at + 1 < b.size() &&
+             !(b[at] == 0xFF && b[at + 1] != 0 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7))) {
+        ++at;
       }
-      return false;
     }
   }
   return false;
