@@ -116,6 +116,9 @@ bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plai
 // The integers of the file with the template each sits in, and how many numbers there are in all.
 struct NumberScan {
   std::uint64_t numbers = 0;
+  // Text files may write coordinates without a decimal point, so their integers are only held to a
+  // size whose allocation is harmless; binary files keep integers apart from floats.
+  std::uint64_t floor = 0;
   std::vector<std::pair<std::uint64_t, std::string>> integers;  // value, innermost template name
   bool ok = true;
 };
@@ -184,10 +187,12 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
       }
       if (integer && c != '-') {
         std::uint64_t value = 0;
-        for (std::size_t i = (c == '+' ? at + 1 : at); i < end && value < (1ull << 40); ++i)
+        for (std::size_t i = (c == '+' ? at + 1 : at); i < end && value < (1ull << 40); ++i) {
           value = value * 10 + (b[i] - '0');
+        }
         blocks.Integer(value, scan);
       } else {
+        // Floats, and negative integers, which the reader turns into counts too large to allocate.
         ++scan.numbers;
       }
       at = end;
@@ -265,10 +270,11 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
   if (std::memcmp(&plain[8], "bin ", 4) == 0) {
     ScanBinary(plain, scan);
   } else {
+    scan.floor = 1u << 20;
     ScanText(plain, scan);
   }
   if (!scan.ok) return SetError(error, "damaged .x token stream"), false;
-  const std::uint64_t limit = scan.numbers + 16;
+  const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);
   for (const auto& [value, name] : scan.integers) {
     if (value > limit) {
       SetError(error,

@@ -308,12 +308,10 @@ TEST(XFile, CompressedModelsInSeveralBlocksLoadTheSame) {
 }
 
 TEST(XFile, ImplausibleCountsAreRefusedBeforeReading) {
-  // A face claiming fifty million corners, and a mesh claiming four billion vertices, in files of a
-  // few hundred bytes; text, binary and compressed.
-  const std::string hugeFace =
-      "xof 0303txt 0032\nMesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 50000000;0,1,2;; }\n";
+  // A mesh claiming three hundred million vertices (text), and a face claiming fifty million corners
+  // (binary, plain and compressed), in files of a few hundred bytes.
   const std::string hugeMesh =
-      "xof 0303txt 0032\nMesh M { 4000000000; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n";
+      "xof 0303txt 0032\nMesh M { 300000000; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n";
   BinaryXWriter w;
   w.Name("Mesh");
   w.Open();
@@ -321,12 +319,24 @@ TEST(XFile, ImplausibleCountsAreRefusedBeforeReading) {
   w.Floats({0, 0, 0, 0, 1, 0, 1, 0, 0});
   w.Ints({1, 50000000, 0, 1, 2});
   w.Close();
-  for (const auto& bytes : {Bytes(hugeFace), Bytes(hugeMesh), w.bytes(), Compress(w.bytes())}) {
+  for (const auto& bytes : {Bytes(hugeMesh), w.bytes(), Compress(w.bytes())}) {
     gfx::XMesh x;
     std::string error;
     EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(bytes, x, &error)));
     EXPECT_NE(error.find("implausible count"), std::string::npos) << error;
   }
+}
+
+TEST(XFile, TextCoordinatesWithoutDecimalPointsLoad) {
+  // Integers where floats belong are fine in text files, large and negative ones included.
+  const std::string text = "xof 0303txt 0032\nMesh M { 3; -1;0;0;, 0;1000;0;, 2000;0;-7;; 1; 3;0,1,2;; }\n";
+  gfx::XMesh x;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshFromXMemory(Bytes(text), x, &error), S_OK) << error;
+  Vec3 lo, hi;
+  ASSERT_TRUE(gfx::ComputeBoundingBox(x.mesh.vertices.data(), x.mesh.VertexCount(), x.mesh.stride, lo, hi));
+  ExpectVec(lo, {-1, 0, -7});
+  ExpectVec(hi, {2000, 1000, 0});
 }
 
 TEST(XFile, LoadsFromAFile) {
