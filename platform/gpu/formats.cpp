@@ -169,7 +169,7 @@ bool DecodeVertexFormat(std::uint32_t format, VertexLayout& out) {
     case fvf::Xyzb4:
     case fvf::Xyzb5:
       out.positionFloats = 3;
-      out.blendWeights = static_cast<int>((position - fvf::Xyz) / 2);
+      out.blendWeights = static_cast<int>((position - fvf::Xyzrhw) / 2);
       break;
     default:
       return false;

@@ -14,7 +14,7 @@ struct GlFormat {
   std::uint32_t internalFormat = 0;        // GLenum
   std::uint32_t format = 0;                // GLenum for uncompressed uploads
   std::uint32_t type = 0;                  // GLenum for uncompressed uploads
-  std::int32_t swizzle[4] = {0, 0, 0, 0};  // GL_RED.. per channel; all 0: the identity
+  std::int32_t swizzle[4] = {0, 0, 0, 0};  // GL_RED.. per channel; alpha 0 (never a source): the identity
   bool compressed = false;
   bool ok = false;
 };

@@ -38,6 +38,29 @@ bool StageSamples(const StageKey& stage) {
   return stage.textureKind != 0;
 }
 
+bool IsTexture(std::uint8_t arg) {
+  return (arg & ta::SelectMask) == ta::Texture;
+}
+
+// Whether an operation reads the stage's texture through one of the arguments it uses.
+bool ReadsTexture(std::uint8_t op, std::uint8_t arg0, std::uint8_t arg1, std::uint8_t arg2) {
+  switch (static_cast<TextureOp>(op)) {
+    case TextureOp::Disable:
+      return false;
+    case TextureOp::SelectArg1:
+      return IsTexture(arg1);
+    case TextureOp::SelectArg2:
+      return IsTexture(arg2);
+    case TextureOp::BlendTextureAlpha:
+      return true;
+    case TextureOp::MultiplyAdd:
+    case TextureOp::Lerp:
+      return IsTexture(arg0) || IsTexture(arg1) || IsTexture(arg2);
+    default:
+      return IsTexture(arg1) || IsTexture(arg2);
+  }
+}
+
 std::string ArgSource(std::uint8_t arg, int stage) {
   switch (arg & ta::SelectMask) {
     case ta::Diffuse:
@@ -130,9 +153,11 @@ void VertexShader(const ProgramKey& key, std::string& s) {
   for (int n = 0; n < 8; ++n)
     if (setUsed[n]) s += "layout(location = " + N(AttribTexCoord0 + n) + ") in vec4 aTex" + N(n) + ";\n";
   s += "uniform mat4 uWvp;\nuniform mat4 uWv;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n";
-  s += "uniform vec4 uMatDiffuse;\nuniform vec4 uMatAmbient;\nuniform vec4 uMatSpecular;\nuniform vec4 "
-       "uMatEmissive;\n";
-  s += "uniform float uMatPower;\nuniform vec4 uAmbient;\n";
+  // Material colours, power and the ambient state travel as one array.
+  s += "uniform vec4 uMaterial[6];\n#define uMatDiffuse uMaterial[0]\n#define uMatAmbient uMaterial[1]\n";
+  s += "#define uMatSpecular uMaterial[2]\n#define uMatEmissive uMaterial[3]\n#define uMatPower "
+       "uMaterial[4].x\n";
+  s += "#define uAmbient uMaterial[5]\n";
   s += "uniform vec4 uLightDiffuse[8];\nuniform vec4 uLightSpecular[8];\nuniform vec4 uLightAmbient[8];\n";
   s += "uniform vec3 uLightPosition[8];\nuniform vec3 uLightDirection[8];\nuniform vec4 "
        "uLightAttenuation[8];\n";
@@ -312,12 +337,21 @@ void FragmentShader(const ProgramKey& key, std::string& s) {
     } else {
       s += "  vec4 t" + I + " = vec4(1.0);\n";
     }
-    const std::string c =
+    // A stage with no texture passes the current colour (alpha) on wherever its operation reads the
+    // texture, so untextured drawing shows the vertex colour and alpha.
+    const bool noTexture = !StageSamples(st);
+    const bool colourReadsTexture = ReadsTexture(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2);
+    const bool alphaReadsTexture = ReadsTexture(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2);
+    std::string c =
         Operation(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), ".rgb", i);
+    if (noTexture && colourReadsTexture) c = "current.rgb";
     std::string a;
     if (st.colorOp == static_cast<std::uint8_t>(TextureOp::DotProduct3)) {
-      a = Operation(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i), Arg(st.colorArg2, i), ".a", i);
-    } else if (st.alphaOp == static_cast<std::uint8_t>(TextureOp::Disable) || st.alphaOp == 0) {
+      a = noTexture && colourReadsTexture ? "current.a"
+                                          : Operation(st.colorOp, Arg(st.colorArg0, i), Arg(st.colorArg1, i),
+                                                      Arg(st.colorArg2, i), ".a", i);
+    } else if (st.alphaOp == static_cast<std::uint8_t>(TextureOp::Disable) || st.alphaOp == 0 ||
+               (noTexture && alphaReadsTexture)) {
       a = "current.a";
     } else {
       a = Operation(st.alphaOp, Arg(st.alphaArg0, i), Arg(st.alphaArg1, i), Arg(st.alphaArg2, i), ".a", i);

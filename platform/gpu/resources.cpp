@@ -77,6 +77,7 @@ VertexBuffer::VertexBuffer(std::shared_ptr<Core> core, std::uint32_t length, std
 VertexBuffer::~VertexBuffer() {
   if (!core_) return;
   core_->Forget(this);
+  core_->DeleteGl(GlObject::VertexArray, vao_);
   core_->DeleteGl(GlObject::Buffer, buffer_);
 }
 
@@ -246,7 +247,7 @@ void BaseTexture::CreateGl() {
   core_->BindForUpload(target, texture_);
   gl.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
   gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levelCount_ - 1));
-  if (glFormat.swizzle[0] != 0) gl.TexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, glFormat.swizzle);
+  if (glFormat.swizzle[3] != 0) gl.TexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, glFormat.swizzle);
   for (unsigned face = 0; face < faceCount_; ++face)
     for (unsigned level = 0; level < levelCount_; ++level) UploadLevel(face, level);
   core_->FenceIfWorker();

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -37,6 +38,8 @@ struct PumpState {
   int nextObserver = 1;
   std::map<const Window*, PerWindow> windows;
 };
+
+std::atomic<bool> mouseCaptured{false};
 
 PumpState& Pump() {
   static PumpState state;
@@ -320,7 +323,7 @@ void Translate(PumpState& pump, const SDL_Event& event, bool deliverMessages) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       // While the input layer holds the mouse the clicks belong to it alone.
-      if (SDL_GetRelativeMouseMode() || event.button.button != SDL_BUTTON_LEFT) break;
+      if (IsMouseCaptured() || event.button.button != SDL_BUTTON_LEFT) break;
       Window* window = WindowFromId(event.button.windowID);
       if (!window) break;
       send(window, event.type == SDL_MOUSEBUTTONDOWN ? msg::LButtonDown : msg::LButtonUp, 0,
@@ -561,6 +564,14 @@ bool SetClipboardText(std::string_view text) {
   VideoSubsystem video;
   if (!video.Ok()) return false;
   return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+}
+
+void SetMouseCaptured(bool captured) {
+  mouseCaptured = captured;
+}
+
+bool IsMouseCaptured() {
+  return mouseCaptured || SDL_GetRelativeMouseMode();
 }
 
 void ShowCursor(bool show) {

@@ -120,6 +120,12 @@ void RemoveEventObserver(int handle);
 std::string GetClipboardText();
 bool SetClipboardText(std::string_view text);
 
+// The input layer holds the mouse while the game plays (relative motion, its own cursor); while it
+// does, the window produces no mouse-button messages, so a click reaches the GUI only once, through
+// the input layer. SDL's relative mouse mode counts as holding it too.
+void SetMouseCaptured(bool captured);
+bool IsMouseCaptured();
+
 // Shows or hides the system mouse cursor.
 void ShowCursor(bool show);
 

@@ -1,3 +1,8 @@
+find_package(SDL2 REQUIRED)
+set(_gpu_tests ${CMAKE_CURRENT_LIST_DIR})
 vyr_add_test(platform_gpu_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_smoke_test.cpp
-  LIBS vyr_platform_gpu)
+  SOURCES ${_gpu_tests}/device_draw_test.cpp ${_gpu_tests}/device_lighting_fog_test.cpp
+          ${_gpu_tests}/device_texture_test.cpp ${_gpu_tests}/device_reset_test.cpp
+          ${_gpu_tests}/adapter_test.cpp ${_gpu_tests}/worker_and_cache_test.cpp
+          ${_gpu_tests}/formats_test.cpp ${_gpu_tests}/device_primitive_test.cpp
+  LIBS vyr_platform_gpu SDL2::SDL2)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,6 +142,35 @@ class GpuTest : public ::testing::Test {
     return device->DrawPrimitiveUp(PrimitiveType::TriangleStrip,
                                    static_cast<std::uint32_t>(vertices.size() - 2), vertices.data(),
                                    sizeof(QuadVertex));
+  }
+
+  // A 32-bit texture whose texel (x, y) is colourAt(x, y); row 0 is the top of the image.
+  template <typename ColourAt>
+  std::unique_ptr<Texture> MakeTexture(unsigned width, unsigned height, ColourAt colourAt,
+                                       Pool pool = Pool::Managed) {
+    std::unique_ptr<Texture> texture;
+    EXPECT_EQ(device->CreateTexture(width, height, 1, 0, fmt::A8R8G8B8, pool, texture), S_OK);
+    if (!texture) return nullptr;
+    LockedRect r;
+    EXPECT_EQ(texture->LockRect(0, r, nullptr, 0), S_OK);
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x) {
+        const std::uint32_t c = colourAt(x, y);
+        std::memcpy(static_cast<std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch + x * 4, &c, 4);
+      }
+    EXPECT_EQ(texture->UnlockRect(0), S_OK);
+    return texture;
+  }
+
+  std::unique_ptr<Texture> SolidTexture(std::uint32_t argb, Pool pool = Pool::Managed) {
+    return MakeTexture(
+        4, 4, [argb](unsigned, unsigned) { return argb; }, pool);
+  }
+
+  void StageOps(TextureOp colourOp, std::uint32_t arg1 = ta::Texture, std::uint32_t arg2 = ta::Diffuse) {
+    device->SetTextureStageState(0, TextureStageState::ColorOp, static_cast<std::uint32_t>(colourOp));
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, arg1);
+    device->SetTextureStageState(0, TextureStageState::ColorArg2, arg2);
   }
 
   std::unique_ptr<platform::window::Window> window;
