@@ -1,5 +1,6 @@
 # platform/gfx: images, maths, meshes and .x models for the engine, over the GPU device.
 find_package(assimp REQUIRED)
+find_package(ZLIB REQUIRED)
 vyr_add_library(vyr_platform_gfx
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/dds.cpp
@@ -12,4 +13,4 @@ vyr_add_library(vyr_platform_gfx
     ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/xfile.cpp
   PUBLIC_LIBS vyr_platform_system vyr_platform_gpu
-  PRIVATE_LIBS assimp::assimp)
+  PRIVATE_LIBS assimp::assimp ZLIB::ZLIB)

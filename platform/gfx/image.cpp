@@ -157,9 +157,13 @@ std::uint32_t JpegFormat(int components) {
   return components == 1 ? FormatL8 : FormatX8R8G8B8;
 }
 
+bool Complete(Kind kind, std::span<const std::uint8_t> b);
+
 // Header facts for the formats stb reads; false when stb cannot make sense of the header.
+// Checks the file's structure first: stb reads some of the tables while it reads the header.
 bool StbInfo(std::span<const std::uint8_t> b, Kind kind, ImageInfo& info, std::string* error) {
   if (b.size() > std::size_t(INT32_MAX)) return Fail(error, "image file too large");
+  if (!Complete(kind, b)) return Fail(error, "image file truncated or damaged");
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(b.data(), int(b.size()), &w, &h, &comp)) {
     return Fail(error, std::string("unreadable image: ") + stbi_failure_reason());
@@ -209,29 +213,51 @@ bool PngComplete(std::span<const std::uint8_t> b) {
   return false;
 }
 
-// An end-of-image marker follows the first start-of-scan (entropy-coded bytes never form one).
+// Each Huffman table of a DHT segment: class and slot in range, at most 256 codes, all of them inside
+// the segment. stb_image does not check the code count and would write past its tables.
+bool HuffmanTablesFit(std::span<const std::uint8_t> segment) {
+  std::size_t at = 0;
+  while (at < segment.size()) {
+    if (segment.size() - at < 17) return false;
+    const std::uint8_t classAndSlot = segment[at];
+    if ((classAndSlot >> 4) > 1 || (classAndSlot & 15) > 3) return false;
+    std::size_t codes = 0;
+    for (int i = 1; i <= 16; ++i) codes += segment[at + i];
+    if (codes > 256 || codes > segment.size() - at - 17) return false;
+    at += 17 + codes;
+  }
+  return true;
+}
+
+// Every segment up to the end-of-image marker fits in the file (its Huffman tables too), with at least
+// one scan before that marker. Scans are followed through their entropy-coded bytes to the next marker.
 bool JpegComplete(std::span<const std::uint8_t> b) {
   std::size_t at = 2;
-  while (at + 4 <= b.size()) {
+  bool scanned = false;
+  while (at + 2 <= b.size()) {
     if (b[at] != 0xFF) return false;
     const std::uint8_t marker = b[at + 1];
     if (marker == 0xFF) {
       ++at;
       continue;
     }
-    if (marker == 0xD9) return false;  // ends before any scan
+    if (marker == 0xD9) return scanned;
     if (marker >= 0xD0 && marker <= 0xD7) {
       at += 2;
       continue;
     }
+    if (at + 4 > b.size()) return false;
     const std::size_t length = (std::size_t(b[at + 2]) << 8) | b[at + 3];
     if (length < 2 || length > b.size() - at - 2) return false;
+    if (marker == 0xC4 && !HuffmanTablesFit(b.subspan(at + 4, length - 2))) return false;
     at += 2 + length;
     if (marker == 0xDA) {
-      for (std::size_t i = at; i + 1 < b.size(); ++i) {
-        if (b[i] == 0xFF && b[i + 1] == 0xD9) return true;
+      scanned = true;
+      // Entropy-coded bytes never hold 0xFF followed by anything but 0 (a stuffed byte) or a restart.
+      while (at + 1 < b.size() &&
+             !(b[at] == 0xFF && b[at + 1] != 0 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7))) {
+        ++at;
       }
-      return false;
     }
   }
   return false;
@@ -351,7 +377,6 @@ HRESULT DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out, std:
   if (kind == Kind::Dds) return DecodeDds(bytes, out, false, error);
   DecodedImage result;
   if (!StbInfo(bytes, kind, result.info, error)) return E_FAIL;
-  if (!Complete(kind, bytes)) return Refuse(error, "image file truncated or damaged");
   int w = 0, h = 0, comp = 0;
   // Always four channels out; stb reads GIF's first frame only.
   std::unique_ptr<stbi_uc, void (*)(void*)> rgba(

@@ -4,9 +4,11 @@
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -56,6 +58,233 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std:
   return true;
 }
 
+// ---- checks before assimp sees a file ----
+// assimp's .x reader trusts the counts in a file: a face claiming fifty million corners makes it read
+// (zeros past the end of a binary file) fifty million times. So compressed files are unpacked here, and
+// every integer that can serve as a count must not exceed the number of values the file holds.
+
+constexpr std::size_t HeaderBytes = 16;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+// MSZIP: after the header, the unpacked size (header included), then blocks of (unpacked size, packed size
+// with the two "CK" bytes, "CK", raw deflate data); each block may refer back into the one before.
+bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plain, std::string* error) {
+  if (bytes.size() < HeaderBytes + 4) return SetError(error, "compressed .x file truncated"), false;
+  const std::uint32_t total = Le32(&bytes[HeaderBytes]);
+  if (total < HeaderBytes || total > MaxFileBytes)
+    return SetError(error, "compressed .x file size out of range"), false;
+  plain.assign(bytes.begin(), bytes.begin() + HeaderBytes);
+  std::memcpy(plain.data() + 8, std::memcmp(&bytes[8], "bzip", 4) == 0 ? "bin " : "txt ", 4);
+  std::size_t at = HeaderBytes + 4;
+  std::vector<std::uint8_t> block;
+  while (plain.size() < total) {
+    if (bytes.size() - at < 6) return SetError(error, "compressed .x file truncated"), false;
+    const std::uint32_t unpacked = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8);
+    const std::uint32_t packed = std::uint32_t(bytes[at + 2]) | (std::uint32_t(bytes[at + 3]) << 8);
+    if (packed < 2 || bytes[at + 4] != 'C' || bytes[at + 5] != 'K' || packed - 2 > bytes.size() - at - 6) {
+      return SetError(error, "compressed .x block damaged"), false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return SetError(error, "cannot unpack .x file"), false;
+    if (plain.size() > HeaderBytes) {
+      const std::size_t history = std::min<std::size_t>(plain.size() - HeaderBytes, 32768);
+      inflateSetDictionary(&z, plain.data() + plain.size() - history, uInt(history));
+    }
+    block.assign(unpacked, 0);
+    z.next_in = const_cast<Bytef*>(&bytes[at + 6]);
+    z.avail_in = packed - 2;
+    z.next_out = block.data();
+    z.avail_out = uInt(block.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const std::size_t produced = block.size() - z.avail_out;
+    inflateEnd(&z);
+    if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || produced != unpacked || unpacked == 0) {
+      return SetError(error, "compressed .x block damaged"), false;
+    }
+    if (plain.size() + produced > total)
+      return SetError(error, "compressed .x file longer than it says"), false;
+    plain.insert(plain.end(), block.begin(), block.end());
+    at += 4 + packed;
+  }
+  return true;
+}
+
+// The integers of the file with the template each sits in, and how many numbers there are in all.
+struct NumberScan {
+  std::uint64_t numbers = 0;
+  // Text files may write coordinates without a decimal point, so their integers are only held to a
+  // size whose allocation is harmless; binary files keep integers apart from floats.
+  std::uint64_t floor = 0;
+  std::vector<std::pair<std::uint64_t, std::string>> integers;  // value, innermost template name
+  bool ok = true;
+};
+
+// Templates whose integers are data rather than counts.
+bool HoldsRawIntegers(const std::string& name) {
+  return name == "AnimTicksPerSecond" || name == "DeclData" || name == "FVFData";
+}
+
+class BlockNames {
+ public:
+  void Word(const std::string& word) { pending_.push_back(word); }
+  void Open() {
+    names_.push_back(pending_.empty() ? std::string() : pending_.front());
+    seen_.push_back(0);
+    pending_.clear();
+  }
+  void Close() {
+    if (!names_.empty()) names_.pop_back(), seen_.pop_back();
+    pending_.clear();
+  }
+  void Integer(std::uint64_t value, NumberScan& scan) {
+    pending_.clear();
+    ++scan.numbers;
+    if (names_.empty()) return;
+    const std::string& name = names_.back();
+    // Animation keys: the key kind and key count are counts; times and values are not.
+    const std::uint32_t index = seen_.back()++;
+    if (HoldsRawIntegers(name) || (name == "AnimationKey" && index >= 2)) return;
+    scan.integers.emplace_back(value, name);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::uint32_t> seen_;
+  std::vector<std::string> pending_;
+};
+
+void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
+  BlockNames blocks;
+  std::size_t at = HeaderBytes;
+  auto isWord = [](std::uint8_t c) { return std::isalnum(c) || c == '_' || c == '-'; };
+  while (at < b.size()) {
+    const std::uint8_t c = b[at];
+    if (c == '#' || (c == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
+      while (at < b.size() && b[at] != '\n') ++at;
+    } else if (c == '"') {
+      ++at;
+      while (at < b.size() && b[at] != '"') ++at;
+      ++at;
+    } else if (c == '{') {
+      blocks.Open();
+      ++at;
+    } else if (c == '}') {
+      blocks.Close();
+      ++at;
+    } else if (std::isdigit(c) ||
+               ((c == '-' || c == '+' || c == '.') && at + 1 < b.size() && std::isdigit(b[at + 1]))) {
+      std::size_t end = at + 1;
+      bool integer = c != '.';
+      while (end < b.size() &&
+             (std::isdigit(b[end]) || b[end] == '.' || b[end] == 'e' || b[end] == 'E' ||
+              ((b[end] == '-' || b[end] == '+') && (b[end - 1] == 'e' || b[end - 1] == 'E')))) {
+        integer &= std::isdigit(b[end]) != 0;
+        ++end;
+      }
+      if (integer && c != '-') {
+        std::uint64_t value = 0;
+        for (std::size_t i = (c == '+' ? at + 1 : at); i < end && value < (1ull << 40); ++i) {
+          value = value * 10 + (b[i] - '0');
+        }
+        blocks.Integer(value, scan);
+      } else {
+        // Floats, and negative integers, which the reader turns into counts too large to allocate.
+        ++scan.numbers;
+      }
+      at = end;
+    } else if (std::isalpha(c) || c == '_') {
+      std::size_t end = at;
+      while (end < b.size() && isWord(b[end])) ++end;
+      blocks.Word(std::string(reinterpret_cast<const char*>(&b[at]), end - at));
+      at = end;
+    } else {
+      ++at;
+    }
+  }
+}
+
+void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {
+  const bool doubles = std::memcmp(&b[12], "0064", 4) == 0;
+  BlockNames blocks;
+  std::size_t at = HeaderBytes;
+  auto need = [&](std::uint64_t n) { return n <= b.size() - at; };
+  while (at < b.size()) {
+    if (!need(2)) return void(scan.ok = false);
+    const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
+    at += 2;
+    switch (token) {
+      case 1:    // name
+      case 2: {  // string, then its terminator
+        if (!need(4)) return void(scan.ok = false);
+        const std::uint32_t length = Le32(&b[at]);
+        at += 4;
+        if (!need(std::uint64_t(length) + (token == 2 ? 2 : 0))) return void(scan.ok = false);
+        if (token == 1) blocks.Word(std::string(reinterpret_cast<const char*>(&b[at]), length));
+        at += length + (token == 2 ? 2 : 0);
+        break;
+      }
+      case 3:  // one integer
+        if (!need(4)) return void(scan.ok = false);
+        blocks.Integer(Le32(&b[at]), scan);
+        at += 4;
+        break;
+      case 5:  // GUID
+        if (!need(16)) return void(scan.ok = false);
+        at += 16;
+        break;
+      case 6:    // integer list
+      case 7: {  // float list
+        if (!need(4)) return void(scan.ok = false);
+        const std::uint32_t count = Le32(&b[at]);
+        at += 4;
+        const std::uint64_t size = std::uint64_t(count) * (token == 6 ? 4 : (doubles ? 8 : 4));
+        if (!need(size)) return void(scan.ok = false);
+        if (token == 6) {
+          for (std::uint32_t i = 0; i < count; ++i) blocks.Integer(Le32(&b[at + 4 * std::size_t(i)]), scan);
+        } else {
+          scan.numbers += count;
+        }
+        at += std::size_t(size);
+        break;
+      }
+      case 10:
+        blocks.Open();
+        break;
+      case 11:
+        blocks.Close();
+        break;
+      default:
+        // Punctuation and the words of template definitions carry no data.
+        if (!((token >= 12 && token <= 20) || (token >= 31 && token <= 53))) return void(scan.ok = false);
+        break;
+    }
+  }
+}
+
+bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error) {
+  NumberScan scan;
+  if (std::memcmp(&plain[8], "bin ", 4) == 0) {
+    ScanBinary(plain, scan);
+  } else {
+    scan.floor = 1u << 20;
+    ScanText(plain, scan);
+  }
+  if (!scan.ok) return SetError(error, "damaged .x token stream"), false;
+  const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);
+  for (const auto& [value, name] : scan.integers) {
+    if (value > limit) {
+      SetError(error,
+               "implausible count " + std::to_string(value) + " in " + (name.empty() ? "a reference" : name));
+      return false;
+    }
+  }
+  return true;
+}
+
 // assimp's importer undoes the file's handedness, winding and texture orientation; converting back
 // (the three steps are their own inverses) gives the file's own space.
 constexpr unsigned ImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Triangulate |
@@ -71,6 +300,13 @@ const aiScene* ImportScene(Assimp::Importer& importer, std::span<const std::uint
     SetError(error, "not a .x file");
     return nullptr;
   }
+  std::vector<std::uint8_t> unpacked;
+  const bool compressed = std::memcmp(&bytes[8], "tzip", 4) == 0 || std::memcmp(&bytes[8], "bzip", 4) == 0;
+  if (compressed) {
+    if (!Unpack(bytes, unpacked, error)) return nullptr;
+    bytes = unpacked;
+  }
+  if (!CountsArePlausible(bytes, error)) return nullptr;
   const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportFlags, "x");
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
     SetError(error, std::string("unreadable .x file: ") + importer.GetErrorString());

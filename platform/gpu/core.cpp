@@ -47,25 +47,30 @@ void Core::ConsumeFence() {
   gl.DeleteSync(static_cast<GLsync>(fence));
   // Objects changed by another context are seen here only once bound again.
   for (auto& t : appliedTexture) t = 0;
-  glDirty |= dirty::Attributes | dirty::Indices;
-  attribFvf = 0xFFFFFFFFu;
+  ++vaoGeneration;
+  streamingFvf = 0xFFFFFFFFu;
   textureDirty = 0xFF;
 }
 
 void Core::DeleteGl(GlObject kind, std::uint32_t name) {
   if (!alive || name == 0) return;
-  const bool current =
-      SDL_GL_GetCurrentContext() == context || (workerContext && SDL_GL_GetCurrentContext() == workerContext);
+  void* const currentContext = SDL_GL_GetCurrentContext();
+  // Vertex arrays belong to the main context alone; other objects are shared.
+  const bool current = currentContext == context ||
+                       (kind != GlObject::VertexArray && workerContext && currentContext == workerContext);
   if (!current) {
     std::lock_guard lock(pendingMutex);
     pendingDeletes.emplace_back(kind, name);
+    deletesPending = true;
     return;
   }
   switch (kind) {
     case GlObject::Buffer:
-      if (attribBuffer == name) attribFvf = 0xFFFFFFFFu, attribBuffer = 0;
-      if (boundIndexBuffer == name) boundIndexBuffer = 0;
       gl.DeleteBuffers(1, &name);
+      break;
+    case GlObject::VertexArray:
+      if (boundVao == name) boundVao = 0;
+      gl.DeleteVertexArrays(1, &name);
       break;
     case GlObject::Texture:
       for (unsigned unit = 0; unit <= MaxTextureStages; ++unit)
@@ -79,6 +84,8 @@ void Core::DeleteGl(GlObject kind, std::uint32_t name) {
 }
 
 void Core::FlushPendingDeletes() {
+  if (!deletesPending) return;
+  deletesPending = false;
   std::vector<std::pair<GlObject, std::uint32_t>> work;
   {
     std::lock_guard lock(pendingMutex);
@@ -117,14 +124,8 @@ void Core::Forget(const Resource* resource) {
       textureDirty = 0xFF;
     }
   }
-  if (stream == resource) {
-    stream = nullptr;
-    glDirty |= dirty::Attributes;
-  }
-  if (indices == resource) {
-    indices = nullptr;
-    glDirty |= dirty::Indices;
-  }
+  if (stream == resource) stream = nullptr;
+  if (indices == resource) indices = nullptr;
 }
 
 void Core::BindForUpload(std::uint32_t target, std::uint32_t texture) {

@@ -23,19 +23,22 @@ struct SDL_Window;
 
 namespace platform::gpu::detail {
 
-enum UniformGroup { GroupTransform, GroupLights, GroupMaterial, GroupFog, GroupStage, GroupCount };
+enum UniformGroup {
+  GroupTransform,
+  GroupViewport,
+  GroupLights,
+  GroupMaterial,
+  GroupFog,
+  GroupStage,
+  GroupCount
+};
 
 enum Uniform {
   UWvp,
   UWv,
   UNormalMatrix,
   UViewport,
-  UMatDiffuse,
-  UMatAmbient,
-  UMatSpecular,
-  UMatEmissive,
-  UMatPower,
-  UAmbient,
+  UMaterial,
   ULightDiffuse,
   ULightSpecular,
   ULightAmbient,
@@ -75,7 +78,7 @@ inline constexpr std::uint32_t All = 0xFFu;
 
 enum class Loss { Ok, Lost, NotReset };
 
-enum class GlObject { Buffer, Texture, Renderbuffer };
+enum class GlObject { Buffer, Texture, Renderbuffer, VertexArray };
 
 struct Core {
   // ---- Identity and contexts ----
@@ -134,7 +137,7 @@ struct Core {
   std::uint32_t glDirty = dirty::All;
   std::uint32_t samplerDirty = 0xFF;
   std::uint32_t textureDirty = 0xFF;
-  std::uint64_t versions[GroupCount] = {1, 1, 1, 1, 1};
+  std::uint64_t versions[GroupCount] = {1, 1, 1, 1, 1, 1};
   bool derivedTransformsDirty = true;
   bool derivedLightsDirty = true;
   float wvp[16] = {}, wv[16] = {}, normalMatrix[9] = {};
@@ -145,12 +148,12 @@ struct Core {
   std::uint32_t appliedTarget[MaxTextureStages + 1] = {};
   std::uint32_t activeUnit = 0;
   std::uint32_t samplers[MaxTextureStages] = {};
-  std::uint32_t vao = 0;
+  std::uint32_t vao = 0;  // for draws from caller memory
   std::uint32_t streamingBuffer = 0;
-  std::uint32_t streamingSize = 0;
-  std::uint32_t attribBuffer = 0, attribOffset = 0, attribStride = 0, attribFvf = 0xFFFFFFFFu;
-  std::uint32_t enabledAttribs = 0;
-  std::uint32_t boundIndexBuffer = 0;
+  std::uint32_t streamingFvf = 0xFFFFFFFFu, streamingStride = 0, streamingEnabled = 0;
+  std::uint32_t boundVao = 0;
+  // Bumped when vertex arrays must be set up again (another context changed shared buffers).
+  std::uint64_t vaoGeneration = 1;
 
   // ---- Programs ----
   std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs;
@@ -164,6 +167,7 @@ struct Core {
   std::mutex pendingMutex;
   std::vector<std::pair<GlObject, std::uint32_t>> pendingDeletes;
   std::atomic<void*> pendingFence{nullptr};
+  std::atomic<bool> deletesPending{false};
 
   // True when a context of this device is current on the calling thread (making the main one current
   // on the owner thread, or the worker one on another thread).
@@ -189,6 +193,8 @@ struct Access {
   static unsigned Face(const Surface& s) { return s.face_; }
   static std::uint32_t Renderbuffer(const Surface& s) { return s.renderbuffer_; }
   static void SetRenderbuffer(Surface& s, std::uint32_t name) { s.renderbuffer_ = name; }
+  // Binds the buffer's own vertex array, set up for the current vertex format (device.cpp).
+  static void ApplyStream(Core& core, VertexBuffer& buffer, std::uint32_t stride);
   static std::unique_ptr<Surface> MakeSurface(std::shared_ptr<Core> core, const SurfaceDesc& desc) {
     return std::unique_ptr<Surface>(new Surface(std::move(core), desc));
   }

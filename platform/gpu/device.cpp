@@ -292,7 +292,7 @@ void SetDefaultStates(Core& c) {
   c.samplerDirty = c.textureDirty = 0xFF;
   c.derivedTransformsDirty = c.derivedLightsDirty = true;
   for (auto& v : c.versions) ++v;
-  c.attribFvf = 0xFFFFFFFFu;
+  ++c.vaoGeneration;
 }
 
 // ---- Framebuffers ----
@@ -506,7 +506,7 @@ void ApplyGlState(Core& c) {
                 static_cast<GLsizei>(c.viewport.width), static_cast<GLsizei>(c.viewport.height));
     gl.DepthRange(c.viewport.minZ, c.viewport.maxZ);
   }
-  c.glDirty &= dirty::Attributes | dirty::Indices;
+  c.glDirty = 0;
 }
 
 void ApplySamplers(Core& c) {
@@ -671,12 +671,7 @@ const char* const UniformNames[UniformCount] = {"uWvp",
                                                 "uWv",
                                                 "uNormalMatrix",
                                                 "uViewport",
-                                                "uMatDiffuse",
-                                                "uMatAmbient",
-                                                "uMatSpecular",
-                                                "uMatEmissive",
-                                                "uMatPower",
-                                                "uAmbient",
+                                                "uMaterial",
                                                 "uLightDiffuse",
                                                 "uLightSpecular",
                                                 "uLightAmbient",
@@ -764,6 +759,9 @@ void UploadUniforms(Core& c, Program& p) {
     gl.UniformMatrix4fv(loc[UWvp], 1, GL_FALSE, c.wvp);
     if (loc[UWv] >= 0) gl.UniformMatrix4fv(loc[UWv], 1, GL_FALSE, c.wv);
     if (loc[UNormalMatrix] >= 0) gl.UniformMatrix3fv(loc[UNormalMatrix], 1, GL_TRUE, c.normalMatrix);
+    p.versions[GroupTransform] = c.versions[GroupTransform];
+  }
+  if (p.versions[GroupViewport] != c.versions[GroupViewport]) {
     gl.Uniform4f(loc[UViewport], static_cast<float>(c.viewport.x), static_cast<float>(c.viewport.y),
                  static_cast<float>(std::max(1u, c.viewport.width)),
                  static_cast<float>(std::max(1u, c.viewport.height)));
@@ -772,7 +770,7 @@ void UploadUniforms(Core& c, Program& p) {
       const bool wFog = c.projection.m[2][3] != 0.0f && c.projection.m[3][3] == 0.0f;
       gl.Uniform1f(loc[UFogW], wFog ? 1.0f : 0.0f);
     }
-    p.versions[GroupTransform] = c.versions[GroupTransform];
+    p.versions[GroupViewport] = c.versions[GroupViewport];
   }
   if (p.versions[GroupLights] != c.versions[GroupLights]) {
     if (loc[ULightDiffuse] >= 0) {
@@ -809,18 +807,34 @@ void UploadUniforms(Core& c, Program& p) {
     p.versions[GroupLights] = c.versions[GroupLights];
   }
   if (p.versions[GroupMaterial] != c.versions[GroupMaterial]) {
-    auto colour = [&](int u, const ColorValue& v) {
-      if (loc[u] >= 0) gl.Uniform4f(loc[u], v.r, v.g, v.b, v.a);
-    };
-    colour(UMatDiffuse, c.material.diffuse);
-    colour(UMatAmbient, c.material.ambient);
-    colour(UMatSpecular, c.material.specular);
-    colour(UMatEmissive, c.material.emissive);
-    if (loc[UMatPower] >= 0) gl.Uniform1f(loc[UMatPower], c.material.power);
-    if (loc[UAmbient] >= 0) {
-      float a[4];
-      ArgbToFloats(rs(RenderState::Ambient), a);
-      gl.Uniform4fv(loc[UAmbient], 1, a);
+    if (loc[UMaterial] >= 0) {
+      const DeviceMaterial& m = c.material;
+      float packed[24] = {m.diffuse.r,
+                          m.diffuse.g,
+                          m.diffuse.b,
+                          m.diffuse.a,
+                          m.ambient.r,
+                          m.ambient.g,
+                          m.ambient.b,
+                          m.ambient.a,
+                          m.specular.r,
+                          m.specular.g,
+                          m.specular.b,
+                          m.specular.a,
+                          m.emissive.r,
+                          m.emissive.g,
+                          m.emissive.b,
+                          m.emissive.a,
+                          m.power,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0};
+      ArgbToFloats(rs(RenderState::Ambient), packed + 20);
+      gl.Uniform4fv(loc[UMaterial], 6, packed);
     }
     p.versions[GroupMaterial] = c.versions[GroupMaterial];
   }
@@ -865,9 +879,15 @@ void UploadUniforms(Core& c, Program& p) {
 
 // ---- Vertex input ----
 
-void ApplyAttributes(Core& c, GLuint buffer, std::uint32_t offset, std::uint32_t stride) {
-  if (c.attribBuffer == buffer && c.attribOffset == offset && c.attribStride == stride &&
-      c.attribFvf == c.fvf && !(c.glDirty & dirty::Attributes))
+// Sets up a vertex array for the current vertex format from a buffer, unless it already is.
+void ApplyAttributes(Core& c, GLuint vao, std::uint32_t& vaoFvf, std::uint32_t& vaoOffset,
+                     std::uint32_t& vaoStride, std::uint32_t& vaoEnabled, std::uint64_t& vaoGeneration,
+                     GLuint buffer, std::uint32_t offset, std::uint32_t stride) {
+  if (c.boundVao != vao) {
+    gl.BindVertexArray(vao);
+    c.boundVao = vao;
+  }
+  if (vaoFvf == c.fvf && vaoOffset == offset && vaoStride == stride && vaoGeneration == c.vaoGeneration)
     return;
   const VertexLayout& l = c.layout;
   gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -886,7 +906,7 @@ void ApplyAttributes(Core& c, GLuint buffer, std::uint32_t offset, std::uint32_t
   pointer(AttribSpecular, GL_BGRA, GL_UNSIGNED_BYTE, true, l.specular);
   for (int set = 0; set < l.texCoordCount; ++set)
     pointer(AttribTexCoord0 + set, l.texCoordFloats[set], GL_FLOAT, false, l.texCoord[set]);
-  const std::uint32_t change = wanted ^ c.enabledAttribs;
+  const std::uint32_t change = wanted ^ vaoEnabled;
   for (int location = 0; location < 16; ++location) {
     if (!(change & (1u << location))) continue;
     if (wanted & (1u << location))
@@ -894,12 +914,11 @@ void ApplyAttributes(Core& c, GLuint buffer, std::uint32_t offset, std::uint32_t
     else
       gl.DisableVertexAttribArray(static_cast<GLuint>(location));
   }
-  c.enabledAttribs = wanted;
-  c.attribBuffer = buffer;
-  c.attribOffset = offset;
-  c.attribStride = stride;
-  c.attribFvf = c.fvf;
-  c.glDirty &= ~dirty::Attributes;
+  vaoEnabled = wanted;
+  vaoFvf = c.fvf;
+  vaoOffset = offset;
+  vaoStride = stride;
+  vaoGeneration = c.vaoGeneration;
 }
 
 // Everything a draw needs: context, GL state, program, uniforms, textures. False when nothing can be
@@ -927,6 +946,13 @@ HRESULT PrepareDraw(Core& c, PrimitiveType type) {
 }
 
 }  // namespace
+
+// The vertex buffer's own vertex array, made on first use.
+void detail::Access::ApplyStream(Core& c, VertexBuffer& vb, std::uint32_t stride) {
+  if (vb.vao_ == 0) gl.GenVertexArrays(1, &vb.vao_);
+  ApplyAttributes(c, vb.vao_, vb.vaoFvf_, vb.vaoOffset_, vb.vaoStride_, vb.vaoEnabled_, vb.vaoGeneration_,
+                  vb.buffer_, c.streamOffset, stride);
+}
 
 // ---- Creation ----------------------------------------------------------------------------------------
 
@@ -1357,7 +1383,7 @@ HRESULT Device::SetViewport(const Viewport& viewport) {
     return InvalidCall;
   c.viewport = viewport;
   c.glDirty |= dirty::Viewport;
-  ++c.versions[GroupTransform];
+  ++c.versions[GroupViewport];
   return S_OK;
 }
 
@@ -1376,7 +1402,7 @@ HRESULT Device::SetRenderTarget(unsigned index, Surface* target) {
   c.renderTarget = target;
   c.viewport = Viewport{0, 0, d.width, d.height, 0.0f, 1.0f};
   c.glDirty |= dirty::Framebuffer | dirty::Viewport;
-  ++c.versions[GroupTransform];
+  ++c.versions[GroupViewport];
   return S_OK;
 }
 
@@ -1793,6 +1819,7 @@ HRESULT Device::MultiplyTransform(TransformState state, const Matrix& matrix) {
 
 HRESULT Device::SetMaterial(const DeviceMaterial& material) {
   Core& c = *core_;
+  if (std::memcmp(&c.material, &material, sizeof material) == 0) return S_OK;
   c.material = material;
   ++c.versions[GroupMaterial];
   return S_OK;
@@ -1849,7 +1876,6 @@ HRESULT Device::SetFvf(std::uint32_t fvf) {
   c.fvf = fvf;
   c.layout = layout;
   c.keyDirty = true;
-  c.glDirty |= dirty::Attributes;
   return S_OK;
 }
 
@@ -1870,7 +1896,6 @@ HRESULT Device::SetStreamSource(unsigned stream, VertexBuffer* buffer, std::uint
   c.stream = buffer;
   c.streamOffset = offset;
   c.streamStride = stride;
-  c.glDirty |= dirty::Attributes;
   return S_OK;
 }
 
@@ -1878,7 +1903,6 @@ HRESULT Device::SetIndices(IndexBuffer* indices) {
   Core& c = *core_;
   if (c.indices == indices) return S_OK;
   c.indices = indices;
-  c.glDirty |= dirty::Indices;
   return S_OK;
 }
 
@@ -1909,7 +1933,7 @@ HRESULT Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std
                          c.stream->GetLength())
     return InvalidCall;
   if (const HRESULT hr = PrepareDraw(c, type); Failed(hr)) return hr;
-  ApplyAttributes(c, c.stream->buffer_, c.streamOffset, stride);
+  Access::ApplyStream(c, *c.stream, stride);
   gl.DrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
   return S_OK;
 }
@@ -1925,11 +1949,12 @@ HRESULT Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex
   if (stride == 0 || (std::uint64_t(startIndex) + count) * indexSize > c.indices->GetLength())
     return InvalidCall;
   if (const HRESULT hr = PrepareDraw(c, type); Failed(hr)) return hr;
-  ApplyAttributes(c, c.stream->buffer_, c.streamOffset, stride);
-  if (c.boundIndexBuffer != c.indices->buffer_ || (c.glDirty & dirty::Indices)) {
+  VertexBuffer& vb = *c.stream;
+  const bool stale = vb.vaoGeneration_ != c.vaoGeneration;
+  Access::ApplyStream(c, vb, stride);
+  if (vb.vaoIndices_ != c.indices->buffer_ || stale) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.indices->buffer_);
-    c.boundIndexBuffer = c.indices->buffer_;
-    c.glDirty &= ~dirty::Indices;
+    vb.vaoIndices_ = c.indices->buffer_;
   }
   gl.DrawElementsBaseVertex(
       GlPrimitive(type), static_cast<GLsizei>(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -1947,12 +1972,14 @@ HRESULT Device::DrawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount
   const std::uint32_t bytes = count * stride;
   gl.BindBuffer(GL_ARRAY_BUFFER, c.streamingBuffer);
   gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
-  c.attribFvf = 0xFFFFFFFFu;
-  ApplyAttributes(c, c.streamingBuffer, 0, stride);
+  std::uint64_t generation = 0;  // the streaming buffer was just refilled: always set up again
+  std::uint32_t offset = 0;
+  c.streamingFvf = 0xFFFFFFFFu;
+  ApplyAttributes(c, c.vao, c.streamingFvf, offset, c.streamingStride, c.streamingEnabled, generation,
+                  c.streamingBuffer, 0, stride);
   gl.DrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
   c.stream = nullptr;
   c.streamOffset = c.streamStride = 0;
-  c.glDirty |= dirty::Attributes;
   return S_OK;
 }
 

@@ -153,9 +153,11 @@ void VertexShader(const ProgramKey& key, std::string& s) {
   for (int n = 0; n < 8; ++n)
     if (setUsed[n]) s += "layout(location = " + N(AttribTexCoord0 + n) + ") in vec4 aTex" + N(n) + ";\n";
   s += "uniform mat4 uWvp;\nuniform mat4 uWv;\nuniform mat3 uNormalMatrix;\nuniform vec4 uViewport;\n";
-  s += "uniform vec4 uMatDiffuse;\nuniform vec4 uMatAmbient;\nuniform vec4 uMatSpecular;\nuniform vec4 "
-       "uMatEmissive;\n";
-  s += "uniform float uMatPower;\nuniform vec4 uAmbient;\n";
+  // Material colours, power and the ambient state travel as one array.
+  s += "uniform vec4 uMaterial[6];\n#define uMatDiffuse uMaterial[0]\n#define uMatAmbient uMaterial[1]\n";
+  s += "#define uMatSpecular uMaterial[2]\n#define uMatEmissive uMaterial[3]\n#define uMatPower "
+       "uMaterial[4].x\n";
+  s += "#define uAmbient uMaterial[5]\n";
   s += "uniform vec4 uLightDiffuse[8];\nuniform vec4 uLightSpecular[8];\nuniform vec4 uLightAmbient[8];\n";
   s += "uniform vec3 uLightPosition[8];\nuniform vec3 uLightDirection[8];\nuniform vec4 "
        "uLightAttenuation[8];\n";

@@ -77,6 +77,7 @@ VertexBuffer::VertexBuffer(std::shared_ptr<Core> core, std::uint32_t length, std
 VertexBuffer::~VertexBuffer() {
   if (!core_) return;
   core_->Forget(this);
+  core_->DeleteGl(GlObject::VertexArray, vao_);
   core_->DeleteGl(GlObject::Buffer, buffer_);
 }
 

@@ -61,6 +61,10 @@ class VertexBuffer final : public Resource {
   std::uint32_t buffer_ = 0;  // GL name
   bool locked_ = false;
   std::uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
+  // The main context's vertex array for this buffer and the layout it was last set up for.
+  std::uint32_t vao_ = 0, vaoFvf_ = 0xFFFFFFFFu, vaoOffset_ = 0, vaoStride_ = 0, vaoEnabled_ = 0,
+                vaoIndices_ = 0;
+  std::uint64_t vaoGeneration_ = 0;
 };
 
 class IndexBuffer final : public Resource {

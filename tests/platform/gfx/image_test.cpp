@@ -199,6 +199,27 @@ TEST(ImageDecode, DamagedFilesOfEveryFormatFailCleanly) {
   }
 }
 
+TEST(ImageDecode, JpegWithTooManyHuffmanCodesIsRefused) {
+  // A table of 300 codes (a table holds at most 256) placed right after the start marker, with all its
+  // bytes present: a decoder that trusts the counts writes past its tables.
+  const Bytes good = Jpeg(fixtures::Pattern(4, 4));
+  Bytes table = {0xFF, 0xC4};
+  const std::uint32_t length = 2 + 17 + 300;
+  table.insert(table.end(), {std::uint8_t(length >> 8), std::uint8_t(length), 0x00});
+  for (int i = 0; i < 15; ++i) table.push_back(18);
+  table.push_back(30);
+  for (int i = 0; i < 300; ++i) table.push_back(std::uint8_t(i));
+  Bytes bad(good.begin(), good.begin() + 2);
+  bad.insert(bad.end(), table.begin(), table.end());
+  bad.insert(bad.end(), good.begin() + 2, good.end());
+  gfx::DecodedImage d;
+  std::string error;
+  EXPECT_TRUE(Failed(gfx::DecodeImage(bad, d, &error)));
+  EXPECT_EQ(error, "image file truncated or damaged");
+  // The same table with 256 codes is acceptable to the walk (the decoder then judges the picture).
+  ASSERT_EQ(gfx::DecodeImage(good, d), S_OK);
+}
+
 TEST(ImageDecode, RefusesHugeSizesBeforeDecoding) {
   // Headers claiming 100000 pixels a side, with no data behind them.
   Bytes bmp = fixtures::Bmp(fixtures::Pattern(1, 1), 24);

@@ -341,7 +341,11 @@ TEST(Shapes, TeapotIsUprightWithNormalsOnTheFrontSide) {
   // The top of the lid faces up and the base faces down.
   for (std::uint32_t v = 0; v < pot.VertexCount(); ++v) {
     const Vec3 p = pot.Position(v);
-    if (p.y > 0.787f) EXPECT_GT(pot.Normal(v).y, 0.9f);
-    if (p.y < -0.787f && std::fabs(p.x) < 0.5f && std::fabs(p.z) < 0.5f) EXPECT_LT(pot.Normal(v).y, -0.9f);
+    if (p.y > 0.787f) {
+      EXPECT_GT(pot.Normal(v).y, 0.9f);
+    }
+    if (p.y < -0.787f && std::fabs(p.x) < 0.5f && std::fabs(p.z) < 0.5f) {
+      EXPECT_LT(pot.Normal(v).y, -0.9f);
+    }
   }
 }

@@ -19,6 +19,12 @@
 
 namespace gfx = platform::gfx;
 
+// assimp leaks a few parser objects when it gives up on a damaged file; the leak checker of sanitizer
+// builds is told to look past them (our own allocations are still checked).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libassimp.so\n";
+}
+
 namespace {
 
 // Two materials (one by reference with a texture, one inline), a frame that moves the mesh by +10 in x,
@@ -165,29 +171,33 @@ std::vector<std::uint8_t> QuadBinary() {
   return w.bytes();
 }
 
-// The compressed form: the header with "tzip" (text) or "bzip" (binary), the size of the whole uncompressed
-// file, then blocks of (uncompressed size, compressed size, "CK", raw deflate data).
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& plain) {
+// The compressed form: the header with "tzip" (text) or "bzip" (binary), the size of the whole
+// uncompressed file, then blocks of (uncompressed size, compressed size, "CK", raw deflate data), each
+// block free to refer back into the one before it.
+std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& plain, std::size_t blockSize = 32768) {
   std::vector<std::uint8_t> out(plain.begin(), plain.begin() + 16);
   std::memcpy(out.data() + 8, std::memcmp(out.data() + 8, "bin ", 4) == 0 ? "bzip" : "tzip", 4);
   const std::uint32_t total = std::uint32_t(plain.size());
   for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(total >> (8 * i)));
-  const std::vector<std::uint8_t> body(plain.begin() + 16, plain.end());
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::vector<std::uint8_t> packed(deflateBound(&z, uLong(body.size())) + 16);
-  z.next_in = const_cast<Bytef*>(body.data());
-  z.avail_in = uInt(body.size());
-  z.next_out = packed.data();
-  z.avail_out = uInt(packed.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  const std::uint16_t plainSize = std::uint16_t(body.size());
-  const std::uint16_t packedSize = std::uint16_t(packed.size() + 2);
-  out.insert(out.end(), {std::uint8_t(plainSize), std::uint8_t(plainSize >> 8), std::uint8_t(packedSize),
-                         std::uint8_t(packedSize >> 8), 'C', 'K'});
-  out.insert(out.end(), packed.begin(), packed.end());
+  for (std::size_t start = 16; start < plain.size(); start += blockSize) {
+    const std::size_t size = std::min(blockSize, plain.size() - start);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    if (start > 16) deflateSetDictionary(&z, plain.data() + 16, uInt(start - 16));
+    std::vector<std::uint8_t> packed(deflateBound(&z, uLong(size)) + 16);
+    z.next_in = const_cast<Bytef*>(plain.data() + start);
+    z.avail_in = uInt(size);
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    const std::uint16_t plainSize = std::uint16_t(size);
+    const std::uint16_t packedSize = std::uint16_t(packed.size() + 2);
+    out.insert(out.end(), {std::uint8_t(plainSize), std::uint8_t(plainSize >> 8), std::uint8_t(packedSize),
+                           std::uint8_t(packedSize >> 8), 'C', 'K'});
+    out.insert(out.end(), packed.begin(), packed.end());
+  }
   return out;
 }
 
@@ -286,6 +296,47 @@ TEST(XFile, CompressedModelsLoadTheSame) {
     ASSERT_EQ(gfx::LoadMeshFromXMemory(Compress(plain), x, &error), S_OK) << error;
     ExpectQuadModel(x);
   }
+}
+
+TEST(XFile, CompressedModelsInSeveralBlocksLoadTheSame) {
+  for (const auto& plain : {Bytes(QuadText), QuadBinary()}) {
+    gfx::XMesh x;
+    std::string error;
+    ASSERT_EQ(gfx::LoadMeshFromXMemory(Compress(plain, 100), x, &error), S_OK) << error;
+    ExpectQuadModel(x);
+  }
+}
+
+TEST(XFile, ImplausibleCountsAreRefusedBeforeReading) {
+  // A mesh claiming three hundred million vertices (text), and a face claiming fifty million corners
+  // (binary, plain and compressed), in files of a few hundred bytes.
+  const std::string hugeMesh =
+      "xof 0303txt 0032\nMesh M { 300000000; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n";
+  BinaryXWriter w;
+  w.Name("Mesh");
+  w.Open();
+  w.Ints({3});
+  w.Floats({0, 0, 0, 0, 1, 0, 1, 0, 0});
+  w.Ints({1, 50000000, 0, 1, 2});
+  w.Close();
+  for (const auto& bytes : {Bytes(hugeMesh), w.bytes(), Compress(w.bytes())}) {
+    gfx::XMesh x;
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(bytes, x, &error)));
+    EXPECT_NE(error.find("implausible count"), std::string::npos) << error;
+  }
+}
+
+TEST(XFile, TextCoordinatesWithoutDecimalPointsLoad) {
+  // Integers where floats belong are fine in text files, large and negative ones included.
+  const std::string text = "xof 0303txt 0032\nMesh M { 3; -1;0;0;, 0;1000;0;, 2000;0;-7;; 1; 3;0,1,2;; }\n";
+  gfx::XMesh x;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshFromXMemory(Bytes(text), x, &error), S_OK) << error;
+  Vec3 lo, hi;
+  ASSERT_TRUE(gfx::ComputeBoundingBox(x.mesh.vertices.data(), x.mesh.VertexCount(), x.mesh.stride, lo, hi));
+  ExpectVec(lo, {-1, 0, -7});
+  ExpectVec(hi, {2000, 1000, 0});
 }
 
 TEST(XFile, LoadsFromAFile) {
@@ -612,5 +663,20 @@ Frame B { Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; } }
   // No materials in the file: the container has none, so its owner can choose a default.
   EXPECT_TRUE(root->sibling->meshContainer->materials.empty());
   EXPECT_EQ(controller, nullptr);
+  gfx::DestroyFrameHierarchy(root, allocator);
+}
+
+TEST(XHierarchy, KeyTimesAreNotCounts) {
+  // A long animation in a small file: its key times far exceed the number of values in the file.
+  std::string longAnimation = RigText;
+  longAnimation.replace(longAnimation.find("100;3;4.000000"), 3, "960000");
+  gfx::PlainHierarchyAllocator allocator;
+  gfx::Frame* root = nullptr;
+  std::unique_ptr<gfx::AnimationController> controller;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(longAnimation), allocator, &root, &controller, &error),
+            S_OK)
+      << error;
+  EXPECT_DOUBLE_EQ(controller->GetAnimationSet(0)->periodTicks, 960000);
   gfx::DestroyFrameHierarchy(root, allocator);
 }

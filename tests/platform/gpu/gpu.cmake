@@ -4,5 +4,5 @@ vyr_add_test(platform_gpu_test
   SOURCES ${_gpu_tests}/device_draw_test.cpp ${_gpu_tests}/device_lighting_fog_test.cpp
           ${_gpu_tests}/device_texture_test.cpp ${_gpu_tests}/device_reset_test.cpp
           ${_gpu_tests}/adapter_test.cpp ${_gpu_tests}/worker_and_cache_test.cpp
-          ${_gpu_tests}/formats_test.cpp
+          ${_gpu_tests}/formats_test.cpp ${_gpu_tests}/device_primitive_test.cpp
   LIBS vyr_platform_gpu SDL2::SDL2)
