@@ -135,7 +135,9 @@ TEST_F(AdapterTest, DeviceTypesAreOfferedAsTheDriverAllows) {
   EXPECT_EQ(gpu->GetDeviceCaps(0, DeviceType::Reference, caps), NotAvailable);
   EXPECT_EQ(Succeeded(gpu->GetDeviceCaps(0, DeviceType::Software, caps)), Software());
   EXPECT_EQ(Make(Windowed(), DeviceType::Reference), NotAvailable);
-  if (Software()) EXPECT_EQ(Make(Windowed(), DeviceType::Software), S_OK);
+  if (Software()) {
+    EXPECT_EQ(Make(Windowed(), DeviceType::Software), S_OK);
+  }
 }
 
 TEST_F(AdapterTest, CapsDescribeWhatTheDeviceDoes) {

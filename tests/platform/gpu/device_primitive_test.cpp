@@ -54,7 +54,9 @@ TEST_F(GpuTest, EveryPrimitiveTypeDraws) {
     ASSERT_EQ(device->DrawPrimitiveUp(c.type, c.count, c.vertices.data(), sizeof(QuadVertex)), S_OK)
         << c.name;
     EXPECT_EQ(Pixel(c.x, c.y), w) << c.name;
-    if (c.emptyX < Size) EXPECT_EQ(Pixel(c.emptyX, c.emptyY), 0xFF000000u) << c.name;
+    if (c.emptyX < Size) {
+      EXPECT_EQ(Pixel(c.emptyX, c.emptyY), 0xFF000000u) << c.name;
+    }
   }
 }
 

@@ -168,7 +168,9 @@ TEST_F(WindowTest, RegisteredHotKeysReplaceTheirKeyDown) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].message, c.message) << c.wParam;
     EXPECT_EQ(messages[0].wParam, c.wParam);
-    if (c.message == msg::HotKey) EXPECT_EQ(messages.size(), 1u);
+    if (c.message == msg::HotKey) {
+      EXPECT_EQ(messages.size(), 1u);
+    }
   }
   EXPECT_TRUE(window->UnregisterHotKey(45042));
   EXPECT_FALSE(window->UnregisterHotKey(45042));
