@@ -1,5 +1,15 @@
 # platform/gfx: images, maths, meshes and .x models for the engine, over the GPU device.
+find_package(assimp REQUIRED)
 vyr_add_library(vyr_platform_gfx
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image.cpp
     ${CMAKE_CURRENT_LIST_DIR}/math.cpp
-  PUBLIC_LIBS vyr_platform_system)
+    ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mesh_data.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render_to_surface.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/xfile.cpp
+  PUBLIC_LIBS vyr_platform_system vyr_platform_gpu
+  PRIVATE_LIBS assimp::assimp)

@@ -1,0 +1,616 @@
+// Loads hand-written .x models (text, and binary/compressed forms written here) and checks subsets,
+// materials, face order, winding, handedness, frames, skin weights and animation.
+#include "platform/gfx/xfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/math.h"
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+// Two materials (one by reference with a texture, one inline), a frame that moves the mesh by +10 in x,
+// five vertices, and faces 0 and 2 in the red material, face 1 in the blue one.
+constexpr const char* QuadText = R"(xof 0303txt 0032
+Material Red {
+ 1.000000;0.000000;0.000000;1.000000;;
+ 5.000000;
+ 0.500000;0.500000;0.500000;;
+ 0.100000;0.200000;0.300000;;
+ TextureFilename { "red.tex"; }
+}
+Frame Root {
+ FrameTransformMatrix {
+  1.000000,0.000000,0.000000,0.000000,
+  0.000000,1.000000,0.000000,0.000000,
+  0.000000,0.000000,1.000000,0.000000,
+  10.000000,0.000000,0.000000,1.000000;;
+ }
+ Mesh Quad {
+  5;
+  0.000000;0.000000;0.000000;,
+  0.000000;1.000000;0.000000;,
+  1.000000;0.000000;0.000000;,
+  1.000000;1.000000;0.000000;,
+  0.000000;0.000000;5.000000;;
+  3;
+  3;0,1,2;,
+  3;2,1,3;,
+  3;0,2,4;;
+  MeshMaterialList {
+   2;
+   3;
+   0,1,0;;
+   {Red}
+   Material Blue {
+    0.000000;0.000000;1.000000;0.500000;;
+    1.000000;
+    0.000000;0.000000;0.000000;;
+    0.000000;0.000000;0.000000;;
+   }
+  }
+  MeshTextureCoords {
+   5;
+   0.000000;0.000000;,
+   0.000000;1.000000;,
+   1.000000;0.000000;,
+   1.000000;0.250000;,
+   0.500000;0.750000;;
+  }
+ }
+}
+)";
+
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
+
+// Writes the binary token stream of the same model.
+class BinaryXWriter {
+ public:
+  BinaryXWriter() { Raw("xof 0303bin 0032"); }
+  void Name(const std::string& name) {
+    Word(1);
+    Dword(std::uint32_t(name.size()));
+    Raw(name);
+  }
+  void String(const std::string& text) {
+    Word(2);
+    Dword(std::uint32_t(text.size()));
+    Raw(text);
+    Word(20);  // terminated by a semicolon
+  }
+  void Ints(const std::vector<std::uint32_t>& values) {
+    Word(6);
+    Dword(std::uint32_t(values.size()));
+    for (std::uint32_t v : values) Dword(v);
+  }
+  void Floats(const std::vector<float>& values) {
+    Word(7);
+    Dword(std::uint32_t(values.size()));
+    for (float f : values) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      Dword(bits);
+    }
+  }
+  void Open() { Word(10); }
+  void Close() { Word(11); }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  void Raw(const std::string& s) { bytes_.insert(bytes_.end(), s.begin(), s.end()); }
+  void Word(std::uint16_t w) { bytes_.insert(bytes_.end(), {std::uint8_t(w), std::uint8_t(w >> 8)}); }
+  void Dword(std::uint32_t d) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(std::uint8_t(d >> (8 * i)));
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+std::vector<std::uint8_t> QuadBinary() {
+  BinaryXWriter w;
+  w.Name("Material");
+  w.Name("Red");
+  w.Open();
+  w.Floats({1, 0, 0, 1, 5, 0.5f, 0.5f, 0.5f, 0.1f, 0.2f, 0.3f});
+  w.Name("TextureFilename");
+  w.Open();
+  w.String("red.tex");
+  w.Close();
+  w.Close();
+  w.Name("Frame");
+  w.Name("Root");
+  w.Open();
+  w.Name("FrameTransformMatrix");
+  w.Open();
+  w.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1});
+  w.Close();
+  w.Name("Mesh");
+  w.Name("Quad");
+  w.Open();
+  w.Ints({5});
+  w.Floats({0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 5});
+  w.Ints({3, 3, 0, 1, 2, 3, 2, 1, 3, 3, 0, 2, 4});
+  w.Name("MeshMaterialList");
+  w.Open();
+  w.Ints({2, 3, 0, 1, 0});
+  w.Open();
+  w.Name("Red");
+  w.Close();
+  w.Name("Material");
+  w.Name("Blue");
+  w.Open();
+  w.Floats({0, 0, 1, 0.5f, 1, 0, 0, 0, 0, 0, 0});
+  w.Close();
+  w.Close();
+  w.Name("MeshTextureCoords");
+  w.Open();
+  w.Ints({5});
+  w.Floats({0, 0, 0, 1, 1, 0, 1, 0.25f, 0.5f, 0.75f});
+  w.Close();
+  w.Close();
+  w.Close();
+  return w.bytes();
+}
+
+// The compressed form: the header with "tzip" (text) or "bzip" (binary), the size of the whole uncompressed
+// file, then blocks of (uncompressed size, compressed size, "CK", raw deflate data).
+std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& plain) {
+  std::vector<std::uint8_t> out(plain.begin(), plain.begin() + 16);
+  std::memcpy(out.data() + 8, std::memcmp(out.data() + 8, "bin ", 4) == 0 ? "bzip" : "tzip", 4);
+  const std::uint32_t total = std::uint32_t(plain.size());
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(total >> (8 * i)));
+  const std::vector<std::uint8_t> body(plain.begin() + 16, plain.end());
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::vector<std::uint8_t> packed(deflateBound(&z, uLong(body.size())) + 16);
+  z.next_in = const_cast<Bytef*>(body.data());
+  z.avail_in = uInt(body.size());
+  z.next_out = packed.data();
+  z.avail_out = uInt(packed.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  const std::uint16_t plainSize = std::uint16_t(body.size());
+  const std::uint16_t packedSize = std::uint16_t(packed.size() + 2);
+  out.insert(out.end(), {std::uint8_t(plainSize), std::uint8_t(plainSize >> 8), std::uint8_t(packedSize),
+                         std::uint8_t(packedSize >> 8), 'C', 'K'});
+  out.insert(out.end(), packed.begin(), packed.end());
+  return out;
+}
+
+void ExpectVec(const Vec3& actual, const Vec3& expected, float eps = 1e-5f) {
+  EXPECT_NEAR(actual.x, expected.x, eps);
+  EXPECT_NEAR(actual.y, expected.y, eps);
+  EXPECT_NEAR(actual.z, expected.z, eps);
+}
+
+void ExpectColour(const ColorValue& c, float r, float g, float b, float a) {
+  EXPECT_NEAR(c.r, r, 1e-5f);
+  EXPECT_NEAR(c.g, g, 1e-5f);
+  EXPECT_NEAR(c.b, b, 1e-5f);
+  EXPECT_NEAR(c.a, a, 1e-5f);
+}
+
+Vec3 Corner(const gfx::MeshData& mesh, std::uint32_t face, int corner) {
+  return mesh.Position(mesh.indices[face * 3 + corner]);
+}
+
+// Everything the quad fixture promises, whatever encoding it came from.
+void ExpectQuadModel(const gfx::XMesh& x) {
+  ASSERT_EQ(x.materials.size(), 2u);
+  ExpectColour(x.materials[0].diffuse, 1, 0, 0, 1);
+  EXPECT_FLOAT_EQ(x.materials[0].power, 5);
+  ExpectColour(x.materials[0].specular, 0.5f, 0.5f, 0.5f, 1);
+  ExpectColour(x.materials[0].emissive, 0.1f, 0.2f, 0.3f, 1);
+  EXPECT_EQ(x.materials[0].textureFilename, "red.tex");
+  ExpectColour(x.materials[1].diffuse, 0, 0, 1, 0.5f);
+  EXPECT_FLOAT_EQ(x.materials[1].power, 1);
+  EXPECT_EQ(x.materials[1].textureFilename, "");
+
+  const gfx::MeshData& m = x.mesh;
+  ASSERT_EQ(m.FaceCount(), 3u);
+  EXPECT_EQ(m.attributes, (std::vector<std::uint32_t>{0, 0, 1}));
+  ASSERT_EQ(m.attributeTable.size(), 2u);
+  EXPECT_EQ(m.attributeTable[0].faceStart, 0u);
+  EXPECT_EQ(m.attributeTable[0].faceCount, 2u);
+  EXPECT_EQ(m.attributeTable[1].attribId, 1u);
+  EXPECT_EQ(m.attributeTable[1].faceStart, 2u);
+  // File faces 0 and 2 (red) in file order, then face 1 (blue); corners in the file's order, moved by
+  // the frame, z kept as written.
+  ExpectVec(Corner(m, 0, 0), {10, 0, 0});
+  ExpectVec(Corner(m, 0, 1), {10, 1, 0});
+  ExpectVec(Corner(m, 0, 2), {11, 0, 0});
+  ExpectVec(Corner(m, 1, 0), {10, 0, 0});
+  ExpectVec(Corner(m, 1, 1), {11, 0, 0});
+  ExpectVec(Corner(m, 1, 2), {10, 0, 5});
+  ExpectVec(Corner(m, 2, 0), {11, 0, 0});
+  ExpectVec(Corner(m, 2, 1), {10, 1, 0});
+  ExpectVec(Corner(m, 2, 2), {11, 1, 0});
+  // Texture coordinates as written (v not turned upside down).
+  EXPECT_FLOAT_EQ(m.TexCoord(m.indices[1]).y, 1.0f);
+  EXPECT_FLOAT_EQ(m.TexCoord(m.indices[8]).y, 0.25f);
+  EXPECT_FLOAT_EQ(m.TexCoord(m.indices[5]).x, 0.5f);
+  EXPECT_FLOAT_EQ(m.TexCoord(m.indices[5]).y, 0.75f);
+
+  // Clockwise seen from -z means the face's cross product points to -z: the winding is the file's.
+  auto faceNormal = [&](std::uint32_t f) {
+    return gfx::Vec3Normalize(
+        gfx::Vec3Cross(Corner(m, f, 1) - Corner(m, f, 0), Corner(m, f, 2) - Corner(m, f, 0)));
+  };
+  ExpectVec(faceNormal(0), {0, 0, -1});
+  ExpectVec(faceNormal(1), {0, -1, 0});
+  ExpectVec(faceNormal(2), {0, 0, -1});
+}
+
+std::filesystem::path TempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const auto path =
+      std::filesystem::temp_directory_path() / ("vyr_gfx_" + std::to_string(::getpid()) + "_" + name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(XFile, TextModelKeepsSubsetsMaterialsFaceOrderAndWinding) {
+  gfx::XMesh x;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshFromXMemory(Bytes(QuadText), x, &error), S_OK) << error;
+  ExpectQuadModel(x);
+}
+
+TEST(XFile, BinaryModelLoadsTheSameAsText) {
+  gfx::XMesh x;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshFromXMemory(QuadBinary(), x, &error), S_OK) << error;
+  ExpectQuadModel(x);
+}
+
+TEST(XFile, CompressedModelsLoadTheSame) {
+  for (const auto& plain : {Bytes(QuadText), QuadBinary()}) {
+    gfx::XMesh x;
+    std::string error;
+    ASSERT_EQ(gfx::LoadMeshFromXMemory(Compress(plain), x, &error), S_OK) << error;
+    ExpectQuadModel(x);
+  }
+}
+
+TEST(XFile, LoadsFromAFile) {
+  const auto path = TempFile("quad.x", Bytes(QuadText));
+  gfx::XMesh x;
+  std::string error;
+  EXPECT_EQ(gfx::LoadMeshFromX(path.string(), x, &error), S_OK) << error;
+  std::filesystem::remove(path);
+  ExpectQuadModel(x);
+}
+
+TEST(XFile, MissingAndCorruptFilesFailCleanly) {
+  gfx::XMesh x;
+  std::string error;
+  EXPECT_TRUE(Failed(gfx::LoadMeshFromX("/nonexistent/model.x", x, &error)));
+  EXPECT_FALSE(error.empty());
+  const std::string text = QuadText;
+  const std::vector<std::uint8_t> binary = QuadBinary();
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}},
+      {"header only", Bytes("xof 0303txt 0032")},
+      {"not a .x file", Bytes("P3\n1 1\n255\n0 0 0\n")},
+      {"unknown encoding", Bytes("xof 0303abc 0032 Mesh {}")},
+      {"index past the vertices",
+       Bytes("xof 0303txt 0032\nMesh M { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
+             "1; 3;0,1,7;; }\n")},
+      {"no triangles", Bytes("xof 0303txt 0032\nFrame F { }\n")},
+      {"compressed garbage", Bytes(std::string("xof 0303tzip0032") + std::string(40, '\x7f'))},
+  };
+  for (std::size_t cut : {text.size() / 3, text.size() / 2, text.size() - 20}) {
+    cases.push_back({"truncated text", Bytes(text.substr(0, cut))});
+  }
+  for (std::size_t cut : {std::size_t(20), binary.size() / 2, binary.size() - 3}) {
+    cases.push_back({"truncated binary", {binary.begin(), binary.begin() + std::ptrdiff_t(cut)}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    error.clear();
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(c.bytes, x, &error)));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(XFile, FileWithoutMaterialsGetsOneWhiteMaterial) {
+  const std::string text =
+      "xof 0303txt 0032\nMesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n";
+  gfx::XMesh x;
+  ASSERT_EQ(gfx::LoadMeshFromXMemory(Bytes(text), x), S_OK);
+  ASSERT_EQ(x.materials.size(), 1u);
+  ExpectColour(x.materials[0].diffuse, 1, 1, 1, 1);
+  EXPECT_EQ(x.mesh.attributes, std::vector<std::uint32_t>{0});
+}
+
+// ---- hierarchy ----
+
+namespace {
+
+// Frame Body (translated by 0,1,0) holding a two-triangle skinned mesh and a child frame Arm (translated
+// by 2,0,0); two bones with offsets, and an animation moving Arm from x=2 to x=4 over 100 ticks.
+constexpr const char* RigText = R"(xof 0303txt 0032
+Frame Body {
+ FrameTransformMatrix {
+  1.000000,0.000000,0.000000,0.000000,
+  0.000000,1.000000,0.000000,0.000000,
+  0.000000,0.000000,1.000000,0.000000,
+  0.000000,1.000000,0.000000,1.000000;;
+ }
+ Frame Arm {
+  FrameTransformMatrix {
+   1.000000,0.000000,0.000000,0.000000,
+   0.000000,1.000000,0.000000,0.000000,
+   0.000000,0.000000,1.000000,0.000000,
+   2.000000,0.000000,0.000000,1.000000;;
+  }
+ }
+ Mesh Skin {
+  4;
+  0.000000;0.000000;0.000000;,
+  0.000000;1.000000;0.000000;,
+  1.000000;0.000000;0.000000;,
+  1.000000;1.000000;-3.000000;;
+  2;
+  3;0,1,2;,
+  3;2,1,3;;
+  MeshMaterialList { 1; 2; 0,0;; Material Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
+  XSkinMeshHeader { 2; 2; 2; }
+  SkinWeights {
+   "Body";
+   2;
+   0,1;
+   1.000000,0.500000;
+   1.000000,0.000000,0.000000,0.000000,
+   0.000000,1.000000,0.000000,0.000000,
+   0.000000,0.000000,1.000000,0.000000,
+   0.000000,-1.000000,0.000000,1.000000;;
+  }
+  SkinWeights {
+   "Arm";
+   3;
+   1,2,3;
+   0.500000,1.000000,1.000000;
+   1.000000,0.000000,0.000000,0.000000,
+   0.000000,1.000000,0.000000,0.000000,
+   0.000000,0.000000,1.000000,0.000000,
+   -2.000000,-1.000000,0.000000,1.000000;;
+  }
+ }
+}
+AnimationSet Wave {
+ Animation {
+  {Arm}
+  AnimationKey { 2; 2; 0;3;2.000000,0.000000,0.000000;;, 100;3;4.000000,0.000000,0.000000;;; }
+ }
+}
+)";
+
+// Records what the loader asks of it, and frees everything itself.
+class CountingAllocator : public gfx::PlainHierarchyAllocator {
+ public:
+  HRESULT CreateFrame(const std::string& name, gfx::Frame** out) override {
+    ++frames;
+    return PlainHierarchyAllocator::CreateFrame(name, out);
+  }
+  HRESULT CreateMeshContainer(std::unique_ptr<gfx::MeshContainer> loaded, gfx::MeshContainer** out) override {
+    ++containers;
+    if (refuseContainers) return E_FAIL;
+    return PlainHierarchyAllocator::CreateMeshContainer(std::move(loaded), out);
+  }
+  HRESULT DestroyFrame(gfx::Frame* frame) override {
+    --frames;
+    return PlainHierarchyAllocator::DestroyFrame(frame);
+  }
+  HRESULT DestroyMeshContainer(gfx::MeshContainer* container) override {
+    --containers;
+    return PlainHierarchyAllocator::DestroyMeshContainer(container);
+  }
+  int frames = 0, containers = 0;
+  bool refuseContainers = false;
+};
+
+}  // namespace
+
+TEST(XHierarchy, LoadsFramesMeshesAndSkinWeights) {
+  CountingAllocator allocator;
+  gfx::Frame* root = nullptr;
+  std::unique_ptr<gfx::AnimationController> controller;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(RigText), allocator, &root, &controller, &error), S_OK)
+      << error;
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, "Body");
+  EXPECT_EQ(root->sibling, nullptr);
+  EXPECT_FLOAT_EQ(root->transformation.m[3][1], 1.0f);
+  gfx::Frame* arm = gfx::FindFrame(root, "Arm");
+  ASSERT_NE(arm, nullptr);
+  EXPECT_FLOAT_EQ(arm->transformation.m[3][0], 2.0f);
+  EXPECT_EQ(gfx::FindFrame(root, "Leg"), nullptr);
+
+  ASSERT_NE(root->meshContainer, nullptr);
+  const gfx::MeshContainer& c = *root->meshContainer;
+  EXPECT_EQ(c.mesh.FaceCount(), 2u);
+  EXPECT_EQ(c.mesh.VertexCount(), 4u);
+  ASSERT_EQ(c.materials.size(), 1u);
+  ExpectColour(c.materials[0].diffuse, 0.5f, 0.5f, 0.5f, 1);
+  ASSERT_EQ(c.adjacency.size(), 6u);
+  // The two faces share the edge between vertices 1 and 2.
+  EXPECT_EQ(std::count(c.adjacency.begin(), c.adjacency.end(), gfx::NoNeighbour), 4);
+
+  ASSERT_NE(c.skinInfo, nullptr);
+  ASSERT_EQ(c.skinInfo->bones.size(), 2u);
+  std::map<std::string, const gfx::SkinBone*> bones;
+  for (const gfx::SkinBone& b : c.skinInfo->bones) bones[b.name] = &b;
+  ASSERT_TRUE(bones.count("Body") && bones.count("Arm"));
+  EXPECT_FLOAT_EQ(bones["Arm"]->offset.m[3][0], -2.0f);
+  EXPECT_FLOAT_EQ(bones["Arm"]->offset.m[3][1], -1.0f);
+  // Weights follow the vertices wherever the loader put them: find each by its position.
+  std::map<std::pair<std::string, int>, float> weightAt;  // (bone, file vertex) -> weight
+  auto fileVertex = [&](std::uint32_t v) {
+    const Vec3 p = c.mesh.Position(v);
+    return int(p.x) * 2 + int(p.y);  // (0,0)=0 (0,1)=1 (1,0)=2 (1,1)=3
+  };
+  for (const auto& [name, bone] : bones) {
+    ASSERT_EQ(bone->vertices.size(), bone->weights.size());
+    for (std::size_t i = 0; i < bone->vertices.size(); ++i)
+      weightAt[{name, fileVertex(bone->vertices[i])}] = bone->weights[i];
+  }
+  EXPECT_FLOAT_EQ((weightAt[{"Body", 0}]), 1.0f);
+  EXPECT_FLOAT_EQ((weightAt[{"Body", 1}]), 0.5f);
+  EXPECT_FLOAT_EQ((weightAt[{"Arm", 1}]), 0.5f);
+  EXPECT_FLOAT_EQ((weightAt[{"Arm", 3}]), 1.0f);
+  EXPECT_EQ(c.skinInfo->MaxVertexInfluences(c.mesh.VertexCount()), 2u);
+  // The z of vertex 3 stays as written.
+  bool sawDeep = false;
+  for (std::uint32_t v = 0; v < 4; ++v) sawDeep |= c.mesh.Position(v).z == -3.0f;
+  EXPECT_TRUE(sawDeep);
+
+  EXPECT_EQ(allocator.frames, 2);
+  EXPECT_EQ(allocator.containers, 1);
+  EXPECT_EQ(gfx::DestroyFrameHierarchy(root, allocator), S_OK);
+  EXPECT_EQ(allocator.frames, 0);
+  EXPECT_EQ(allocator.containers, 0);
+}
+
+TEST(XHierarchy, AnimationControllerInterpolatesAndWraps) {
+  gfx::PlainHierarchyAllocator allocator;
+  gfx::Frame* root = nullptr;
+  std::unique_ptr<gfx::AnimationController> controller;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(RigText), allocator, &root, &controller), S_OK);
+  ASSERT_NE(controller, nullptr);
+  ASSERT_EQ(controller->AnimationSetCount(), 1u);
+  EXPECT_EQ(controller->FindAnimationSet("Wave"), 0);
+  EXPECT_EQ(controller->FindAnimationSet("Run"), -1);
+  const gfx::AnimationSet* set = controller->GetAnimationSet(0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_DOUBLE_EQ(set->ticksPerSecond, 4800);
+  EXPECT_DOUBLE_EQ(set->periodTicks, 100);
+  gfx::Frame* arm = gfx::FindFrame(root, "Arm");
+  const double tick = 1.0 / 4800;
+  struct Step {
+    double advance;  // seconds
+    float x;
+  };
+  // 25 ticks: a quarter of the way; 75 ticks: three quarters; 125 ticks wraps to 25.
+  for (const Step& s : {Step{25 * tick, 2.5f}, Step{50 * tick, 3.5f}, Step{50 * tick, 2.5f}}) {
+    ASSERT_EQ(controller->AdvanceTime(s.advance, nullptr), S_OK);
+    EXPECT_NEAR(arm->transformation.m[3][0], s.x, 1e-4f);
+    EXPECT_NEAR(arm->transformation.m[0][0], 1.0f, 1e-5f);
+  }
+  EXPECT_NEAR(controller->GetTime(), 125 * tick, 1e-12);
+  // Body is not animated and keeps its matrix.
+  EXPECT_FLOAT_EQ(root->transformation.m[3][1], 1.0f);
+  // Half speed: 50 more ticks of wall time move the track 25 ticks.
+  controller->SetTrackPosition(0, 0);
+  controller->SetTrackSpeed(0, 0.5);
+  ASSERT_EQ(controller->AdvanceTime(50 * tick, nullptr), S_OK);
+  EXPECT_NEAR(arm->transformation.m[3][0], 2.5f, 1e-4f);
+  // A disabled track leaves the frames alone.
+  controller->SetTrackEnable(0, false);
+  arm->transformation = gfx::MatrixIdentity();
+  ASSERT_EQ(controller->AdvanceTime(10 * tick, nullptr), S_OK);
+  EXPECT_TRUE(gfx::MatrixIsIdentity(arm->transformation));
+  gfx::DestroyFrameHierarchy(root, allocator);
+}
+
+TEST(XHierarchy, CallbackKeysFireOncePerPass) {
+  gfx::Frame frame;
+  frame.name = "Arm";
+  gfx::AnimationController controller;
+  gfx::AnimationSet set;
+  set.ticksPerSecond = 1;
+  set.periodTicks = 10;
+  set.animations.push_back({"Arm", {}, {}, {{0, {0, 0, 0}}, {10, {10, 0, 0}}}});
+  controller.AddAnimationSet(set);
+  controller.RegisterFrames(&frame);
+  controller.SetTrackAnimationSet(0, 0);
+  controller.SetTrackEnable(0, true);
+  int marker = 0;
+  controller.AddCallbackKey(0, 3.0, &marker);
+  struct Handler : gfx::AnimationCallbackHandler {
+    HRESULT HandleCallback(std::uint32_t track, void* data) override {
+      calls.push_back({track, data});
+      return S_OK;
+    }
+    std::vector<std::pair<std::uint32_t, void*>> calls;
+  } handler;
+  controller.AdvanceTime(2.0, &handler);  // 0..2: before the key
+  EXPECT_TRUE(handler.calls.empty());
+  EXPECT_NEAR(frame.transformation.m[3][0], 2.0f, 1e-5f);
+  controller.AdvanceTime(2.0, &handler);  // 2..4: passes 3
+  ASSERT_EQ(handler.calls.size(), 1u);
+  EXPECT_EQ(handler.calls[0].second, &marker);
+  controller.AdvanceTime(25.0, &handler);  // 4..29: passes 13 and 23
+  EXPECT_EQ(handler.calls.size(), 3u);
+  EXPECT_NEAR(frame.transformation.m[3][0], 9.0f, 1e-4f);
+  EXPECT_EQ(controller.AdvanceTime(std::nan(""), &handler), E_INVALIDARG);
+}
+
+TEST(XHierarchy, BoundingSphereUsesTheFrameTransforms) {
+  gfx::PlainHierarchyAllocator allocator;
+  gfx::Frame* root = nullptr;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(RigText), allocator, &root, nullptr), S_OK);
+  Vec3 centre;
+  float radius = 0;
+  ASSERT_EQ(gfx::FrameCalculateBoundingSphere(root, centre, radius), S_OK);
+  // Vertices (0,0,0) (0,1,0) (1,0,0) (1,1,-3) moved up by one: mean (0.5, 1.5, -0.75).
+  ExpectVec(centre, {0.5f, 1.5f, -0.75f});
+  EXPECT_NEAR(radius, std::sqrt(0.25f + 0.25f + 2.25f * 2.25f), 1e-4f);
+  gfx::DestroyFrameHierarchy(root, allocator);
+  gfx::Frame empty;
+  EXPECT_TRUE(Failed(gfx::FrameCalculateBoundingSphere(&empty, centre, radius)));
+}
+
+TEST(XHierarchy, RefusedContainerFreesWhatWasMade) {
+  CountingAllocator allocator;
+  allocator.refuseContainers = true;
+  gfx::Frame* root = reinterpret_cast<gfx::Frame*>(0x1);
+  std::string error;
+  EXPECT_TRUE(Failed(gfx::LoadMeshHierarchyFromXMemory(Bytes(RigText), allocator, &root, nullptr, &error)));
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(allocator.frames, 0);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(XHierarchy, SeveralTopFramesBecomeSiblings) {
+  const std::string text = R"(xof 0303txt 0032
+Frame A { Frame A1 { } }
+Frame B { Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; } }
+)";
+  gfx::PlainHierarchyAllocator allocator;
+  gfx::Frame* root = nullptr;
+  std::unique_ptr<gfx::AnimationController> controller;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(text), allocator, &root, &controller), S_OK);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, "A");
+  ASSERT_NE(root->firstChild, nullptr);
+  EXPECT_EQ(root->firstChild->name, "A1");
+  ASSERT_NE(root->sibling, nullptr);
+  EXPECT_EQ(root->sibling->name, "B");
+  ASSERT_NE(root->sibling->meshContainer, nullptr);
+  // No materials in the file: the container has none, so its owner can choose a default.
+  EXPECT_TRUE(root->sibling->meshContainer->materials.empty());
+  EXPECT_EQ(controller, nullptr);
+  gfx::DestroyFrameHierarchy(root, allocator);
+}
