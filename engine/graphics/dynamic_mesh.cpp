@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/graphics/mesh_buffers.h"
 #include "engine/graphics/mesh_file.h"
 #include "engine/graphics/mesh_host.h"
 #include "platform/gfx/math.h"
@@ -104,7 +105,12 @@ std::unique_ptr<Bone> CopyBone(const Bone& from, int depth) {
 
 }  // namespace
 
+DynamicMesh::DynamicMesh(MeshHost& host) : host_(host), buffers_(std::make_unique<MeshBuffers>()) {}
+
+DynamicMesh::~DynamicMesh() = default;
+
 void DynamicMesh::Release() {
+  buffers_->Release();
   version_ = 0;
   vertices_.clear();
   indices_.clear();
@@ -418,4 +424,21 @@ int DynamicMesh::Update(const Matrix* parent) {
   }
   nextUpdate_ = now + UpdateInterval;
   return static_cast<int>(bones_.size());
+}
+
+int DynamicMesh::Draw(const Matrix* extra) {
+  platform::gpu::Device* device = host_.GetDevice();
+  if (device == nullptr || version_ == 0) return 0;
+  if (!buffers_->Ready() && !buffers_->Upload(*device, vertices_, indices_)) return 0;
+  if (!buffers_->Bind(*device)) return 0;
+  int drawn = 0;
+  for (const Bone* bone : bones_) {  // depth first
+    if (bone->part.vertexCount == 0) continue;
+    const std::uint32_t m = bone->part.materialIndex;
+    host_.ApplyMaterial(m < materials_.size() ? materials_[m] : Material{});
+    device->SetTransform(platform::gpu::TransformState::World,
+                         extra ? platform::gfx::MatrixMultiply(bone->combined, *extra) : bone->combined);
+    drawn += buffers_->DrawPart(*device, bone->part);
+  }
+  return drawn;
 }

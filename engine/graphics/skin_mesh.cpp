@@ -1,6 +1,8 @@
 // vyrSkinMesh: loading over the .x hierarchy loader, frame matrices and software skinning.
 #include "engine/graphics/skin_mesh.h"
 
+#include <cstring>
+
 #include "engine/graphics/mesh_host.h"
 #include "platform/gfx/math.h"
 
@@ -142,4 +144,37 @@ vyrSkinMesh::Containers() const {
     if (f->firstChild) stack.push_back(f->firstChild);
   }
   return found;
+}
+
+int vyrSkinMesh::Draw(const Matrix* world) {
+  platform::gpu::Device* device = host_.GetDevice();
+  if (device == nullptr || root_ == nullptr) return 0;
+  const Matrix base = world ? *world : Matrix{};
+  int drawn = 0;
+  for (const auto& [frame, constContainer] : Containers()) {
+    auto* container = const_cast<SkinContainer*>(constContainer);
+    const bool skinned = container->skinInfo != nullptr;
+    const platform::gfx::MeshData& shape = skinned ? container->skinned : container->mesh;
+    if (!container->drawable && Failed(platform::gfx::Mesh::Create(
+                                    *device, shape, platform::gfx::meshopt::Managed, container->drawable))) {
+      continue;
+    }
+    if (skinned) {
+      // The device copy takes the latest skinned vertices.
+      void* vertices = nullptr;
+      if (Succeeded(container->drawable->LockVertexBuffer(0, &vertices))) {
+        std::memcpy(vertices, shape.vertices.data(), shape.vertices.size());
+        container->drawable->UnlockVertexBuffer();
+      }
+    }
+    device->SetTransform(platform::gpu::TransformState::World,
+                         skinned ? base : platform::gfx::MatrixMultiply(frame->combined, base));
+    device->SetFvf(shape.fvf);
+    for (const platform::gfx::AttributeRange& range : container->drawable->GetAttributeTable()) {
+      const std::size_t m = range.attribId < container->engineMaterials.size() ? range.attribId : 0;
+      host_.ApplyMaterial(container->engineMaterials[m]);
+      if (Succeeded(container->drawable->DrawSubset(range.attribId))) ++drawn;
+    }
+  }
+  return drawn;
 }

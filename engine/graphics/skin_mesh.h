@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/mesh_records.h"
+#include "platform/gfx/mesh.h"
 #include "platform/gfx/xfile.h"
 
 class MeshHost;
@@ -28,6 +29,7 @@ class vyrSkinMesh : public platform::gfx::AnimationCallbackHandler {
     std::vector<const Matrix*> boneMatrices;  // each bone's frame's combined matrix (null: not found)
     platform::gfx::MeshData skinned;          // the mesh as last skinned (rigid meshes: unused)
     std::uint32_t maxInfluences = 0;
+    std::unique_ptr<platform::gfx::Mesh> drawable;  // device copy, made at the first draw
   };
 
   // Makes the frames and containers of a hierarchy for one skinned mesh.
@@ -60,6 +62,11 @@ class vyrSkinMesh : public platform::gfx::AnimationCallbackHandler {
   // Advances the animation by the time passed on the application clock since the last update (or the
   // load), then recomputes every frame's combined matrix and skins the vertices.
   void Update();
+
+  // Draws every container subset by subset with its material: skinned ones in the world transform
+  // `world` (identity when none), rigid ones with their frame's combined matrix times it. Returns the
+  // number of subsets drawn.
+  int Draw(const Matrix* world = nullptr);
 
   // The animation callback: nothing to do.
   HRESULT HandleCallback(std::uint32_t track, void* callbackData) override;

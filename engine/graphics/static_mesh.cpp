@@ -1,6 +1,7 @@
 // Loading and writing the static mesh file in its two forms.
 #include "engine/graphics/static_mesh.h"
 
+#include "engine/graphics/mesh_buffers.h"
 #include "engine/graphics/mesh_file.h"
 #include "engine/graphics/mesh_host.h"
 
@@ -10,7 +11,12 @@ constexpr int StaticMeshMipLevels = 9;
 
 }  // namespace
 
+vyrStaticMesh::vyrStaticMesh(MeshHost& host) : host_(host), buffers_(std::make_unique<MeshBuffers>()) {}
+
+vyrStaticMesh::~vyrStaticMesh() = default;
+
 void vyrStaticMesh::Release() {
+  buffers_->Release();
   version_ = 0;
   vertices_.clear();
   indices_.clear();
@@ -148,4 +154,20 @@ bool vyrStaticMesh::Assign(std::vector<MeshVertex> vertices, std::vector<std::ui
   materials_ = std::move(materials);
   version_ = FileVersion;
   return true;
+}
+
+int vyrStaticMesh::DrawPart(std::uint32_t part) {
+  platform::gpu::Device* device = host_.GetDevice();
+  if (device == nullptr || version_ == 0 || part >= parts_.size()) return 0;
+  if (!buffers_->Ready() && !buffers_->Upload(*device, vertices_, indices_)) return 0;
+  const MeshPart& p = parts_[part];
+  host_.ApplyMaterial(p.materialIndex < materials_.size() ? materials_[p.materialIndex] : Material{});
+  if (!buffers_->Bind(*device)) return 0;
+  return buffers_->DrawPart(*device, p);
+}
+
+int vyrStaticMesh::Draw() {
+  int drawn = 0;
+  for (std::uint32_t part = 0; part < parts_.size(); ++part) drawn += DrawPart(part);
+  return drawn;
 }
