@@ -196,7 +196,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   }
   std::vector<meshfile::MaterialRecord> materials;
   if (complete) {
-    complete = in.Fits(animationCount, 16) && in.Fits(materialCount, 17 * 4 + 4);
+    complete = in.Fits(animationCount, 16);
     for (std::uint32_t i = 0; complete && i < animationCount; ++i) {
       Animation a;
       in.U32(a.next);
@@ -205,19 +205,8 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
       in.U32(a.duration);
       animations_.push_back(a);
     }
-    if (complete) materials.resize(materialCount);
-    for (std::size_t i = 0; complete && i < materials.size(); ++i)
-      complete = meshfile::ReadMaterial(in, materials[i]);
-    float box[6], oriented[6], radius = 0;
-    complete = complete && in.Floats(box, 6) && in.Floats(oriented, 6) && in.F32(radius);
-    if (complete) {
-      bounds_.boxMax = {box[0], box[1], box[2]};
-      bounds_.boxMin = {box[3], box[4], box[5]};
-      bounds_.centroid = {oriented[0], oriented[1], oriented[2]};
-      bounds_.halfExtents = {oriented[3], oriented[4], oriented[5]};
-      bounds_.sphereCentre = bounds_.centroid;
-      bounds_.radius = radius;
-    }
+    complete = complete && meshfile::ReadMaterials(in, materialCount, materials) &&
+               meshfile::ReadBounds(in, bounds_);
   }
   if (!complete) {
     Release();
@@ -227,13 +216,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   }
   keyframeCount_ = keyframeCount;
   IndexBones(*root_);
-  for (const meshfile::MaterialRecord& record : materials) {
-    Material material = record.material;
-    for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
-      material.textures[slot] = host_.LoadTexture(record.textureNames[slot], 0, DynamicMeshMipLevels);
-    }
-    materials_.push_back(material);
-  }
+  materials_ = meshfile::LoadMaterialTextures(materials, host_, DynamicMeshMipLevels);
   if (!CheckRanges()) {
     Release();
     host_.Item("Dynamic Mesh Refers Out Of Range: " + fileName);
@@ -261,19 +244,8 @@ std::vector<std::uint8_t> DynamicMesh::Serialize() const {
     out.U32(a.from);
     out.U32(a.duration);
   }
-  for (const Material& material : materials_) {
-    std::vector<std::string> names;
-    for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
-      names.push_back(meshfile::FileNamePart(host_.TextureName(material.textures[slot])));
-    }
-    meshfile::WriteMaterial(out, material, names);
-  }
-  const MeshBounds& b = bounds_;
-  for (const float f :
-       {b.boxMax.x, b.boxMax.y, b.boxMax.z, b.boxMin.x, b.boxMin.y, b.boxMin.z, b.centroid.x, b.centroid.y,
-        b.centroid.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.radius}) {
-    out.F32(f);
-  }
+  meshfile::WriteMaterials(out, materials_, host_);
+  meshfile::WriteBounds(out, bounds_);
   return out.Data();
 }
 

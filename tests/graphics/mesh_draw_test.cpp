@@ -11,6 +11,7 @@
 #include "engine/graphics/static_mesh.h"
 #include "platform/gfx/math.h"
 #include "tests/graphics/mesh_test_host.h"
+#include "tests/graphics/skin_strip_fixture.h"
 #include "tests/platform/gpu/gpu_fixture.h"
 #include "tools/meshtool/meshtool.h"
 
@@ -117,38 +118,6 @@ TEST_F(MeshDraw, DrawsADynamicMeshInTheBonesPose) {
   EXPECT_TRUE(Covered(0.6f, 0));
 }
 
-constexpr const char* StripText = R"(xof 0303txt 0032
-AnimTicksPerSecond { 100; }
-Frame Root {
- FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
- Frame Tip {
-  FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,1.0,0.0,1.0;; }
- }
- Mesh Strip {
-  4;
-  0.0;0.0;0.0;,
-  1.0;0.0;0.0;,
-  0.0;1.0;0.0;,
-  1.0;1.0;0.0;;
-  2;
-  3;0,2,1;,
-  3;1,2,3;;
-  MeshMaterialList { 1; 2; 0,0;; Material Paint { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }
-  XSkinMeshHeader { 1; 1; 2; }
-  SkinWeights { "Root"; 2; 0,1; 1.0,1.0;
-   1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
-  SkinWeights { "Tip"; 2; 2,3; 1.0,1.0;
-   1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }
- }
-}
-AnimationSet Slide {
- Animation {
-  {Tip}
-  AnimationKey { 2; 2; 0;3;0.0,1.0,0.0;;, 100;3;3.0,1.0,0.0;;; }
- }
-}
-)";
-
 TEST_F(MeshDraw, DrawsASkinnedModelAtTwoAnimationTimesInTwoPoses) {
   TempFolder dir;
   dir.Write("strip.x", std::string(StripText));
@@ -169,7 +138,7 @@ TEST_F(MeshDraw, DrawsASkinnedModelAtTwoAnimationTimesInTwoPoses) {
   host.now = start + static_cast<std::uint32_t>(std::lround(period * 250));
   mesh.Update();
   BeginFrame();
-  EXPECT_EQ(mesh.Draw(&world), 1);
+  EXPECT_EQ(mesh.Draw(&world), 2);  // the strip, and the plate (far behind the view)
   EndFrame();
   EXPECT_TRUE(Covered(early, y));
   EXPECT_TRUE(Empty(late, y));
@@ -178,7 +147,7 @@ TEST_F(MeshDraw, DrawsASkinnedModelAtTwoAnimationTimesInTwoPoses) {
   host.now = start + static_cast<std::uint32_t>(std::lround(period * 750));
   mesh.Update();
   BeginFrame();
-  EXPECT_EQ(mesh.Draw(&world), 1);
+  EXPECT_EQ(mesh.Draw(&world), 2);  // the strip, and the plate (far behind the view)
   EndFrame();
   EXPECT_TRUE(Empty(early, y));
   EXPECT_TRUE(Covered(late, y));
