@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/graphics/mesh_buffers.h"
 #include "engine/graphics/mesh_file.h"
 #include "engine/graphics/mesh_host.h"
 #include "platform/gfx/math.h"
@@ -104,7 +105,12 @@ std::unique_ptr<Bone> CopyBone(const Bone& from, int depth) {
 
 }  // namespace
 
+DynamicMesh::DynamicMesh(MeshHost& host) : host_(host), buffers_(std::make_unique<MeshBuffers>()) {}
+
+DynamicMesh::~DynamicMesh() = default;
+
 void DynamicMesh::Release() {
+  buffers_->Release();
   version_ = 0;
   vertices_.clear();
   indices_.clear();
@@ -190,7 +196,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   }
   std::vector<meshfile::MaterialRecord> materials;
   if (complete) {
-    complete = in.Fits(animationCount, 16) && in.Fits(materialCount, 17 * 4 + 4);
+    complete = in.Fits(animationCount, 16);
     for (std::uint32_t i = 0; complete && i < animationCount; ++i) {
       Animation a;
       in.U32(a.next);
@@ -199,19 +205,8 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
       in.U32(a.duration);
       animations_.push_back(a);
     }
-    if (complete) materials.resize(materialCount);
-    for (std::size_t i = 0; complete && i < materials.size(); ++i)
-      complete = meshfile::ReadMaterial(in, materials[i]);
-    float box[6], oriented[6], radius = 0;
-    complete = complete && in.Floats(box, 6) && in.Floats(oriented, 6) && in.F32(radius);
-    if (complete) {
-      bounds_.boxMax = {box[0], box[1], box[2]};
-      bounds_.boxMin = {box[3], box[4], box[5]};
-      bounds_.centroid = {oriented[0], oriented[1], oriented[2]};
-      bounds_.halfExtents = {oriented[3], oriented[4], oriented[5]};
-      bounds_.sphereCentre = bounds_.centroid;
-      bounds_.radius = radius;
-    }
+    complete = complete && meshfile::ReadMaterials(in, materialCount, materials) &&
+               meshfile::ReadBounds(in, bounds_);
   }
   if (!complete) {
     Release();
@@ -221,13 +216,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   }
   keyframeCount_ = keyframeCount;
   IndexBones(*root_);
-  for (const meshfile::MaterialRecord& record : materials) {
-    Material material = record.material;
-    for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
-      material.textures[slot] = host_.LoadTexture(record.textureNames[slot], 0, DynamicMeshMipLevels);
-    }
-    materials_.push_back(material);
-  }
+  materials_ = meshfile::LoadMaterialTextures(materials, host_, DynamicMeshMipLevels);
   if (!CheckRanges()) {
     Release();
     host_.Item("Dynamic Mesh Refers Out Of Range: " + fileName);
@@ -255,19 +244,8 @@ std::vector<std::uint8_t> DynamicMesh::Serialize() const {
     out.U32(a.from);
     out.U32(a.duration);
   }
-  for (const Material& material : materials_) {
-    std::vector<std::string> names;
-    for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
-      names.push_back(meshfile::FileNamePart(host_.TextureName(material.textures[slot])));
-    }
-    meshfile::WriteMaterial(out, material, names);
-  }
-  const MeshBounds& b = bounds_;
-  for (const float f :
-       {b.boxMax.x, b.boxMax.y, b.boxMax.z, b.boxMin.x, b.boxMin.y, b.boxMin.z, b.centroid.x, b.centroid.y,
-        b.centroid.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.radius}) {
-    out.F32(f);
-  }
+  meshfile::WriteMaterials(out, materials_, host_);
+  meshfile::WriteBounds(out, bounds_);
   return out.Data();
 }
 
@@ -418,4 +396,21 @@ int DynamicMesh::Update(const Matrix* parent) {
   }
   nextUpdate_ = now + UpdateInterval;
   return static_cast<int>(bones_.size());
+}
+
+int DynamicMesh::Draw(const Matrix* extra) {
+  platform::gpu::Device* device = host_.GetDevice();
+  if (device == nullptr || version_ == 0) return 0;
+  if (!buffers_->Ready() && !buffers_->Upload(*device, vertices_, indices_)) return 0;
+  if (!buffers_->Bind(*device)) return 0;
+  int drawn = 0;
+  for (const Bone* bone : bones_) {  // depth first
+    if (bone->part.vertexCount == 0) continue;
+    const std::uint32_t m = bone->part.materialIndex;
+    host_.ApplyMaterial(m < materials_.size() ? materials_[m] : Material{});
+    device->SetTransform(platform::gpu::TransformState::World,
+                         extra ? platform::gfx::MatrixMultiply(bone->combined, *extra) : bone->combined);
+    drawn += buffers_->DrawPart(*device, bone->part);
+  }
+  return drawn;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/graphics/mesh_records.h"
 
+class MeshBuffers;
 class MeshHost;
 
 // One pose of one bone: eight floats, 32 bytes in files.
@@ -55,7 +56,8 @@ class DynamicMesh {
   // Update runs at most once per this many milliseconds.
   static constexpr std::uint32_t UpdateInterval = 13;
 
-  explicit DynamicMesh(MeshHost& host) : host_(host) {}
+  explicit DynamicMesh(MeshHost& host);
+  ~DynamicMesh();
 
   bool Load(const std::string& fileName);
   bool Save(const std::string& fileName) const;
@@ -76,6 +78,9 @@ class DynamicMesh {
   // Advances the animation and recomputes every bone's matrices; the number of bones updated, 0 when
   // nothing is loaded or the last update was less than UpdateInterval ago.
   int Update(const Matrix* parent = nullptr);
+  // Draws every bone that has vertices with its material and its combined matrix (times `extra` when
+  // given) as world transform; the sum of the vertex counts drawn.
+  int Draw(const Matrix* extra = nullptr);
 
   void Release();
 
@@ -110,6 +115,7 @@ class DynamicMesh {
   std::vector<Animation> animations_;
   std::uint32_t keyframeCount_ = 0;
   MeshBounds bounds_;
+  std::unique_ptr<MeshBuffers> buffers_;
 
   std::uint32_t nextUpdate_ = 0;
   std::uint32_t startKeyframe_ = 0;

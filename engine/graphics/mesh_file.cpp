@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/graphics/mesh_host.h"
 #include "platform/gfx/math.h"
 #include "platform/system/atomic_file.h"
 
@@ -125,6 +126,15 @@ bool ReadMaterial(Reader& in, MaterialRecord& out) {
   return true;
 }
 
+bool ReadMaterials(Reader& in, std::uint32_t count, std::vector<MaterialRecord>& out) {
+  if (!in.Fits(count, 17 * 4 + 4)) return false;
+  out.resize(count);
+  for (MaterialRecord& m : out) {
+    if (!ReadMaterial(in, m)) return false;
+  }
+  return true;
+}
+
 void WriteMaterial(Writer& out, const Material& material, const std::vector<std::string>& textureNames) {
   WriteColor(out, material.ambient);
   WriteColor(out, material.diffuse);
@@ -227,6 +237,53 @@ MeshBounds ComputeBounds(const std::vector<MeshVertex>& vertices) {
   b.centroid = {(b.boxMax.x + b.boxMin.x) / 2, (b.boxMax.y + b.boxMin.y) / 2, (b.boxMax.z + b.boxMin.z) / 2};
   b.halfExtents = {b.boxMax.x - b.centroid.x, b.boxMax.y - b.centroid.y, b.boxMax.z - b.centroid.z};
   return b;
+}
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+bool ReadBounds(Reader& in, MeshBounds& out) {
+  float values[13];
+  if (!in.Floats(values, 13)) return false;
+  out.boxMax = {values[0], values[1], values[2]};
+  out.boxMin = {values[3], values[4], values[5]};
+  out.centroid = {values[6], values[7], values[8]};
+  out.halfExtents = {values[9], values[10], values[11]};
+  out.radius = values[12];
+  out.sphereCentre = out.centroid;
+  return true;
+}
+
+void WriteBounds(Writer& out, const MeshBounds& b) {
+  for (const float f :
+       {b.boxMax.x, b.boxMax.y, b.boxMax.z, b.boxMin.x, b.boxMin.y, b.boxMin.z, b.centroid.x, b.centroid.y,
+        b.centroid.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.radius}) {
+    out.F32(f);
+  }
+}
+
+std::vector<Material> LoadMaterialTextures(const std::vector<MaterialRecord>& records, MeshHost& host,
+                                           int mipLevels) {
+  std::vector<Material> materials;
+  for (const MaterialRecord& record : records) {
+    Material material = record.material;
+    for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
+      material.textures[slot] = host.LoadTexture(record.textureNames[slot], 0, mipLevels);
+    }
+    materials.push_back(material);
+  }
+  return materials;
+}
+
+void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host) {
+  for (const Material& material : materials) {
+    std::vector<std::string> names;
+    for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
+      names.push_back(FileNamePart(host.TextureName(material.textures[slot])));
+    }
+    WriteMaterial(out, material, names);
+  }
 }
 
 }  // namespace meshfile

@@ -10,6 +10,8 @@
 
 #include "engine/graphics/mesh_records.h"
 
+class MeshHost;
+
 namespace meshfile {
 
 // Mesh files larger than this are refused before reading.
@@ -66,6 +68,7 @@ struct MaterialRecord {
 // it and the names after it are passed over (their bytes are still consumed) and not loaded. Names
 // past the eighth are passed over too, as the material has eight slots.
 bool ReadMaterial(Reader& in, MaterialRecord& out);
+bool ReadMaterials(Reader& in, std::uint32_t count, std::vector<MaterialRecord>& out);
 void WriteMaterial(Writer& out, const Material& material, const std::vector<std::string>& textureNames);
 
 bool ReadVertices(Reader& in, std::uint32_t count, std::vector<MeshVertex>& out);
@@ -96,5 +99,20 @@ namespace meshfile {
 // and half extents = maximum - centroid, and the bounding sphere around the positions' average.
 // All zero for no vertices.
 MeshBounds ComputeBounds(const std::vector<MeshVertex>& vertices);
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+// The bounds as both mesh files end: box maximum, box minimum, oriented-box centroid and half extents,
+// sphere radius; the sphere's centre is the centroid.
+bool ReadBounds(Reader& in, MeshBounds& out);
+void WriteBounds(Writer& out, const MeshBounds& bounds);
+
+// Materials as read, with their texture names loaded through the pool (colour key 0).
+std::vector<Material> LoadMaterialTextures(const std::vector<MaterialRecord>& records, MeshHost& host,
+                                           int mipLevels);
+// Each material with the slots in use before the first empty one, each by its texture's file name.
+void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host);
 
 }  // namespace meshfile

@@ -7,6 +7,11 @@
 
 #include "platform/system/math_types.h"
 
+namespace platform::gpu {
+class Device;
+}
+struct Material;
+
 class MeshHost {
  public:
   virtual ~MeshHost() = default;
@@ -23,4 +28,10 @@ class MeshHost {
 
   // The application's millisecond clock.
   virtual std::uint32_t Milliseconds() = 0;
+
+  // The device meshes draw on; none in programs that only read and write mesh files.
+  virtual platform::gpu::Device* GetDevice() { return nullptr; }
+  // Makes `material` current for the next draw: its colours, and its texture slots through the
+  // texture pool. The default sets the colours only.
+  virtual void ApplyMaterial(const Material& material);
 };

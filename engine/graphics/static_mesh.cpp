@@ -1,6 +1,7 @@
 // Loading and writing the static mesh file in its two forms.
 #include "engine/graphics/static_mesh.h"
 
+#include "engine/graphics/mesh_buffers.h"
 #include "engine/graphics/mesh_file.h"
 #include "engine/graphics/mesh_host.h"
 
@@ -10,7 +11,12 @@ constexpr int StaticMeshMipLevels = 9;
 
 }  // namespace
 
+vyrStaticMesh::vyrStaticMesh(MeshHost& host) : host_(host), buffers_(std::make_unique<MeshBuffers>()) {}
+
+vyrStaticMesh::~vyrStaticMesh() = default;
+
 void vyrStaticMesh::Release() {
+  buffers_->Release();
   version_ = 0;
   vertices_.clear();
   indices_.clear();
@@ -40,31 +46,15 @@ bool vyrStaticMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const st
   }
   std::uint32_t vertexCount, indexCount, partCount, materialCount;
   std::vector<meshfile::MaterialRecord> materials;
-  auto readMaterials = [&] {
-    if (!in.Fits(materialCount, 17 * 4 + 4)) return false;
-    materials.resize(materialCount);
-    for (meshfile::MaterialRecord& m : materials) {
-      if (!meshfile::ReadMaterial(in, m)) return false;
-    }
-    return true;
-  };
   bool complete = in.U32(vertexCount) && in.U32(indexCount) && in.U32(partCount) && in.U32(materialCount) &&
                   meshfile::ReadVertices(in, vertexCount, vertices_) &&
                   meshfile::ReadIndices(in, indexCount, indices_);
   if (complete && form == Form::WithBounds) {
-    float box[6], oriented[6], radius;
-    complete = meshfile::ReadParts(in, partCount, parts_) && readMaterials() && in.Floats(box, 6) &&
-               in.Floats(oriented, 6) && in.F32(radius);
-    if (complete) {
-      bounds_.boxMax = {box[0], box[1], box[2]};
-      bounds_.boxMin = {box[3], box[4], box[5]};
-      bounds_.centroid = {oriented[0], oriented[1], oriented[2]};
-      bounds_.halfExtents = {oriented[3], oriented[4], oriented[5]};
-      bounds_.sphereCentre = bounds_.centroid;
-      bounds_.radius = radius;
-    }
+    complete = meshfile::ReadParts(in, partCount, parts_) &&
+               meshfile::ReadMaterials(in, materialCount, materials) && meshfile::ReadBounds(in, bounds_);
   } else if (complete) {
-    complete = readMaterials() && meshfile::ReadParts(in, partCount, parts_);
+    complete =
+        meshfile::ReadMaterials(in, materialCount, materials) && meshfile::ReadParts(in, partCount, parts_);
   }
   if (!complete) {
     Release();
@@ -76,13 +66,7 @@ bool vyrStaticMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const st
     host_.Item("Static Mesh Parts Out Of Range: " + fileName);
     return false;
   }
-  for (const meshfile::MaterialRecord& record : materials) {
-    Material material = record.material;
-    for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
-      material.textures[slot] = host_.LoadTexture(record.textureNames[slot], 0, StaticMeshMipLevels);
-    }
-    materials_.push_back(material);
-  }
+  materials_ = meshfile::LoadMaterialTextures(materials, host_, StaticMeshMipLevels);
   version_ = FileVersion;
   return true;
 }
@@ -97,27 +81,12 @@ std::vector<std::uint8_t> vyrStaticMesh::Serialize(Form form) const {
   out.U32(GetMaterialCount());
   meshfile::WriteVertices(out, vertices_);
   meshfile::WriteIndices(out, indices_);
-  auto writeMaterials = [&] {
-    for (const Material& material : materials_) {
-      // The slots in use before the first empty one, each by its file name alone.
-      std::vector<std::string> names;
-      for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
-        names.push_back(meshfile::FileNamePart(host_.TextureName(material.textures[slot])));
-      }
-      meshfile::WriteMaterial(out, material, names);
-    }
-  };
   if (form == Form::WithBounds) {
     for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
-    writeMaterials();
-    const MeshBounds& b = bounds_;
-    for (const float f :
-         {b.boxMax.x, b.boxMax.y, b.boxMax.z, b.boxMin.x, b.boxMin.y, b.boxMin.z, b.centroid.x, b.centroid.y,
-          b.centroid.z, b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, b.radius}) {
-      out.F32(f);
-    }
+    meshfile::WriteMaterials(out, materials_, host_);
+    meshfile::WriteBounds(out, bounds_);
   } else {
-    writeMaterials();
+    meshfile::WriteMaterials(out, materials_, host_);
     for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
   }
   return out.Data();
@@ -148,4 +117,20 @@ bool vyrStaticMesh::Assign(std::vector<MeshVertex> vertices, std::vector<std::ui
   materials_ = std::move(materials);
   version_ = FileVersion;
   return true;
+}
+
+int vyrStaticMesh::DrawPart(std::uint32_t part) {
+  platform::gpu::Device* device = host_.GetDevice();
+  if (device == nullptr || version_ == 0 || part >= parts_.size()) return 0;
+  if (!buffers_->Ready() && !buffers_->Upload(*device, vertices_, indices_)) return 0;
+  const MeshPart& p = parts_[part];
+  host_.ApplyMaterial(p.materialIndex < materials_.size() ? materials_[p.materialIndex] : Material{});
+  if (!buffers_->Bind(*device)) return 0;
+  return buffers_->DrawPart(*device, p);
+}
+
+int vyrStaticMesh::Draw() {
+  int drawn = 0;
+  for (std::uint32_t part = 0; part < parts_.size(); ++part) drawn += DrawPart(part);
+  return drawn;
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/mesh_records.h"
 
+class MeshBuffers;
 class MeshHost;
 
 class vyrStaticMesh {
@@ -21,7 +23,8 @@ class vyrStaticMesh {
     Parts,       // header, vertices, indices, materials, parts
   };
 
-  explicit vyrStaticMesh(MeshHost& host) : host_(host) {}
+  explicit vyrStaticMesh(MeshHost& host);
+  ~vyrStaticMesh();
 
   bool Load(const std::string& fileName) { return LoadFile(fileName, Form::WithBounds); }
   bool LoadParts(const std::string& fileName) { return LoadFile(fileName, Form::Parts); }
@@ -42,6 +45,11 @@ class vyrStaticMesh {
 
   // Frees vertices, indices, parts and materials and resets counts and bounds; version 0.
   void Release();
+
+  // Draws one part with its material on the host's device (the device copies are made at the first
+  // draw); the part's vertex count, 0 when nothing was drawn. Draw draws every part; the sum.
+  int DrawPart(std::uint32_t part);
+  int Draw();
 
   std::uint16_t GetVersion() const { return version_; }
   std::uint32_t GetVertexCount() const { return static_cast<std::uint32_t>(vertices_.size()); }
@@ -70,4 +78,5 @@ class vyrStaticMesh {
   std::vector<MeshPart> parts_;
   std::vector<Material> materials_;
   MeshBounds bounds_;
+  std::unique_ptr<MeshBuffers> buffers_;
 };
