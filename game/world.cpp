@@ -21,6 +21,6 @@ void World::Frame(bool paused, int cameraMode) {
   missiles.Update(helicopter.position, &enemies);
   if (renderer_) renderer_->SetLighting(false);
   bullets.Update(helicopter.position.x);
-  helicopter.Update(cameraMode != CockpitCameraMode, false);
+  helicopter.Update(cameraMode != ModelHiddenCameraMode, false);
   particles.Update(helicopter.position.z + 50, false);
 }

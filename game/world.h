@@ -13,7 +13,7 @@ class WorldRenderer;
 class World {
  public:
   // Camera mode in which the helicopter's own model is not drawn.
-  static constexpr int CockpitCameraMode = 1;
+  static constexpr int ModelHiddenCameraMode = 1;
 
   World(WorldHost& host, WorldRenderer* renderer, int altitude);
 
