@@ -63,11 +63,15 @@ function(vyr_add_test name)
   target_compile_options(${name} PRIVATE ${VYR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # The environment goes in through env(1) as the test's launcher: CTest's ENVIRONMENT property
+  # does not survive test discovery as a list.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VYR_TEST_ENV};${A_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${VYR_TEST_ENV};${A_ENV}" TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
 # vyr_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program; never run by the tests.
@@ -99,7 +103,8 @@ function(vyr_add_fuzzer name)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     if(VYR_TESTS AND A_CORPUS)
       add_test(NAME ${name}.replay COMMAND ${name} ${A_CORPUS})
-      set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${VYR_TEST_ENV}" TIMEOUT 300)
+      set_property(TEST ${name}.replay PROPERTY ENVIRONMENT ${VYR_TEST_ENV})
+      set_property(TEST ${name}.replay PROPERTY TIMEOUT 300)
     endif()
   endif()
 endfunction()

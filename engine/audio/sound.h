@@ -43,6 +43,9 @@ struct MusicEntry {
 
 class vyrDSound {
  public:
+  // What the console's "sound" command shows.
+  static constexpr const char* Banner = "VYRSound v1.3";
+
   vyrDSound();
   virtual ~vyrDSound();
   vyrDSound(const vyrDSound&) = delete;

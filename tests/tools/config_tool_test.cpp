@@ -607,6 +607,71 @@ TEST_F(ConfigToolTest, ProgramsAreLookedForInTheWorkingFolderFirst) {
   fs::current_path(previous);
 }
 
+// The machine's own graphics through the GPU layer (Mesa's software rasteriser off-screen): the
+// lists are filled from it, the desktop's own mode is offered, and a windowed trial device works.
+class ConfigToolOnThisMachineTest : public ConfigToolTest {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ConfigToolTest::SetUp();
+  }
+};
+
+TEST_F(ConfigToolOnThisMachineTest, ListsWhatTheGraphicsOffersAndSavesIt) {
+  WriteSettings("[VYR]\nFullScreen=0\n");
+  StartTool(&CreateGpuDisplaySystem);
+  QDir().mkpath(QStringLiteral(VYR_SCREENSHOT_DIR));
+  EXPECT_TRUE(Dialog().Window()->grab().save(QStringLiteral(VYR_SCREENSHOT_DIR "/vyrconfig_this_machine.png")));
+  ASSERT_GE(Dialog().GetComboCount(AdapterCombo), 1);
+  EXPECT_FALSE(Dialog().GetComboItemText(AdapterCombo, 0).empty());
+  ASSERT_GE(Dialog().GetComboCount(DeviceCombo), 1);
+  for (int type : ComboData(DeviceCombo)) EXPECT_TRUE(type == 1 || type == 3) << type;
+  ASSERT_GE(Dialog().GetComboCount(FormatCombo), 1);
+  ASSERT_GE(Dialog().GetListCount(CapsList), 1);
+  const std::string verdict = Dialog().GetListItemText(CapsList, Dialog().GetListCount(CapsList) - 1);
+  EXPECT_EQ(verdict, tool_->Enumerator()->MeetsRequirements()
+                         ? "This device meets all requirements."
+                         : "This device is missing one or more required features.");
+
+  // The desktop's own size is among the resolutions of its format.
+  std::unique_ptr<DisplaySystem> graphics = CreateGpuDisplaySystem();
+  ASSERT_NE(graphics, nullptr);
+  gpu::DisplayMode desktop;
+  ASSERT_TRUE(graphics->DesktopMode(0, desktop));
+  const int row = Dialog().GetComboData(FormatCombo, -1);
+  if (DeviceEnumerator::FormatOf(row) == desktop.format) {
+    const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + "@";
+    const auto texts = ComboTexts(ResolutionCombo);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.starts_with(size);
+    })) << size;
+  }
+
+  if (!Dialog().IsControlEnabled(LaunchButton)) return;  // a machine below the requirements saves nothing
+  const int device = Dialog().GetComboData(DeviceCombo, -1);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("IsSetup"), "1");
+  EXPECT_EQ(Key("FullScreen"), "0");
+  EXPECT_EQ(Key("Adapter"), "0");
+  EXPECT_EQ(Key("Device"), std::to_string(device));
+  EXPECT_EQ(Key("Format"), std::to_string(DeviceEnumerator::FormatOf(row)));
+  const int dxtn = std::stoi(Key("DXTN"));
+  EXPECT_GE(dxtn, 0);
+  EXPECT_LE(dxtn, 5);
+}
+
+TEST_F(ConfigToolOnThisMachineTest, AWindowedTrialDeviceIsMadeAndReleased) {
+  WriteSettings("[VYR]\nFullScreen=0\nTest=1\n");
+  StartTool(&CreateGpuDisplaySystem);
+  ASSERT_TRUE(Dialog().IsControlVisible(TestButton));
+  ASSERT_GE(Dialog().GetComboSelection(FormatCombo), 0);
+  Click(TestButton);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].caption, "Test Device Success.");
+  EXPECT_TRUE(tool_->Enumerator()->HasDirect3D());
+  EXPECT_TRUE(Dialog().IsControlEnabled(TestButton));
+}
+
 TEST_F(ConfigToolTest, ScreenshotOfTheDialog) {
   WriteSettings("[VYR]\nTest=1\n");
   StartTool();

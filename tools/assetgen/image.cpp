@@ -149,29 +149,31 @@ void Image::FillRect(float x0, float y0, float x1, float y1, Colour c) {
   RoundRect(x0, y0, x1, y1, 0.0f, c);
 }
 
-void Image::RoundRect(float x0, float y0, float x1, float y1, float radius, Colour c) {
-  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-  const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
-  radius = std::min({radius, hx, hy});
-  Shape(x0, y0, x1, y1, c, [=](float px, float py) {
+// Signed distance from a point to a rounded rectangle (negative inside).
+struct RoundBox {
+  float cx, cy, hx, hy, radius;
+  RoundBox(float x0, float y0, float x1, float y1, float r)
+      : cx((x0 + x1) * 0.5f),
+        cy((y0 + y1) * 0.5f),
+        hx((x1 - x0) * 0.5f),
+        hy((y1 - y0) * 0.5f),
+        radius(std::min({r, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f})) {}
+  float operator()(float px, float py) const {
     const float qx = std::fabs(px - cx) - hx + radius;
     const float qy = std::fabs(py - cy) - hy + radius;
     const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-  });
+  }
+};
+
+void Image::RoundRect(float x0, float y0, float x1, float y1, float radius, Colour c) {
+  Shape(x0, y0, x1, y1, c, RoundBox(x0, y0, x1, y1, radius));
 }
 
 void Image::RoundRectOutline(float x0, float y0, float x1, float y1, float radius, float width, Colour c) {
-  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-  const float hx = (x1 - x0) * 0.5f, hy = (y1 - y0) * 0.5f;
-  radius = std::min({radius, hx, hy});
-  Shape(x0, y0, x1, y1, c, [=](float px, float py) {
-    const float qx = std::fabs(px - cx) - hx + radius;
-    const float qy = std::fabs(py - cy) - hy + radius;
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    const float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
-    return std::fabs(d + width * 0.5f) - width * 0.5f;
-  });
+  const RoundBox box(x0, y0, x1, y1, radius);
+  Shape(x0, y0, x1, y1, c,
+        [=](float px, float py) { return std::fabs(box(px, py) + width * 0.5f) - width * 0.5f; });
 }
 
 void Image::Disc(float cx, float cy, float radius, Colour c) {

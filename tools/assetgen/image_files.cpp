@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/assetgen/bytes.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
@@ -13,15 +15,6 @@
 namespace assetgen {
 
 namespace {
-
-void PutU16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutU32(std::string& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 std::string EncodePng(const std::vector<std::uint8_t>& rgba, int width, int height) {
   std::string out;

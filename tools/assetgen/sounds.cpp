@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/bytes.h"
 #include "tools/assetgen/image.h"
 
 namespace assetgen {
@@ -206,15 +207,6 @@ std::vector<float> Chime(const std::vector<std::pair<float, float>>& notes, floa
   Normalise(s, 0.6f);
   Fade(s);
   return s;
-}
-
-void PutU16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutU32(std::string& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
 }
 
 }  // namespace

@@ -519,16 +519,15 @@ Image NoiseTile(int size, Colour a, Colour b, int period, int octaves, std::uint
 }
 
 Image FloorGrass() {
-  Image img = NoiseTile(256, Rgb(40, 70, 28), Rgb(96, 130, 52), 4, 5, 101);
+  Image img = NoiseTile(256, Rgb(34, 64, 24), Rgb(104, 140, 56), 4, 5, 101);
   Image detail = NoiseTile(256, Rgb(0, 0, 0, 0.0f), Rgb(120, 150, 60, 0.35f), 32, 2, 102);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) img.Blend(x, y, detail.At(x, y), 1);
-  // A dirt track running along the flight path (v is along the path).
+  // Patches of bare earth; the floor repeats every 40 units across, so nothing may run in lines.
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      const float wobble = 10 * std::sin(y / 256.0f * 2 * Pi);
-      const float d = std::fabs(x - 128 - wobble);
-      if (d < 14) img.Blend(x, y, Rgb(110, 90, 60), Clamp01((14 - d) / 4) * 0.8f);
+      const float n = TileNoise(x / 256.0f, y / 256.0f, 4, 4, 103);
+      if (n > 0.58f) img.Blend(x, y, Rgb(110, 92, 60), std::min(1.0f, (n - 0.58f) * 6.0f) * 0.8f);
     }
   }
   return img;
@@ -538,8 +537,9 @@ Image FloorDesert() {
   Image img = NoiseTile(256, Rgb(176, 142, 92), Rgb(226, 196, 140), 3, 5, 111);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
+      // Sixteen whole ripples across the tile, bent by the noise, so the tile wraps.
       const float ripple =
-          std::sin((x * 0.12f + 6 * TileNoise(x / 256.0f, y / 256.0f, 4, 2, 112)) * 2 * Pi / 2.0f);
+          std::sin(2 * Pi * (16.0f * x / 256.0f + 2.0f * TileNoise(x / 256.0f, y / 256.0f, 4, 2, 112)));
       img.Blend(x, y, Rgb(150, 112, 70), 0.12f * (ripple * 0.5f + 0.5f));
     }
   }
@@ -572,11 +572,11 @@ Image FloorJungle() {
   Image img = NoiseTile(256, Rgb(18, 52, 24), Rgb(60, 100, 34), 6, 5, 141);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
-      // A river winding along the flight path.
-      const float centre = 128 + 40 * std::sin(y / 256.0f * 2 * Pi) + 8 * std::sin(y / 256.0f * 6 * Pi);
-      const float d = std::fabs(x - centre);
-      if (d < 26)
-        img.Blend(x, y, Mix(Rgb(40, 70, 60), Rgb(70, 110, 100), Clamp01(d / 26)), Clamp01((26 - d) / 5));
+      // Swamp pools among the trees.
+      const float n = TileNoise(x / 256.0f, y / 256.0f, 4, 4, 142);
+      if (n > 0.58f)
+        img.Blend(x, y, Mix(Rgb(70, 110, 100), Rgb(40, 70, 60), Clamp01((n - 0.58f) * 5)),
+                  Clamp01((n - 0.58f) * 12));
     }
   }
   return img;
