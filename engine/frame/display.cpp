@@ -160,8 +160,14 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     vyrTexPool::Attach(this);
     if (Failed(SetDefaultRenderStates())) return E_FAIL;
     SetFilters(static_cast<int>(magFilter_), static_cast<int>(mipFilter_));
-    // The input service starts here: ReportDirectInput(vyrDInput::Initialize(this, instance, window)),
-    // and on failure "Attempting to continue. ALT+F4 will emergency quit.".
+    if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
+      Item("Attempting to continue. ALT+F4 will emergency quit.");
+    }
+    // Bound input goes to the current scene; a left click goes to the GUI first.
+    SetActionHandler([this](int actionId, int event) {
+      if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
+    });
+    SetLeftButtonHandler([this](bool down) { return down && vyrGUI::OnClick(); });
     vyrCamera::Attach(this);
     SetView(Vec3{0.0f, 0.0f, -1.0f}, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f});
     Tick();

@@ -16,7 +16,7 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
   BeginGroup("Main Loop");
   if (firstScene) SetNextScene(std::move(firstScene));
   if (!quit_) {
-    // The input service takes its devices here: vyrDInput::AcquireAll().
+    AcquireAll();
     while (!quit_) {
       DispatchMessages();
       if (Failed(RenderFrame())) {
@@ -106,9 +106,13 @@ HRESULT VYR::RenderFrame() {
     return S_OK;
   }
   Tick();
-  // The input service polls here while the console is closed and the scene is ready:
-  // vyrDInput::PollDevices(); E_FAIL writes "DirectInput Device Error!", sets run state 2 and quit,
-  // releases the lock and fails the frame.
+  if (!vyrConsole::IsOpen() && ready && PollDevices() == E_FAIL) {
+    Item("DirectInput Device Error!");
+    runState_ = RunState::Failed;
+    quit_ = true;
+    Unlock();
+    return E_FAIL;
+  }
   if (cameraUpdate_) UpdateListener();
   Unlock();
   return failed ? E_FAIL : S_OK;
@@ -138,7 +142,7 @@ std::intptr_t VYR::HandleMessage(const win::Message& message) {
       return DefaultWindowMessage(message.message, message.wParam, message.lParam);
     case win::msg::ActivateApp:
       if (message.wParam == 1) {
-        // The input service takes its devices back here: vyrDInput::AcquireAll().
+        AcquireAll();
       } else {
         deviceLost_ = true;
         OnDeviceLost(true);

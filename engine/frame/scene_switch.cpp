@@ -29,7 +29,7 @@ bool VYR::SwitchScene() {
       StopAll();
       vyrGUI::Clear();
       vyrTexPool::Invalidate();
-      // The input service drops the old scene's bindings here: vyrDInput::ClearBindings().
+      ClearBindings();
       Scene* scene = currentScene_.get();
       const HRESULT destroyed = scene->Destroy();
       LogScene(Succeeded(destroyed) ? "Destroyed scene " : "Failed destroying scene ", scene);
@@ -252,7 +252,8 @@ HRESULT VYR::RestoreAll() {
       runState_ = RunState::Failed;
       return E_FAIL;
     }
-    // The input service takes its devices back here: vyrDInput::AcquireAll().
+    vyrDInput::SetBackBufferSize(static_cast<int>(width_), static_cast<int>(height_));
+    AcquireAll();
     Item("Objects reinitialized...");
     return S_OK;
   } catch (const std::exception& e) {

@@ -356,7 +356,7 @@ void VYR::Release() {
   if (window_) {
     for (int id = hotkey::Quit; id <= hotkey::AltEnter; ++id) window_->UnregisterHotKey(id);
   }
-  // The input service is released here: vyrDInput::Release().
+  vyrDInput::Release();
   Item("Destroyed DInput");
   if (runState_ == RunState::Failed) ReportSystemError();
   if (device_) {

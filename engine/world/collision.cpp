@@ -1,6 +1,7 @@
 // Segment/sphere and oriented-box hit tests.
 #include "engine/world/collision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,6 +58,15 @@ Vec3 ClosestPointOnSegment(const Vec3& start, const Vec3& end, const Vec3& point
 }
 
 bool SegmentHitsSphere(const Vec3& start, const Vec3& end, const BoundingSphere& sphere) {
+  // Most projectiles are nowhere near most targets: a centre farther than the radius outside the
+  // segment's bounding box cannot be within reach. The slack keeps this quick answer from ever
+  // disagreeing with the exact test below on a borderline case.
+  const Vec3& c = sphere.centre;
+  const float slack = 0.01f + 1e-5f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+  const float reach = sphere.radius + slack;
+  if (c.x < std::min(start.x, end.x) - reach || c.x > std::max(start.x, end.x) + reach) return false;
+  if (c.y < std::min(start.y, end.y) - reach || c.y > std::max(start.y, end.y) + reach) return false;
+  if (c.z < std::min(start.z, end.z) - reach || c.z > std::max(start.z, end.z) + reach) return false;
   const Vec3 nearest = ClosestPointOnSegment(start, end, sphere.centre);
   return PointDistance(sphere.centre, nearest) <= sphere.radius;
 }

@@ -62,6 +62,28 @@ TEST(Collision, SegmentHitsSphereTestsTheWholeSegment) {
   for (const SegmentCase& c : cases) EXPECT_EQ(SegmentHitsSphere(c.start, c.end, sphere), c.hits) << c.name;
 }
 
+// The quick bounding-box rejection must never change an answer: compare against the exact distance
+// on random segments, many of them close to touching, at the coordinates the game uses.
+TEST(Collision, SegmentHitsSphereMatchesTheExactDistanceOnRandomSegments) {
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> coord(-60, 60), along(-4000, 100), step(-20, 20), radius(2, 25);
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const BoundingSphere sphere(coord(gen), coord(gen) * 0.2f, along(gen), radius(gen));
+    const Vec3 start{sphere.centre.x + coord(gen) * 0.5f, sphere.centre.y + step(gen),
+                     sphere.centre.z + step(gen) * 3};
+    const Vec3 end{start.x + step(gen), start.y + step(gen) * 0.1f, start.z + step(gen) * 2};
+    const Vec3 nearest = ClosestPointOnSegment(start, end, sphere.centre);
+    const float d = PointDistance(nearest, sphere.centre);
+    if (std::fabs(d - sphere.radius) < 1e-3f) continue;
+    const bool expected = d <= sphere.radius;
+    ASSERT_EQ(SegmentHitsSphere(start, end, sphere), expected) << "case " << i;
+    (expected ? hits : misses)++;
+  }
+  EXPECT_GT(hits, 2000);
+  EXPECT_GT(misses, 2000);
+}
+
 Matrix Rotation(float yaw, float pitch, float roll) {
   return platform::gfx::MatrixRotationYawPitchRoll(yaw, pitch, roll);
 }
