@@ -6,6 +6,7 @@
 
 #include "engine/frame/vyr.h"
 #include "engine/graphics/fader.h"
+#include "platform/gfx/math.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
 
@@ -40,17 +41,14 @@ bool VYR::SwitchScene() {
         return false;
       }
     } catch (const std::exception& e) {
-      Item("Exception caught while destroying the scene.");
-      Exception(e);
+      CaughtFailure("Exception caught while destroying the scene.", &e);
       currentScene_.reset();
       quit_ = true;
-      runState_ = RunState::Failed;
       return false;
     } catch (...) {
-      Item("Generic exception caught while destroying the scene.");
+      CaughtFailure("Generic exception caught while destroying the scene.", nullptr);
       currentScene_.reset();
       quit_ = true;
-      runState_ = RunState::Failed;
       return false;
     }
   }
@@ -132,25 +130,6 @@ void BuildQuad(QuadVertex (&quad)[4], float w, float h, std::uint32_t colour) {
   quad[3] = {x, -y, 0, 0, 0, -1, colour, 1, 1};
 }
 
-Matrix Translation(float x, float y, float z) {
-  Matrix m;
-  m.m[3][0] = x;
-  m.m[3][1] = y;
-  m.m[3][2] = z;
-  return m;
-}
-
-// Screen space with the origin at the bottom-left corner and one unit per pixel, depth 0..1.
-Matrix ScreenProjection(float width, float height) {
-  Matrix m;
-  m.m[0][0] = 2.0f / width;
-  m.m[1][1] = 2.0f / height;
-  m.m[2][2] = 1.0f;
-  m.m[3][0] = -1.0f;
-  m.m[3][1] = -1.0f;
-  return m;
-}
-
 }  // namespace
 
 // The progress bar along the bottom edge of the screen: a white background bar 25 pixels high and
@@ -191,17 +170,19 @@ std::int32_t VYR::DrawLoadingScreen() {
     d->SetTextureStageState(0, gpu::TextureStageState::AlphaOp,
                             static_cast<std::uint32_t>(gpu::TextureOp::SelectArg2));
     d->SetTransform(gpu::TransformState::View, Matrix{});
-    d->SetTransform(gpu::TransformState::Projection, ScreenProjection(width_, height_));
+    d->SetTransform(gpu::TransformState::Projection,
+                    platform::gfx::MatrixOrthoOffCenterLH(0.0f, width_, 0.0f, height_, 0.0f, 1.0f));
     d->SetFvf(gpu::fvf::QuadVertex);
 
     const float progressWidth = static_cast<float>(loadingProgress_.load()) * 0.01f * width_;
     QuadVertex background[4], progress[4];
     BuildQuad(background, width_, 25.0f, 0xFFFFFFFFu);
     BuildQuad(progress, progressWidth, 20.0f, 0xFF990000u);
-    d->SetTransform(gpu::TransformState::World, Translation(width_ * 0.5f, 12.5f, 0.0f));
+    d->SetTransform(gpu::TransformState::World, platform::gfx::MatrixTranslation(width_ * 0.5f, 12.5f, 0.0f));
     d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleStrip, 2, background, sizeof(QuadVertex));
     if (progressWidth > 0.0f) {
-      d->SetTransform(gpu::TransformState::World, Translation(progressWidth * 0.5f, 12.5f, 0.0f));
+      d->SetTransform(gpu::TransformState::World,
+                      platform::gfx::MatrixTranslation(progressWidth * 0.5f, 12.5f, 0.0f));
       d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleStrip, 2, progress, sizeof(QuadVertex));
     }
 
@@ -231,13 +212,10 @@ HRESULT VYR::InvalidateAll() {
     Item("Objects Invalidated...");
     return S_OK;
   } catch (const std::exception& e) {
-    Item("Exception caught during invalidation.");
-    Exception(e);
+    return CaughtFailure("Exception caught during invalidation.", &e);
   } catch (...) {
-    Item("Exception caught while invalidating.");
+    return CaughtFailure("Exception caught while invalidating.", nullptr);
   }
-  runState_ = RunState::Failed;
-  return E_FAIL;
 }
 
 HRESULT VYR::RestoreAll() {
@@ -257,11 +235,8 @@ HRESULT VYR::RestoreAll() {
     Item("Objects reinitialized...");
     return S_OK;
   } catch (const std::exception& e) {
-    Item("Exception caught during reinitialization.");
-    Exception(e);
+    return CaughtFailure("Exception caught during reinitialization.", &e);
   } catch (...) {
-    Item("Exception caught while reinitializating.");
+    return CaughtFailure("Exception caught while reinitializating.", nullptr);
   }
-  runState_ = RunState::Failed;
-  return E_FAIL;
 }

@@ -139,6 +139,13 @@ void VYR::LogScene(const char* label, const Scene* scene) {
   ValueAddress(label, scene);
 }
 
+HRESULT VYR::CaughtFailure(const char* item, const std::exception* e) {
+  Item(item);
+  if (e) Exception(*e);
+  runState_ = RunState::Failed;
+  return E_FAIL;
+}
+
 // ---- Start-up ----
 
 HRESULT VYR::Initialize(const InitRecord& record) {
@@ -179,9 +186,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     Value64("Performance Counter Frequency: ", GetFrequency());
     immediatePresentation_ = ReadInt(SettingsSection, "VSync", 0) == 0;
   } catch (const std::exception& e) {
-    Item("Config File and Performance Counter Initialization raised an exception.");
-    Exception(e);
-    runState_ = RunState::Failed;
+    CaughtFailure("Config File and Performance Counter Initialization raised an exception.", &e);
     EndGroup();
     return E_FAIL;
   }
@@ -202,14 +207,11 @@ HRESULT VYR::Initialize(const InitRecord& record) {
       return E_FAIL;
     }
   } catch (const std::exception& e) {
-    Item("DirectX Initialization raised an exception.");
-    Exception(e);
-    runState_ = RunState::Failed;
+    CaughtFailure("DirectX Initialization raised an exception.", &e);
     EndGroup();
     return E_FAIL;
   } catch (...) {
-    Item("DirectX Initialization raised an exception.");
-    runState_ = RunState::Failed;
+    CaughtFailure("DirectX Initialization raised an exception.", nullptr);
     EndGroup();
     return E_FAIL;
   }
@@ -268,14 +270,11 @@ HRESULT VYR::Initialize(const InitRecord& record) {
 
     SetProjection(1.0f, 1000.0f, 0.0f, 1.0f, 0.7853982f, 1.25f);
   } catch (const std::exception& e) {
-    Item("Console and DirectAudio Initialization raised an exception.");
-    Exception(e);
-    runState_ = RunState::Failed;
+    CaughtFailure("Console and DirectAudio Initialization raised an exception.", &e);
     EndGroup();
     return E_FAIL;
   } catch (...) {
-    Item("Console, DirectSound, Fader Initialization raised a generic exception.");
-    runState_ = RunState::Failed;
+    CaughtFailure("Console, DirectSound, Fader Initialization raised a generic exception.", nullptr);
     EndGroup();
     return E_FAIL;
   }
@@ -293,14 +292,11 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     EndGroup();
     EndGroup();
   } catch (const std::exception& e) {
-    Item("Game initialization raised an exception.");
-    Exception(e);
-    runState_ = RunState::Failed;
+    CaughtFailure("Game initialization raised an exception.", &e);
     EndGroup();
     return E_FAIL;
   } catch (...) {
-    Item("Caught generic game initialization exception.");
-    runState_ = RunState::Failed;
+    CaughtFailure("Caught generic game initialization exception.", nullptr);
     EndGroup();
     return E_FAIL;
   }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -221,7 +222,9 @@ class VYR : public vyrLog,
   std::intptr_t HandleMessage(const platform::window::Message& message);
 
  protected:
-  // Tears down in a fixed order and writes the run state to "IsSetup"; runs once, at destruction.
+  // Tears down in a fixed order and writes the run state to "IsSetup"; runs once. The destructor runs
+  // it; a derived application whose scenes use its own members when destroyed calls it first from its
+  // own destructor, while those members still exist.
   void Release();
   HRESULT RunStateCheck();
   // Starts the configuration tool; `safeMode` picks the "Uh oh!" text of that branch.
@@ -230,6 +233,8 @@ class VYR : public vyrLog,
  private:
   static unsigned SceneLoader(void* application);
   void LogScene(const char* label, const Scene* scene);
+  // A caught exception: the site's item, the exception block for a standard exception, run state 2.
+  HRESULT CaughtFailure(const char* item, const std::exception* e);
   void DispatchMessages();
   void ChooseFilters(int filterSetting);
 

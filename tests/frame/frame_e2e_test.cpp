@@ -474,3 +474,27 @@ TEST(FrameProcess, WithoutASoundDeviceTheProgramRunsSilently) {
   EXPECT_FALSE(HasLine(log, "Initialized Sound Subsystem"));
   EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "1");
 }
+
+TEST(FrameProcess, AnExceptionFromASceneInitializeIsReportedAsAFailedScene) {
+  RunDir dir("throw_init");
+  dir.Write("vyr.cfg", SetUpSettings);
+  ASSERT_EQ(dir.Run(TestApp, {"throwinit", Caption()}), 0);
+  const auto log = LogLines(dir.Read("output.html"));
+  EXPECT_TRUE(InOrder(
+      log, {"Throwing Scene Initialize", "Exception Information:", "Caught: \"broken scene file\"",
+            "Type: \"std::runtime_error\"", "Extra: Run-Time Error\\.", "Failed initializing scene -?\\d+",
+            "Throwing Scene Destroy", "Last-Chance Deleted Scene -?\\d+", "Throwing Scene Destroy"}));
+  EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "2");
+}
+
+TEST(FrameProcess, ASceneReplacedWhileLoadingFinishesLoadingBeforeItIsDestroyed) {
+  RunDir dir("replace_loading");
+  dir.Write("vyr.cfg", SetUpSettings);
+  ASSERT_EQ(dir.Run(TestApp, {"replace", Caption()}), 0);
+  const auto log = LogLines(dir.Read("output.html"));
+  EXPECT_TRUE(InOrder(
+      log, {"First Scene Initialize", "First Scene loaded", "First Scene Destroy", "Destroyed scene -?\\d+",
+            "Second Scene Initialize", Escaped(Banner("Cleaning Up!")), "Second Scene Destroy"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "First Scene Destroy"), 1);
+  EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "1");
+}

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,7 @@ struct Script {
   std::uint32_t clearColour = 0xFF000000u;
   std::function<void(int frame)> onFrame;  // after each drawn frame (from PreRender)
   std::function<void(int step)> onStep;    // after each loading step, on the loader thread
+  bool throwInInitialize = false;
 };
 
 // A scene that logs its operations, owns one default-pool vertex buffer (released by Invalidate,
@@ -91,6 +93,7 @@ class ScriptedScene final : public Scene {
 
   HRESULT Initialize() override {
     app_->Item(script_.name + " Initialize");
+    if (script_.throwInInitialize) throw std::runtime_error("broken scene file");
     for (int step = 1; step <= script_.loadSteps; ++step) {
       {
         vyrLockGuard lock(*app_);
@@ -105,6 +108,7 @@ class ScriptedScene final : public Scene {
       if (Failed(MakeBuffer())) return E_FAIL;
     }
     app_->SetClearColour(script_.clearColour);
+    app_->Item(script_.name + " loaded");
     return script_.initResult;
   }
   HRESULT Restore() override {
@@ -229,6 +233,24 @@ int main(int argc, char** argv) {
       first = MakeScene(a, {.name = "Scene A", .onFrame = [a, b](int frame) {
                               if (frame == 2) a->SetNextScene(MakeScene(a, b));
                             }});
+    } else if (scenario == "throwinit") {
+      first = MakeScene(a, {.name = "Throwing Scene", .throwInInitialize = true});
+    } else if (scenario == "replace") {
+      // The next scene is named while the first is still loading: the first finishes loading,
+      // is destroyed, and the second one loads and quits.
+      std::atomic<bool> named{false};
+      a->onLoadingFrame = [a, &named] {
+        if (!named && a->GetLoadingProgress() >= 25.0) {
+          named = true;
+          a->SetNextScene(MakeScene(a, {.name = "Second Scene", .loadSteps = 1, .onFrame = [a](int frame) {
+                                          if (frame == 2) a->RequestQuit();
+                                        }}));
+        }
+      };
+      app->MainLoop(MakeScene(a, {.name = "First Scene", .loadSteps = 4}));
+      app->WriteProgress();
+      app.reset();
+      return 0;
     } else if (scenario == "failinit") {
       first = MakeScene(a, {.name = "Failing Scene", .loadSteps = 1, .initResult = E_FAIL});
     } else if (scenario == "reset") {

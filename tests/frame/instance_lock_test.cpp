@@ -16,10 +16,32 @@ std::string UniqueCaption(const char* name) {
   return std::string("Instance Lock Test ") + name + " " + std::to_string(::getpid());
 }
 
-// Waits until the child signals through the pipe that it holds the lock.
-bool WaitForByte(int fd) {
+// A child process that takes the lock, says so, and then either waits or becomes another program
+// (as the game does when it starts the configuration tool). Returns once the lock was taken.
+pid_t StartHolder(const std::string& caption, bool becomeOtherProgram) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto lock = InstanceLock::TryAcquire(caption);
+    const char c = lock ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    if (becomeOtherProgram) {
+      ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (;;) ::pause();
+  }
   char c = 0;
-  return ::read(fd, &c, 1) == 1;
+  const bool taken = child > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+  ::close(ready[0]);
+  ::close(ready[1]);
+  return taken ? child : -1;
+}
+
+void Kill(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace
@@ -49,50 +71,25 @@ TEST(InstanceLock, RaiseRequestsReachTheHolderOnce) {
 
 TEST(InstanceLock, ACrashedHolderLeavesNoStaleLock) {
   const std::string caption = UniqueCaption("crash");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto lock = InstanceLock::TryAcquire(caption);
-    const char c = lock ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
-  }
-  ASSERT_TRUE(WaitForByte(ready[0]));
+  const pid_t child = StartHolder(caption, false);
+  ASSERT_GT(child, 0);
   EXPECT_EQ(InstanceLock::TryAcquire(caption), nullptr);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  Kill(child);
   EXPECT_NE(InstanceLock::TryAcquire(caption), nullptr);
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 TEST(InstanceLock, ProgramsStartedByTheHolderDoNotInheritIt) {
   const std::string caption = UniqueCaption("exec");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto lock = InstanceLock::TryAcquire(caption);
-    const char c = lock ? 'y' : 'n';
-    (void)!::write(ready[1], &c, 1);
-    // The holder becomes another program, as when it starts the configuration tool.
-    ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_TRUE(WaitForByte(ready[0]));
+  const pid_t child = StartHolder(caption, true);
+  ASSERT_GT(child, 0);
+  // The child is now another program that still runs; the lock went with the old one.
   bool acquired = false;
   for (int i = 0; i < 200 && !acquired; ++i) {
     acquired = InstanceLock::TryAcquire(caption) != nullptr;
     if (!acquired) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(acquired);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  Kill(child);
 }
 
 TEST(InstanceLock, LongCaptionsThatShareABeginningStayApart) {
