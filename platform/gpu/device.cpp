@@ -1351,14 +1351,23 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   const Viewport& v = c.viewport;
-  gl.Enable(GL_SCISSOR_TEST);
+  unsigned targetWidth = 0, targetHeight = 0;
+  TargetSize(c, targetWidth, targetHeight);
   auto clearRect = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     left = std::max<std::int32_t>(left, static_cast<std::int32_t>(v.x));
     top = std::max<std::int32_t>(top, static_cast<std::int32_t>(v.y));
     right = std::min<std::int32_t>(right, static_cast<std::int32_t>(v.x + v.width));
     bottom = std::min<std::int32_t>(bottom, static_cast<std::int32_t>(v.y + v.height));
     if (right <= left || bottom <= top) return;
-    gl.Scissor(left, top, right - left, bottom - top);
+    // A clear of the whole target goes without the scissor, which lets the driver clear fast.
+    const bool whole = left == 0 && top == 0 && static_cast<unsigned>(right) == targetWidth &&
+                       static_cast<unsigned>(bottom) == targetHeight;
+    if (whole) {
+      gl.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(left, top, right - left, bottom - top);
+    }
     gl.Clear(mask);
   };
   if (rectCount == 0 || !rects) {

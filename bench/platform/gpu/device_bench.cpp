@@ -445,11 +445,21 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  double device = 0, hand = 0;
-  for (const auto& [name, time] : reporter.times) {
-    if (name.rfind("BM_DeviceFrame", 0) == 0) device = time;
-    if (name.rfind("BM_HandWrittenFrame", 0) == 0) hand = time;
-  }
+  // The median when repetitions were asked for, else the single run.
+  auto timeOf = [&](const std::string& prefix) {
+    double single = 0;
+    for (const auto& [name, time] : reporter.times) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      auto endsWith = [&](const char* suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+      };
+      if (endsWith("_median")) return time;
+      if (!endsWith("_mean") && !endsWith("_stddev") && !endsWith("_cv")) single = time;
+    }
+    return single;
+  };
+  const double device = timeOf("BM_DeviceFrame"), hand = timeOf("BM_HandWrittenFrame");
   if (device > 0 && hand > 0)
     std::printf("device frame %.3f ms, hand-written frame %.3f ms, ratio %.3f\n", device, hand,
                 device / hand);
