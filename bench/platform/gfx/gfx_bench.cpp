@@ -44,6 +44,7 @@ void PngWithNineMips(benchmark::State& state) {
   request.mipLevels = 9;
   request.filter = gfx::FilterLinear;
   request.mipFilter = gfx::FilterLinear;
+  Png1024();  // made once, outside the timing
   for (auto _ : state) {
     gfx::TextureImage texture;
     if (Failed(gfx::LoadTextureImage(Png1024(), request, false, texture))) state.SkipWithError("load failed");
@@ -73,6 +74,7 @@ void PngWithNineMipsOnDevice(benchmark::State& state) {
   gfx::TextureLoadParams load;
   load.mipLevels = 9;
   load.filter = load.mipFilter = gfx::FilterLinear;
+  Png1024();
   for (auto _ : state) {
     std::unique_ptr<gpu::Texture> texture;
     if (Failed(gfx::CreateTextureFromMemoryEx(*device, Png1024(), load, nullptr, texture))) {
