@@ -216,9 +216,10 @@ TEST_F(TexturePool, LoaderThreadLoadsWhileTheMainThreadBinds) {
   Image("./main.tex", 0xFFFFFFFFu);
   const int main = pool_->LoadTexture("./main.tex");
   ASSERT_GE(main, 0);
-  std::atomic<bool> done{false};
+  std::atomic<bool> go{false}, done{false};
   std::atomic<int> failures{0};
   std::thread loader([&] {
+    while (!go) std::this_thread::yield();
     if (Failed(device_->BeginWorkerThread())) {
       failures = -1;
       done = true;
@@ -230,16 +231,20 @@ TEST_F(TexturePool, LoaderThreadLoadsWhileTheMainThreadBinds) {
     device_->EndWorkerThread();
     done = true;
   });
-  int binds = 0;
-  while (!done) {
+  int wrongBinds = 0;
+  go = true;
+  do {
     pool_->SetTexture(main, 0);
-    pool_->SetTexture(pool_->GetEntryCount() - 1, 1);
-    ++binds;
-  }
+    wrongBinds += device_->GetTexture(0) != pool_->GetTexture(main);
+    const int newest = pool_->GetEntryCount() - 1;
+    pool_->SetTexture(newest, 1);
+    wrongBinds += device_->GetTexture(1) != pool_->GetTexture(newest);
+  } while (!done);
   loader.join();
   EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(wrongBinds, 0);
   EXPECT_EQ(pool_->GetEntryCount(), 41);
-  EXPECT_GT(binds, 0);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(pool_->GetName(i + 1), "./l" + std::to_string(i) + ".tex");
 }
 
 TEST_F(TexturePool, FilesAreFoundWhateverTheCaseOfTheirNameOnDisk) {
