@@ -1,0 +1,301 @@
+// The console and the GUI drawn by a started application on the real GL device (llvmpipe,
+// off-screen): the open console with coloured lines over its background, a button, a checked check
+// box and a slider from a test atlas, and the cursor; pixels of each are probed and the frame is
+// saved as gui_device_frame.png in the test's build folder. Also: a left click a control takes
+// never reaches the scene's binding of code 256.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/frame/vyr.h"
+#include "engine/graphics/text.h"
+#include "platform/gpu/device.h"
+#include "platform/gpu/resources.h"
+
+namespace gpu = platform::gpu;
+
+namespace {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// A 24-bit bottom-up BMP of w x h pixels coloured by `colour`(x, y from the top).
+template <typename F>
+void WriteBmp(const std::string& path, int w, int h, F colour) {
+  const int rowBytes = (w * 3 + 3) & ~3;
+  const std::uint32_t size = 54 + static_cast<std::uint32_t>(rowBytes * h);
+  std::vector<std::uint8_t> out(size, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  out[26] = 1;
+  out[28] = 24;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb c = colour(x, h - 1 - y);
+      const std::size_t at = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
+      out[at] = c.b;
+      out[at + 1] = c.g;
+      out[at + 2] = c.r;
+    }
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), size);
+}
+
+// Atlas cell colours, column by column within each row from the top.
+const Rgb AtlasColours[3][3] = {
+    {{90, 90, 90}, {0, 200, 200}, {255, 255, 255}},  // radio off, radio on, edit box
+    {{128, 0, 0}, {255, 255, 0}, {255, 128, 0}},     // check off, check on, cursor
+    {{0, 0, 255}, {255, 0, 255}, {0, 0, 0}},         // slider thumb, slider track, unused
+};
+constexpr Rgb ButtonColour{0, 128, 255};
+constexpr Rgb ConsoleColour{0, 0, 160};
+
+class WorkingDir {
+ public:
+  WorkingDir() : previous_(std::filesystem::current_path()) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("vyr_gui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_ / "base" / "tex");
+    std::filesystem::current_path(path_);
+  }
+  ~WorkingDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_, previous_;
+};
+
+// A started application with the test's console background, atlas and button picture.
+class Started {
+ public:
+  Started() {
+    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
+    WriteBmp("base/tex/console.tex", 16, 16, [](int, int) { return ConsoleColour; });
+    // 256 pixels: the cell edges at 0.33 and 0.66 fall at 84.5 and 169.
+    WriteBmp("base/tex/TexPack.tex", 256, 256, [](int x, int y) {
+      const int column = x < 85 ? 0 : x < 169 ? 1 : 2;
+      const int row = y < 85 ? 0 : y < 169 ? 1 : 2;
+      return AtlasColours[row][column];
+    });
+    WriteBmp("base/tex/button.tex", 16, 16, [](int, int) { return ButtonColour; });
+    InitRecord record;
+    record.caption = "GUI Device Test " + std::to_string(::getpid());
+    record.consoleTexture = "./base/tex/console.tex";
+    record.cursorTexture = "./base/tex/TexPack.tex";
+    record.sound = false;
+    result = app.Initialize(record);
+  }
+  std::string Log() const {
+    std::ifstream in("output.html");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  WorkingDir work;
+  VYR app;
+  HRESULT result = E_FAIL;
+};
+
+// The presented frame, rows from the top, 0xAARRGGBB.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  // A pixel at x, y in back-buffer pixels with y growing upward.
+  Rgb At(float x, float yUp) const {
+    const int px = static_cast<int>(x);
+    const int row = height - 1 - static_cast<int>(yUp);
+    const std::uint32_t p = pixels[static_cast<std::size_t>(row * width + px)];
+    return Rgb{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+               static_cast<std::uint8_t>(p)};
+  }
+  // Pixels in a y-up rectangle for which `match` holds.
+  template <typename F>
+  int Count(float left, float bottom, float right, float top, F match) const {
+    int n = 0;
+    for (int y = static_cast<int>(bottom); y < static_cast<int>(top); ++y)
+      for (int x = static_cast<int>(left); x < static_cast<int>(right); ++x)
+        if (match(At(static_cast<float>(x), static_cast<float>(y)))) ++n;
+    return n;
+  }
+};
+
+Frame ReadFrontBuffer(gpu::Device* device) {
+  Frame frame;
+  const gpu::PresentParameters& p = device->GetPresentParameters();
+  frame.width = static_cast<int>(p.backBufferWidth);
+  frame.height = static_cast<int>(p.backBufferHeight);
+  std::unique_ptr<gpu::Surface> surface;
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(p.backBufferWidth, p.backBufferHeight, gpu::fmt::A8R8G8B8,
+                                                gpu::Pool::SystemMem, surface),
+            S_OK);
+  if (!surface) return frame;
+  EXPECT_EQ(device->GetFrontBufferData(0, surface.get()), S_OK);
+  gpu::LockedRect locked;
+  EXPECT_EQ(surface->LockRect(locked, nullptr, 0), S_OK);
+  frame.pixels.resize(static_cast<std::size_t>(frame.width * frame.height));
+  for (int y = 0; y < frame.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.bits) +
+                                                             static_cast<std::ptrdiff_t>(y) * locked.pitch);
+    std::copy(row, row + frame.width, frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width);
+  }
+  surface->UnlockRect();
+  return frame;
+}
+
+void SavePng(const Frame& frame, const std::string& path) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(frame.pixels.size() * 3);
+  for (std::uint32_t p : frame.pixels) {
+    rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+    rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+    rgb.push_back(static_cast<std::uint8_t>(p));
+  }
+  stbi_write_png(path.c_str(), frame.width, frame.height, 3, rgb.data(), frame.width * 3);
+}
+
+bool Near(const Rgb& c, const Rgb& want, int tolerance = 24) {
+  auto close = [tolerance](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
+  return close(c.r, want.r) && close(c.g, want.g) && close(c.b, want.b);
+}
+
+std::string Describe(const Rgb& c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+}  // namespace
+
+TEST(GuiDevice, OpenConsoleAndControlsAreDrawnFromTheirTextures) {
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  gpu::Device* device = app.GetDevice();
+  ASSERT_NE(device, nullptr);
+  vyrConsole& console = app;
+  vyrGUI& gui = app;
+  ASSERT_NE(console.GetTextRenderer(), nullptr);
+  ASSERT_NE(gui.GetTextRenderer(), nullptr);
+
+  const int buttonTexture = app.LoadTexture("./base/tex/button.tex");
+  ASSERT_GE(buttonTexture, 0);
+  gui.AddButton(100, 100, 300, 100, 1, buttonTexture, buttonTexture);
+  const int box = gui.AddCheckBox(500, 300, 100, 100, "");
+  gui.SetChecked(box, true);
+  gui.AddCheckBox(700, 300, 100, 100, "");
+  gui.AddSlider(100, 450, 600, 0.0f, 1.0f, 4);
+  const char* const Long = "MMMMMMMMMMMMMMMMMMMM";
+  console.Print(Long, 0xFFFF0000u);
+  console.Print(Long, 0xFF00FF00u);
+  console.Print(Long, 0xFFFFFF00u);
+  console.OnKey(96, true);
+  ASSERT_TRUE(console.IsOpen());
+
+  ASSERT_EQ(device->BeginScene(), S_OK);
+  device->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1.0f, 0);
+  app.Begin2D();
+  gui.Draw();
+  console.Draw();
+  ASSERT_EQ(device->EndScene(), S_OK);
+  ASSERT_EQ(device->Present(), S_OK);
+  const Frame frame = ReadFrontBuffer(device);
+  ASSERT_FALSE(frame.pixels.empty());
+  SavePng(frame, std::string(VYR_TEST_OUTPUT_DIR) + "/gui_device_frame.png");
+
+  auto X = [&](float x) { return app.ScaleX(x); };
+  auto Y = [&](float y) { return app.ScaleY(y); };
+
+  // The console's background: its texture at 0.75 over the black clear colour, in the top half only.
+  const Rgb background = frame.At(X(1270), Y(1020));
+  EXPECT_TRUE(Near(background, Rgb{0, 0, 120})) << Describe(background);
+  EXPECT_TRUE(Near(frame.At(X(1270), Y(500)), Rgb{0, 0, 0})) << Describe(frame.At(X(1270), Y(500)));
+
+  // Each line in its own colour, the oldest at the top, one line height (37.5) apart.
+  const struct {
+    int line;
+    bool (*match)(const Rgb&);
+  } lines[] = {
+      {0, [](const Rgb& c) { return c.r > 160 && c.g < 90 && c.b < 120; }},
+      {1, [](const Rgb& c) { return c.g > 160 && c.r < 90 && c.b < 120; }},
+      {2, [](const Rgb& c) { return c.r > 160 && c.g > 160 && c.b < 120; }},
+  };
+  for (const auto& l : lines) {
+    const float top = 1014.0f - 37.5f * static_cast<float>(l.line);
+    const int inside = frame.Count(X(0), Y(top - 37.5f), X(500), Y(top), l.match);
+    EXPECT_GT(inside, 100) << "line " << l.line;
+    // The other lines' bands hold none of this colour.
+    const float other = 1014.0f - 37.5f * static_cast<float>((l.line + 1) % 3);
+    EXPECT_LT(frame.Count(X(0), Y(other - 37.5f), X(500), Y(other), l.match), inside / 10)
+        << "line " << l.line;
+  }
+  // The green prompt of the command line.
+  EXPECT_GT(frame.Count(X(0), Y(512), X(38), Y(552),
+                        [](const Rgb& c) { return c.g > 160 && c.r < 90 && c.b < 120; }),
+            10);
+
+  // The button with its own texture, the checked box with cell (1, 1), the unchecked one with
+  // (0, 1), the slider's track with cell (1, 2) and its thumb with (0, 2) at the left end.
+  const Rgb button = frame.At(X(250), Y(150));
+  EXPECT_TRUE(Near(button, ButtonColour)) << Describe(button);
+  const Rgb checked = frame.At(X(550), Y(250));
+  EXPECT_TRUE(Near(checked, AtlasColours[1][1])) << Describe(checked);
+  const Rgb unchecked = frame.At(X(750), Y(250));
+  EXPECT_TRUE(Near(unchecked, AtlasColours[1][0])) << Describe(unchecked);
+  const Rgb track = frame.At(X(400), Y(435));
+  EXPECT_TRUE(Near(track, AtlasColours[2][1])) << Describe(track);
+  const Rgb thumb = frame.At(X(105), Y(468));
+  EXPECT_TRUE(Near(thumb, AtlasColours[2][0])) << Describe(thumb);
+  // The cursor hangs below and right of its hot spot at the screen centre.
+  const Rgb cursor = frame.At(app.GetWidth() * 0.5f + X(20), app.GetHeight() * 0.5f - Y(20));
+  EXPECT_TRUE(Near(cursor, AtlasColours[1][2])) << Describe(cursor);
+  // Nothing where no control is.
+  EXPECT_TRUE(Near(frame.At(X(1000), Y(100)), Rgb{0, 0, 0})) << Describe(frame.At(X(1000), Y(100)));
+}
+
+TEST(GuiDevice, ClickTakenByAControlNeverReachesBinding256) {
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  std::vector<std::pair<int, int>> actions;
+  app.SetActionHandler([&](int action, int event) { actions.push_back({action, event}); });
+  app.Bind(256, 4, 0);
+  vyrGUI& gui = app;
+  gui.AddButton(100, 100, 300, 100, 1, -1, -1);
+
+  auto click = [&](float x, float y) {
+    gui.SetCursorPosition(app.ScaleX(x), app.ScaleY(y));
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    actions.clear();
+    EXPECT_EQ(app.PollDevices(), S_OK);
+  };
+  click(150, 150);  // on the button: the press and the release stay with the GUI
+  EXPECT_TRUE(actions.empty());
+  click(900, 900);  // on nothing: the binding gets both
+  EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{4, INPUT_PRESSED}, {4, INPUT_RELEASED}}));
+}
