@@ -21,6 +21,7 @@
 #include "engine/graphics/text.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
+#include "platform/window/messages.h"
 
 namespace gpu = platform::gpu;
 
@@ -298,4 +299,64 @@ TEST(GuiDevice, ClickTakenByAControlNeverReachesBinding256) {
   EXPECT_TRUE(actions.empty());
   click(900, 900);  // on nothing: the binding gets both
   EXPECT_EQ(actions, (std::vector<std::pair<int, int>>{{4, INPUT_PRESSED}, {4, INPUT_RELEASED}}));
+}
+
+TEST(GuiDevice, KeysReachTheConsoleFirstThenTheGuiAndPasteFollowsTheOpenConsole) {
+  namespace win = platform::window;
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  vyrConsole& console = app;
+  vyrGUI& gui = app;
+  const int e = gui.AddEditBox(100, 500, 10, "");
+  gui.SetCursorPosition(gui.GetEditBox(e)->quad.Left() + 2.0f, gui.GetEditBox(e)->quad.Bottom() + 2.0f);
+  ASSERT_TRUE(gui.OnClick());
+  auto send = [&](std::uint32_t message, std::uintptr_t wParam) {
+    EXPECT_EQ(app.HandleMessage(win::Message{app.GetWindow(), message, wParam, 0}), 0);
+  };
+
+  send(win::msg::Char, 'a');  // closed console: the edit box types it
+  EXPECT_EQ(gui.GetEditBox(e)->text, "a");
+  send(win::msg::Char, '`');  // the activator opens the console and goes no further
+  ASSERT_TRUE(console.IsOpen());
+  send(win::msg::Char, 'b');
+  send(win::msg::KeyDown, win::vk::Left);
+  EXPECT_EQ(console.GetInput(), "b");
+  EXPECT_EQ(console.GetCursor(), 0);
+  EXPECT_EQ(gui.GetEditBox(e)->text, "a");
+  EXPECT_EQ(gui.GetEditBox(e)->caret, 1);
+
+  ASSERT_EQ(SDL_SetClipboardText("xyz"), 0) << SDL_GetError();
+  send(win::msg::HotKey, hotkey::Paste);  // open console: the paste is its
+  EXPECT_EQ(console.GetInput(), "xyzb");
+  EXPECT_EQ(gui.GetEditBox(e)->text, "a");
+  send(win::msg::KeyDown, win::vk::Escape);  // closes the console and reaches the GUI
+  EXPECT_FALSE(console.IsOpen());
+  send(win::msg::HotKey, hotkey::Paste);  // closed console: the focused edit box gets it
+  EXPECT_EQ(gui.GetEditBox(e)->text, "axyz");
+  send(win::msg::KeyDown, win::vk::Back);
+  EXPECT_EQ(gui.GetEditBox(e)->text, "axy");
+  EXPECT_EQ(console.GetInput(), "xyzb");
+  send(win::msg::KeyDown, win::vk::Numpad0);  // the number pad's 0 is the activator too
+  EXPECT_TRUE(console.IsOpen());
+}
+
+TEST(GuiDevice, WireSolidAndTextureCommandsReachTheDevice) {
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  vyrConsole& console = app;
+  gpu::Device* device = app.GetDevice();
+  std::uint32_t mode = 0;
+  console.Execute("WIRE");
+  device->GetRenderState(gpu::RenderState::FillMode, mode);
+  EXPECT_EQ(mode, static_cast<std::uint32_t>(gpu::FillMode::Wireframe));
+  console.Execute("solid");
+  device->GetRenderState(gpu::RenderState::FillMode, mode);
+  EXPECT_EQ(mode, static_cast<std::uint32_t>(gpu::FillMode::Solid));
+  console.Execute("texture");
+  ASSERT_FALSE(console.GetLines().empty());
+  EXPECT_EQ(console.GetLines().back().text,
+            "Texture Memory: " + std::to_string(app.GetTextureMemory() / 1000000u) + " MB");
+  EXPECT_GT(app.GetTextureMemory(), 0u);
 }
