@@ -360,3 +360,43 @@ TEST(GuiDevice, WireSolidAndTextureCommandsReachTheDevice) {
             "Texture Memory: " + std::to_string(app.GetTextureMemory() / 1000000u) + " MB");
   EXPECT_GT(app.GetTextureMemory(), 0u);
 }
+
+TEST(GuiDevice, DeviceResetReleasesAndRebuildsTheConsoleAndTheGui) {
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  vyrConsole& console = app;
+  vyrGUI& gui = app;
+  const int buttonTexture = app.LoadTexture("./base/tex/button.tex");
+  gui.AddButton(100, 100, 300, 100, 1, buttonTexture, buttonTexture);
+  gui.AddCheckBox(500, 300, 100, 100, "Checked");
+  console.Print("before the reset", 0xFFFF0000u);
+  console.OnKey(96, true);
+  // The device refuses to reset while any default-pool buffer is still held.
+  ASSERT_EQ(app.ResetDevice(), S_OK) << s.Log();
+  EXPECT_FALSE(console.IsOpen());
+  console.OnKey(96, true);
+
+  gpu::Device* device = app.GetDevice();
+  ASSERT_EQ(device->BeginScene(), S_OK);
+  device->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1.0f, 0);
+  app.Begin2D();
+  gui.Draw();
+  console.Draw();
+  ASSERT_EQ(device->EndScene(), S_OK);
+  ASSERT_EQ(device->Present(), S_OK);
+  const Frame frame = ReadFrontBuffer(device);
+  ASSERT_FALSE(frame.pixels.empty());
+  auto X = [&](float x) { return app.ScaleX(x); };
+  auto Y = [&](float y) { return app.ScaleY(y); };
+  EXPECT_TRUE(Near(frame.At(X(1270), Y(1020)), Rgb{0, 0, 120})) << Describe(frame.At(X(1270), Y(1020)));
+  EXPECT_TRUE(Near(frame.At(X(250), Y(150)), ButtonColour)) << Describe(frame.At(X(250), Y(150)));
+  EXPECT_TRUE(Near(frame.At(X(550), Y(250)), AtlasColours[1][0])) << Describe(frame.At(X(550), Y(250)));
+  EXPECT_GT(frame.Count(X(0), Y(1014 - 37.5f), X(500), Y(1014),
+                        [](const Rgb& c) { return c.r > 160 && c.g < 90 && c.b < 120; }),
+            50);
+  // The check box's text, white, right of the box.
+  EXPECT_GT(frame.Count(X(610), Y(250), X(800), Y(300),
+                        [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
+            20);
+}
