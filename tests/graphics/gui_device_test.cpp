@@ -10,6 +10,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,8 @@ class WorkingDir {
 // A started application with the test's console background, atlas and button picture.
 class Started {
  public:
-  Started() {
+  explicit Started(bool sound = false) {
+    std::filesystem::create_directories("base/sfx");
     std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
     WriteBmp("base/tex/console.tex", 16, 16, [](int, int) { return ConsoleColour; });
     // 256 pixels: the cell edges at 0.33 and 0.66 fall at 84.5 and 169.
@@ -107,7 +109,7 @@ class Started {
     record.caption = "GUI Device Test " + std::to_string(::getpid());
     record.consoleTexture = "./base/tex/console.tex";
     record.cursorTexture = "./base/tex/TexPack.tex";
-    record.sound = false;
+    record.sound = sound;
     result = app.Initialize(record);
   }
   std::string Log() const {
@@ -399,4 +401,64 @@ TEST(GuiDevice, DeviceResetReleasesAndRebuildsTheConsoleAndTheGui) {
   EXPECT_GT(frame.Count(X(610), Y(250), X(800), Y(300),
                         [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
             20);
+}
+
+namespace {
+
+// A tenth of a second of a 16-bit mono square wave in the 44-byte WAVE layout.
+void WriteSound(const std::string& path) {
+  const std::uint32_t rate = 22050, samples = 2205, bytes = samples * 2;
+  std::vector<std::uint8_t> out(44 + bytes, 0);
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::copy_n("RIFF", 4, out.begin());
+  put(4, 36 + bytes, 4);
+  std::copy_n("WAVEfmt ", 8, out.begin() + 8);
+  put(16, 16, 4);
+  put(20, 1, 2);
+  put(22, 1, 2);
+  put(24, rate, 4);
+  put(28, rate * 2, 4);
+  put(32, 2, 2);
+  put(34, 16, 2);
+  std::copy_n("data", 4, out.begin() + 36);
+  put(40, bytes, 4);
+  for (std::uint32_t i = 0; i < samples; ++i) put(44 + i * 2, (i / 50) % 2 ? 0x2000u : 0xE000u, 2);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+}  // namespace
+
+TEST(GuiDevice, EnteringAButtonPlaysTheHoverSoundOnceAndClickingPlaysTheClickSound) {
+  Started s(true);
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  ASSERT_GT(app.MaxChannels(), 0u) << "no sound device: " << s.Log();
+  WriteSound("base/sfx/click.sfx");
+  WriteSound("base/sfx/select.sfx");
+  vyrGUI& gui = app;
+  gui.SetSounds("./base/sfx/click.sfx", "./base/sfx/select.sfx");
+  gui.AddButton(100, 100, 300, 100, 1, -1, -1);
+  auto hoverAt = [&](float x, float y) {
+    gui.SetCursorPosition(app.ScaleX(x), app.ScaleY(y));
+    gui.UpdateHover();
+    return app.ChannelCount();
+  };
+  const int before = app.ChannelCount();
+  EXPECT_EQ(hoverAt(150, 150), before + 1);
+  EXPECT_EQ(gui.GetHoveredButton(), 0);
+  EXPECT_EQ(hoverAt(200, 150), before + 1);  // still on the same button
+  EXPECT_EQ(hoverAt(900, 900), before + 1);
+  EXPECT_EQ(gui.GetHoveredButton(), -1);
+  EXPECT_EQ(hoverAt(150, 150), before + 2);  // entered again
+  gui.SetSoundsEnabled(false);
+  hoverAt(900, 900);
+  EXPECT_EQ(hoverAt(150, 150), before + 2);
+  EXPECT_TRUE(gui.OnClick());
+  EXPECT_EQ(app.ChannelCount(), before + 2);
+  gui.SetSoundsEnabled(true);
+  EXPECT_TRUE(gui.OnClick());
+  EXPECT_EQ(app.ChannelCount(), before + 3);
 }
