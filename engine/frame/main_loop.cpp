@@ -33,7 +33,7 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
     }
   }
   EndGroup();
-  Banner("Cleaning Up!");
+  vyrLog::Banner("Cleaning Up!");
 }
 
 void VYR::DispatchMessages() {

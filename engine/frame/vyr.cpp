@@ -301,7 +301,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     return E_FAIL;
   }
   initialized_ = true;
-  Banner("VYR Successfully Initialized, Let's Go!");
+  vyrLog::Banner("VYR Successfully Initialized, Let's Go!");
   return S_OK;
 }
 
