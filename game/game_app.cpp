@@ -53,6 +53,8 @@ GameApp::~GameApp() {
     }
     WriteInt(GameSection, "Fog", fogMode);
   }
+  // The engine destroys the last scene while releasing; scenes still use the game's screen then.
+  Release();
   missiles.clear();
   episode.missions.clear();
 }
