@@ -2,6 +2,7 @@
 vyr_add_library(vyr_game_app
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/control_board.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/engine_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_script.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_scene.cpp

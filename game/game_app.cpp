@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/control_board.h"
+#include "game/engine_screen.h"
 #include "game/menu_scene.h"
 #include "game/play_scene.h"
 #include "platform/gpu/device.h"
@@ -53,7 +54,9 @@ GameApp::~GameApp() {
     }
     WriteInt(GameSection, "Fog", fogMode);
   }
-  // The engine destroys the last scene while releasing; scenes still use the game's screen then.
+  // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
+  // its fonts and buffers must go while the device exists.
+  if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
   Release();
   missiles.clear();
   episode.missions.clear();
@@ -64,6 +67,7 @@ void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
 }
 
 HRESULT GameApp::InitializeGame() {
+  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
   SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
   SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
   buySound = LoadSound("./base/sfx/buy.sfx", false, 2);
