@@ -10,5 +10,6 @@ vyr_add_library(vyr_game_app
     ${CMAKE_CURRENT_LIST_DIR}/shop_scene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/timedemo_stats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/victory_scene.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/world_renderer.cpp
   PUBLIC_LIBS vyr_game_world vyr_engine vyr_episode vyr_platform_input)
 vyr_add_program(Korvathel SOURCES ${CMAKE_CURRENT_LIST_DIR}/main.cpp LIBS vyr_game_app)

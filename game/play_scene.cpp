@@ -12,6 +12,7 @@
 #include "game/shop_scene.h"
 #include "game/victory_scene.h"
 #include "game/world.h"
+#include "game/world_renderer.h"
 #include "platform/audio/device.h"
 
 namespace {
@@ -109,6 +110,11 @@ HRESULT PlayScene::Initialize() {
 
   const Mission& m = g.CurrentMission();
   host_ = std::make_unique<PlayHost>(g);
+  if (g.GetDevice()) {
+    engineRenderer_ = std::make_unique<EngineWorldRenderer>(g);
+    engineRenderer_->LoadMission(m);
+    renderer_ = engineRenderer_.get();
+  }
   world_ = std::make_unique<World>(*host_, renderer_, m.altitude);
   step(30);
   world_->enemies.CreateEnemies(m.enemies);
@@ -241,6 +247,12 @@ HRESULT PlayScene::Render() {
   }
   PlaceCamera();
   RecycleLandmarks(h.position.z);
+  if (engineRenderer_) {
+    engineRenderer_->DrawBackdrop(g.GetPosition(), static_cast<float>(g.CurrentMission().altitude));
+    engineRenderer_->SetWorldLighting();
+    for (const Landmark& l : landmarks_)
+      engineRenderer_->DrawLandmark(Vec3{l.x, l.y, l.z}, l.scale, l.rotation);
+  }
   world_->Frame(g.paused, g.cameraMode);
 
   GameScreen& s = g.Screen();
@@ -429,6 +441,8 @@ HRESULT PlayScene::Destroy() {
   font_ = -1;
   landmarks_.clear();
   world_.reset();
+  renderer_ = nullptr;
+  engineRenderer_.reset();
   host_.reset();
   return S_OK;
 }

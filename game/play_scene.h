@@ -11,6 +11,7 @@
 #include "engine/frame/scene.h"
 #include "game/engine_world_host.h"
 
+class EngineWorldRenderer;
 class GameApp;
 class World;
 class WorldRenderer;
@@ -95,6 +96,8 @@ class PlayScene final : public Scene {
   GameApp* game_;
   std::unique_ptr<PlayHost> host_;
   std::unique_ptr<World> world_;
+  // The world's drawing on the device; none when the application has no device.
+  std::unique_ptr<EngineWorldRenderer> engineRenderer_;
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
   Vec3 wreckAnchor_{};
