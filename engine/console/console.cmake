@@ -1,1 +1,4 @@
-target_sources(vyr_engine PRIVATE console.cpp)
+# The drop-down console: lines, command line and commands (console.cpp), drawing (console_draw.cpp).
+target_sources(vyr_engine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/console_draw.cpp)

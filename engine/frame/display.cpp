@@ -167,7 +167,8 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     SetActionHandler([this](int actionId, int event) {
       if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
     });
-    SetLeftButtonHandler([this](bool down) { return down && vyrGUI::OnClick(); });
+    // A press a control takes is a click; its release is swallowed while the cursor is over a control.
+    SetLeftButtonHandler([this](bool down) { return down ? vyrGUI::OnClick() : vyrGUI::IsOverControl(); });
     vyrCamera::Attach(this);
     SetView(Vec3{0.0f, 0.0f, -1.0f}, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f});
     Tick();

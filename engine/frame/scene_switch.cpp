@@ -113,14 +113,6 @@ unsigned VYR::SceneLoader(void* application) {
 
 namespace {
 
-struct QuadVertex {
-  float x, y, z;
-  float nx, ny, nz;
-  std::uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(QuadVertex) == 36);
-
 // A w x h quad centred on the origin, as a four-vertex strip.
 void BuildQuad(QuadVertex (&quad)[4], float w, float h, std::uint32_t colour) {
   const float x = w * 0.5f, y = h * 0.5f;

@@ -201,7 +201,9 @@ void vyrCamera::Look(float dx, float dy, float sensitivity) {
   if (pitch < PitchUpperLimit && pitch > PitchLowerLimit) {
     turnAxis_ = gfx::Vec3Normalize(gfx::Vec3Cross(target_ - eye_, up_));
     pitchStep_ = pitchStep;
-    RotateAboutAxis(pitchStep, turnAxis_);
+    // Turning about (view x up) by a positive angle raises the view; the pitch must fall by the step
+    // the limit test above allowed for, so the turn goes the other way.
+    RotateAboutAxis(-pitchStep, turnAxis_);
   }
   yaw_ = GetYaw();
   RotateAboutAxis(yawStep, {0.0f, 1.0f, 0.0f});

@@ -2,6 +2,8 @@
 // the release and deletion of entries.
 #include "engine/graphics/texture_pool.h"
 
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -31,6 +33,45 @@ std::mutex& ResourceMutex() {
 std::map<int, std::vector<std::uint8_t>>& ResourceImages() {
   static std::map<int, std::vector<std::uint8_t>> images;
   return images;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Names are stored lowered, but the files on disk keep their own case ("./base/tex/Blades.bmp"): the
+// path is opened as given when it exists, else each component is matched without regard to case.
+std::string ResolveOnDisk(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty() || fs::exists(name, ec)) return name;
+  const fs::path path(name);
+  fs::path resolved = path.root_path();
+  for (const fs::path& part : path.relative_path()) {
+    const std::string want = part.string();
+    const fs::path exact = resolved / part;
+    if (want == "." || want == ".." || fs::exists(exact, ec)) {
+      resolved = exact;
+      continue;
+    }
+    bool found = false;
+    for (fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string have = it->path().filename().string();
+      if (SameIgnoringCase(have, want)) {
+        resolved /= have;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return name;
+  }
+  return resolved.string();
 }
 
 TextureImageInfo FromImageInfo(const gfx::ImageInfo& info) {
@@ -185,16 +226,18 @@ std::unique_ptr<gpu::BaseTexture> vyrTexPool::Create(const TextureEntry& entry,
   std::unique_ptr<gpu::BaseTexture> result;
   if (IsCubeKind(entry.kind)) {
     std::unique_ptr<gpu::CubeTexture> cube;
-    const HRESULT hr = IsResourceKind(entry.kind)
-                           ? gfx::CreateCubeTextureFromMemoryEx(*device_, resource, params, &source, cube)
-                           : gfx::CreateCubeTextureFromFileEx(*device_, entry.name, params, &source, cube);
+    const HRESULT hr =
+        IsResourceKind(entry.kind)
+            ? gfx::CreateCubeTextureFromMemoryEx(*device_, resource, params, &source, cube)
+            : gfx::CreateCubeTextureFromFileEx(*device_, ResolveOnDisk(entry.name), params, &source, cube);
     if (Failed(hr)) return nullptr;
     result = std::move(cube);
   } else {
     std::unique_ptr<gpu::Texture> texture;
-    const HRESULT hr = IsResourceKind(entry.kind)
-                           ? gfx::CreateTextureFromMemoryEx(*device_, resource, params, &source, texture)
-                           : gfx::CreateTextureFromFileEx(*device_, entry.name, params, &source, texture);
+    const HRESULT hr =
+        IsResourceKind(entry.kind)
+            ? gfx::CreateTextureFromMemoryEx(*device_, resource, params, &source, texture)
+            : gfx::CreateTextureFromFileEx(*device_, ResolveOnDisk(entry.name), params, &source, texture);
     if (Failed(hr)) return nullptr;
     result = std::move(texture);
   }
