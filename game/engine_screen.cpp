@@ -50,6 +50,9 @@ int EngineScreen::Texture(const char* path) {
 }
 
 TextRenderer* EngineScreen::Renderer(int font) {
+  if (font == ConsoleFont() && Live()) {
+    if (TextRenderer* console = app_->vyrConsole::GetTextRenderer()) return console;
+  }
   if (font >= 0 && static_cast<std::size_t>(font) < renderers_.size() && renderers_[font]) {
     return renderers_[static_cast<std::size_t>(font)].get();
   }
@@ -207,6 +210,11 @@ float EngineScreen::DrawText(int font, float x, float y, std::uint32_t colour, c
   if (!renderer) return recorded;
   ++textsDrawn_;
   return static_cast<float>(renderer->Draw(x, y, colour, text).right);
+}
+
+void EngineScreen::SetConsoleOverlay(bool on) {
+  ControlBoard::SetConsoleOverlay(on);
+  app_->SetOverlay(on);
 }
 
 void EngineScreen::DrawConsole() {

@@ -33,6 +33,7 @@ class EngineScreen : public ControlBoard {
   void ReleaseFont(int font) override;
   float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text) override;
 
+  void SetConsoleOverlay(bool on) override;
   void DrawConsole() override;
   void Begin2D() override;
   void DrawQuad(const char* texture, float x, float y, float width, float height,

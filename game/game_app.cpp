@@ -83,7 +83,7 @@ HRESULT GameApp::InitializeGame() {
   fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
 
   mission = 0;
-  SetEnabled(true);
+  vyrDInput::SetEnabled(true);
 
   // Clicks go to the scene's controls; a click they take never reaches the fire binding.
   SetLeftButtonHandler([this](bool down) { return down && ClickScreen(); });
@@ -249,6 +249,9 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
     case ScriptAction::Quit:
       RequestQuit();
       break;
+    case ScriptAction::Console:
+      Execute(e.text);
+      break;
   }
 }
 
@@ -261,8 +264,9 @@ std::string GameApp::DescribeState() const {
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
-      "paused=%d",
+      "paused=%d god=%d madammo=%d moolah=%d",
       static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
-      kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0);
+      kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
+      unlimitedCredits);
   return buffer;
 }

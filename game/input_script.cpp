@@ -71,9 +71,14 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string
     e.action = what == "move" ? ScriptAction::Move : ScriptAction::Point;
     if (!ints(2)) return why = "expected two numbers", false;
     out.push_back(e);
-  } else if (what == "text") {
-    e.action = ScriptAction::Text;
-    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  } else if (what == "text" || what == "console") {
+    e.action = what == "text" ? ScriptAction::Text : ScriptAction::Console;
+    // Typed text keeps its spaces after the one separating it; a command line starts at its first word.
+    const bool command = e.action == ScriptAction::Console;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      line.remove_prefix(1);
+      if (!command) break;
+    }
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     if (line.empty()) return why = "no text", false;
     e.text = std::string(line);

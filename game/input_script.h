@@ -6,6 +6,7 @@
 //   move <dx> <dy>          relative mouse motion (pixels, dy grows downward)
 //   point <x> <y>           move the cursor to a point of the 1280 x 1024 screen (y upward)
 //   text <characters>       typed characters (the rest of the line)
+//   console <command line>  a line run by the console as if typed there and entered
 //   shot                    screenshot             report            the game state to the log and stdout
 //   quit                    end the program
 #pragma once
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Quit };
+enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Quit, Console };
 
 struct ScriptEvent {
   std::uint64_t frame = 0;

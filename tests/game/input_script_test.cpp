@@ -24,14 +24,15 @@ TEST(InputScript, ReadsEveryKindOfEvent) {
       "15 text jumpto 3\n"
       "16 shot\n"
       "17 report\r\n"
-      "18 quit\n");
+      "18 quit\n"
+      "19 console  godmode \n");
   ASSERT_TRUE(s.error.empty()) << s.error;
   const std::vector<ScriptEvent> expected = {
       {10, ScriptAction::Key, 57, 1, ""},      {11, ScriptAction::Key, 57, 0, ""},
       {12, ScriptAction::Button, 1, 1, ""},    {13, ScriptAction::Move, -5, 7, ""},
       {14, ScriptAction::Point, 650, 310, ""}, {15, ScriptAction::Text, 0, 0, "jumpto 3"},
       {16, ScriptAction::Shot, 0, 0, ""},      {17, ScriptAction::Report, 0, 0, ""},
-      {18, ScriptAction::Quit, 0, 0, ""},
+      {18, ScriptAction::Quit, 0, 0, ""},      {19, ScriptAction::Console, 0, 0, "godmode"},
   };
   EXPECT_EQ(s.events, expected);
 }
@@ -61,6 +62,7 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
       {"1 move 3\n", "line 1: expected two numbers"},
       {"1 move 3 4 5\n", "line 1: expected two numbers"},
       {"1 text\n", "line 1: no text"},
+      {"1 console  \n", "line 1: no text"},
       {"1 shot now\n", "line 1: unexpected argument"},
       {"\n\n1 jump\n", "line 3: unknown event 'jump'"},
       {"999999999999 quit\n", "line 1: bad frame number"},
