@@ -192,7 +192,11 @@ TEST_F(GameRun, CheatsFromTheConsoleReachTheGameAndTheScreen) {
       "104 report\n"
       "110 quit\n";
   ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
-  const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
+  const std::string log = dir_.Read("output.html");
+  // Every model and font the play scene drew with was found.
+  EXPECT_EQ(log.find("could not be loaded"), std::string::npos);
+  EXPECT_EQ(log.find("Font not available"), std::string::npos);
+  const std::vector<State> s = LoggedStates(log);
   ASSERT_EQ(s.size(), 5u);
   EXPECT_EQ(s[0].god, 0);
   EXPECT_EQ(s[0].credits, 200000);
