@@ -228,6 +228,32 @@ TEST_F(GameRun, CheatsFromTheConsoleReachTheGameAndTheScreen) {
   EXPECT_GT(colours.size(), 40u) << "the play screen is nearly one colour";
 }
 
+TEST_F(GameRun, FirstMissionWonWithCheatsPaysBonusesAndLeadsToTheShop) {
+  dir_.Write("vyr.cfg",
+             "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n"
+             "Setup=vyrConfig\nEXE=Korvathel\n[Korvathel]\nCheats=1\n");
+  const std::string script =
+      "20 console godmode\n22 console madammo\n"
+      "30 point 650 310\n32 click 0\n"        // new game
+      "60 point 1150 100\n62 click 0\n"       // go, no missiles bought
+      "100 key 17 down\n110 button 0 down\n"  // full speed, gun held down
+      "2000 report\n"
+      "2002 button 0 up\n"
+      "2010 point 1050 137\n2012 click 0\n"  // continue
+      "2060 report\n"
+      "2070 quit\n";
+  ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
+  const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].scene, "play");
+  EXPECT_EQ(s[0].mission, 0);
+  // Kills pay during the flight and the win adds the ammunition, missile and kill-ratio bonuses.
+  EXPECT_GT(s[0].credits, 200000 + 2000 * 10);
+  EXPECT_EQ(s[1].scene, "shop");
+  EXPECT_EQ(s[1].mission, 1);
+  EXPECT_EQ(s[1].credits, s[0].credits);
+}
+
 TEST_F(GameRun, CheatsNeedTheSetting) {
   const std::string script = "5 console godmode\n7 console moolah\n10 report\n12 quit\n";
   ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
