@@ -112,6 +112,17 @@ void EngineScreen::DrawGui() {
   // cursor shows its hover face.
   const float cx = app_->GetCursorX() / sx;
   const float cy = app_->GetCursorY() / sy;
+  // The hover sound plays once as the cursor enters a button.
+  int entered = -1;
+  for (std::size_t k = 0; k < buttons.size() && IsGuiEnabled(); ++k) {
+    const Button& b = buttons[k];
+    if (b.shown && cx >= b.x && cx <= b.x + b.width && cy >= b.y && cy <= b.y + b.height) {
+      entered = static_cast<int>(k);
+      break;
+    }
+  }
+  if (entered >= 0 && entered != hovered_ && hoverSound_ >= 0) app_->PlaySound(hoverSound_, false);
+  hovered_ = entered;
   for (auto b = buttons.rbegin(); b != buttons.rend(); ++b) {
     if (!b->shown) continue;
     const bool over =
@@ -138,6 +149,17 @@ void EngineScreen::DrawGui() {
     const float x = app_->GetCursorX(), y = app_->GetCursorY();
     DrawRect(atlas, x, y, x + CursorSize * sx, y - CursorSize * sy, CursorCell, White);
   }
+}
+
+void EngineScreen::SetGuiSounds(const char* hover, const char* click) {
+  ControlBoard::SetGuiSounds(hover, click);
+  hoverSound_ = hover && Live() ? app_->LoadSound(hover, false, 2) : -1;
+  clickSound_ = click && Live() ? app_->LoadSound(click, false, 2) : -1;
+  hovered_ = -1;
+}
+
+void EngineScreen::PlayClickSound() {
+  if (clickSound_ >= 0 && Live()) app_->PlaySound(clickSound_, false);
 }
 
 void EngineScreen::FaderTexture(const char* path) {

@@ -19,6 +19,9 @@ class EngineScreen : public ControlBoard {
   ~EngineScreen() override;
 
   void DrawGui() override;
+  void SetGuiSounds(const char* hover, const char* click) override;
+  // The click sound, when the GUI has one, for a click a button took.
+  void PlayClickSound();
 
   void FaderTexture(const char* path) override;
   void FaderDuration(float seconds) override;
@@ -65,4 +68,6 @@ class EngineScreen : public ControlBoard {
   int quadsDrawn_ = 0;
   int textsDrawn_ = 0;
   bool released_ = false;
+  int hoverSound_ = -1, clickSound_ = -1;
+  int hovered_ = -1;  // the button the cursor is over, by index
 };

@@ -120,6 +120,8 @@ bool GameApp::ClickScreen() {
   const float y = GetCursorY() * 1024.0f / GetHeight();
   const int hit = board->Click(x, y);
   if (hit == ControlBoard::NoHit) return false;
+  auto* engineScreen = dynamic_cast<EngineScreen*>(board);
+  if (engineScreen && hit >= 0) engineScreen->PlayClickSound();
   if (hit >= 0 && GetScene() && IsSceneReady()) GetScene()->OnCommand(hit);
   return true;
 }
