@@ -1,0 +1,274 @@
+// The game's application object.
+#include "game/game_app.h"
+
+#include <cstdio>
+#include <numbers>
+
+#include "game/control_board.h"
+#include "game/engine_screen.h"
+#include "game/menu_scene.h"
+#include "game/play_scene.h"
+#include "platform/gpu/device.h"
+#include "platform/input/scripted_events.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr char NoLevelsLine[] =
+    "<font size=\"+1\" color=\"#770000\">NO LEVELS LOADED! Please fix the level data file.</font>";
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+
+struct Cheat {
+  const char* name;
+  int id;
+  int kind;
+};
+constexpr Cheat Cheats[] = {
+    {"godmode", 0, 0}, {"madammo", 1, 0}, {"moolah", 2, 0}, {"jumpto", 0, 1}, {"rate", 0, 4}};
+
+const char* Switch(int on) {
+  return on ? "ENABLED" : "DISABLED";
+}
+
+}  // namespace
+
+GameApp::GameApp(std::string path, GameOptions options)
+    : episodePath(std::move(path)), options_(std::move(options)), screen_(std::make_unique<ControlBoard>()) {
+  for (int k = 0; k < PlayerActionCount; ++k) bindings[static_cast<std::size_t>(k)] = PlayerActions[k].code;
+  if (options_.fixedFrameMs > 0) {
+    // The clock moves only when a scene frame starts, by exactly the fixed frame time, so that a
+    // scripted run sees the same game times however long loading and drawing take.
+    vyrPCount::Counter counter;
+    counter.frequency = 1000000;
+    counter.now = [this] { return fixedClock_; };
+    static_cast<vyrPCount&>(*this) = vyrPCount(counter);
+  }
+  if (!options_.scriptPath.empty()) script_ = LoadInputScript(options_.scriptPath);
+}
+
+GameApp::~GameApp() {
+  // Only a started game has settings to keep.
+  if (GetFile() && GetDevice()) {
+    for (int k = 0; k < PlayerActionCount; ++k) {
+      WriteInt(GameSection, PlayerActions[k].key, bindings[static_cast<std::size_t>(k)]);
+    }
+    WriteInt(GameSection, "Fog", fogMode);
+  }
+  // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
+  // its fonts and buffers must go while the device exists.
+  if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
+  Release();
+  missiles.clear();
+  episode.missions.clear();
+}
+
+void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
+  screen_ = std::move(screen);
+}
+
+HRESULT GameApp::InitializeGame() {
+  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
+  SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
+  SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
+  buySound = LoadSound("./base/sfx/buy.sfx", false, 2);
+  outSound = LoadSound("./base/sfx/out.sfx", false, 2);
+
+  cheatsAvailable = ReadInt(GameSection, "Cheats", 0) != 0;
+  if (cheatsAvailable) RegisterCheats();
+
+  for (int k = 0; k < PlayerActionCount; ++k) {
+    bindings[static_cast<std::size_t>(k)] = ReadInt(GameSection, PlayerActions[k].key, PlayerActions[k].code);
+  }
+  const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
+  fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+
+  mission = 0;
+  vyrDInput::SetEnabled(true);
+
+  // Clicks go to the scene's controls; a click they take never reaches the fire binding.
+  SetLeftButtonHandler([this](bool down) { return down && ClickScreen(); });
+
+  if (!script_.error.empty()) Item("Input script not used: " + script_.error);
+
+  const EpisodeLoadResult loaded = LoadEpisode(episodePath, episode);
+  if (!loaded.message.empty()) Item(loaded.message);
+  if (episode.missions.empty()) {
+    Item(NoLevelsLine);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+namespace {
+// The console gains its command table with its service; until then there is nothing to register.
+template <typename Console>
+void RegisterCheatCommands(Console& console) {
+  if constexpr (requires { console.RegisterCommand(std::string(), 0, 0); }) {
+    for (const Cheat& c : Cheats) console.RegisterCommand(c.name, c.id, c.kind);
+  }
+}
+}  // namespace
+
+void GameApp::RegisterCheats() {
+  RegisterCheatCommands(static_cast<vyrConsole&>(*this));
+}
+
+bool GameApp::ClickScreen() {
+  auto* board = dynamic_cast<ControlBoard*>(screen_.get());
+  if (!board) return false;
+  const float x = GetCursorX() * 1280.0f / GetWidth();
+  const float y = GetCursorY() * 1024.0f / GetHeight();
+  const int hit = board->Click(x, y);
+  if (hit == ControlBoard::NoHit) return false;
+  auto* engineScreen = dynamic_cast<EngineScreen*>(board);
+  if (engineScreen && hit >= 0) engineScreen->PlayClickSound();
+  if (hit >= 0 && GetScene() && IsSceneReady()) GetScene()->OnCommand(hit);
+  return true;
+}
+
+void GameApp::OnDeviceLost(bool suspended) {
+  if (suspended) paused = true;
+}
+
+void GameApp::OnConsoleCommand(int id) {
+  switch (id) {
+    case 0:
+      godMode = !godMode;
+      Printf(White, "God mode %s", Switch(godMode));
+      break;
+    case 1:
+      unlimitedAmmo = !unlimitedAmmo;
+      Printf(White, "Unlimited Ammo mode %s", Switch(unlimitedAmmo));
+      break;
+    case 2:
+      if (unlimitedCredits) {
+        unlimitedCredits = 0;
+      } else {
+        unlimitedCredits = 1;
+        credits += UnlimitedCreditsBonus;
+      }
+      Printf(White, "Unlimited Credits mode %s", Switch(unlimitedCredits));
+      break;
+    default:
+      break;
+  }
+}
+
+void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
+  if (id != 0) return;
+  // A mission number outside the episode would make the play scene read past its missions.
+  if (a < 0 || a >= MissionCount()) {
+    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, MissionCount() - 1);
+    return;
+  }
+  mission = a;
+  SetNextScene(std::make_unique<PlayScene>(this));
+}
+
+void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
+  if (id == 0) SetTimeScale(x);
+}
+
+const Mission& GameApp::CurrentMission() const {
+  static const Mission none;
+  if (mission < 0 || mission >= MissionCount()) return none;
+  return episode.missions[static_cast<std::size_t>(mission)];
+}
+
+void GameApp::ApplyFog() {
+  const Mission& m = CurrentMission();
+  if (fogMode == PixelFog) {
+    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+           static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
+  } else if (fogMode == VertexFog) {
+    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+           static_cast<std::uint32_t>(platform::gpu::FogMode::None));
+    if (platform::gpu::Device* d = GetDevice()) {
+      d->SetRenderState(platform::gpu::RenderState::FogVertexMode,
+                        static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
+      d->SetRenderState(platform::gpu::RenderState::RangeFogEnable, 0);
+    }
+  }
+}
+
+void GameApp::PlayOutSound() {
+  PlaySound(outSound, false);
+}
+
+void GameApp::PlayBuySound() {
+  PlaySound(buySound, false);
+}
+
+std::unique_ptr<Scene> GameApp::MakeFirstScene() {
+  if (options_.timedemo) {
+    mission = options_.timedemoMission;
+    if (mission < 0 || mission >= MissionCount()) mission = 0;
+    return std::make_unique<PlayScene>(this);
+  }
+  return std::make_unique<MenuScene>(this);
+}
+
+void GameApp::OnSceneFrame() {
+  ++sceneFrames_;
+  if (options_.fixedFrameMs > 0) fixedClock_ += static_cast<std::int64_t>(options_.fixedFrameMs * 1000.0);
+  while (nextScriptEvent_ < script_.events.size() && script_.events[nextScriptEvent_].frame <= sceneFrames_) {
+    RunScriptEvent(script_.events[nextScriptEvent_++]);
+  }
+}
+
+void GameApp::RunScriptEvent(const ScriptEvent& e) {
+  const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
+  namespace in = platform::input;
+  switch (e.action) {
+    case ScriptAction::Key:
+      in::PostKey(window, e.a, e.b != 0);
+      break;
+    case ScriptAction::Button:
+      in::PostMouseButton(window, e.a, e.b != 0);
+      break;
+    case ScriptAction::Move:
+      in::PostMouseMotion(window, e.a, e.b);
+      break;
+    case ScriptAction::Point: {
+      const float px = static_cast<float>(e.a) * GetWidth() / 1280.0f;
+      const float py = static_cast<float>(e.b) * GetHeight() / 1024.0f;
+      in::PostMouseMotion(window, static_cast<int>(px - GetCursorX()), static_cast<int>(GetCursorY() - py));
+      break;
+    }
+    case ScriptAction::Text:
+      in::PostText(window, e.text);
+      break;
+    case ScriptAction::Shot:
+      ScreenShot();
+      break;
+    case ScriptAction::Report: {
+      const std::string line = DescribeState();
+      Item(line);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      break;
+    }
+    case ScriptAction::Quit:
+      RequestQuit();
+      break;
+    case ScriptAction::Console:
+      Execute(e.text);
+      break;
+  }
+}
+
+std::string GameApp::DescribeState() const {
+  int kinds[4] = {};
+  for (int kind : missiles) {
+    if (kind >= 0 && kind < 4) ++kinds[kind];
+  }
+  char buffer[256];
+  std::snprintf(
+      buffer, sizeof buffer,
+      "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
+      "paused=%d god=%d madammo=%d moolah=%d",
+      static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
+      kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
+      unlimitedCredits);
+  return buffer;
+}

@@ -1,0 +1,42 @@
+// Input scripts: timed input events at scene-frame numbers, so that a whole game can be played
+// without a person and repeat the same way. One event a line, "<frame> <what> <arguments>"; '#'
+// starts a comment. Events:
+//   key <code> down|up      a key by its scan code        tap <code>        down now, up 2 frames later
+//   button <n> down|up      mouse button n (0 left)       click <n>         down now, up 2 frames later
+//   move <dx> <dy>          relative mouse motion (pixels, dy grows downward)
+//   point <x> <y>           move the cursor to a point of the 1280 x 1024 screen (y upward)
+//   text <characters>       typed characters (the rest of the line)
+//   console <command line>  a line run by the console as if typed there and entered
+//   shot                    screenshot             report            the game state to the log and stdout
+//   quit                    end the program
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Quit, Console };
+
+struct ScriptEvent {
+  std::uint64_t frame = 0;
+  ScriptAction action = ScriptAction::Report;
+  int a = 0, b = 0;  // key/button: code or index, and 1 for down; move/point: x, y
+  std::string text;
+
+  bool operator==(const ScriptEvent&) const = default;
+};
+
+struct InputScript {
+  std::vector<ScriptEvent> events;  // sorted by frame, stable for events of one frame
+  std::string error;                // the first bad line ("line N: ..."); events stay empty then
+};
+
+// Longest script accepted, in bytes and events.
+inline constexpr std::size_t MaxScriptBytes = 1 << 20;
+inline constexpr std::size_t MaxScriptEvents = 100000;
+inline constexpr std::uint64_t MaxScriptFrame = 100000000;
+
+InputScript ParseInputScript(std::span<const char> text);
+// Reads and parses the file; a missing or unreadable file gives an error.
+InputScript LoadInputScript(const std::string& path);

@@ -1,0 +1,75 @@
+// Korvathel: the game's entry point. Without options it starts the engine with the game's
+// application object and runs the title menu. Options for scripted and measured runs:
+//   --script FILE        play the input script FILE (timed input events at scene-frame numbers)
+//   --frame-ms MS        advance the game clock by exactly MS milliseconds every scene frame
+//   --timedemo           fly a mission on autopilot and print frame-time statistics
+//   --mission N          the timed demo's mission (default 0)
+//   --frames N           the timed demo's frame count (default 600)
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/game_app.h"
+#include "game/timedemo_stats.h"
+
+namespace {
+
+bool ToInt(const char* text, int& out) {
+  const char* end = text + std::strlen(text);
+  const auto [p, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool ParseOptions(int argc, char** argv, GameOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    int n = 0;
+    if (a == "--script" && hasValue) {
+      o.scriptPath = argv[++i];
+    } else if (a == "--frame-ms" && hasValue && ToInt(argv[i + 1], n) && n > 0 && n <= 1000) {
+      o.fixedFrameMs = n;
+      ++i;
+    } else if (a == "--timedemo") {
+      o.timedemo = true;
+    } else if (a == "--mission" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+      o.timedemoMission = n;
+      ++i;
+    } else if (a == "--frames" && hasValue && ToInt(argv[i + 1], n) && n > 0) {
+      o.timedemoFrames = n;
+      ++i;
+    } else {
+      std::fprintf(stderr, "Korvathel: unknown or incomplete option '%s'\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GameOptions options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+
+  InitRecord record;
+  record.caption = "Korvathel";
+  record.iconResource = 101;
+  record.consoleTexture = "./base/tex/console.tex";
+  record.settingsFile = "./vyr.cfg";
+  record.logFile = "./output.html";
+  record.logTitle = "Korvathel Log";
+  record.cursorTexture = "./base/tex/TexPack.tex";
+  record.cameraUpdate = false;
+
+  {
+    GameApp game(std::string(DefaultEpisodePath), options);
+    if (Succeeded(game.Initialize(record))) game.MainLoop(game.MakeFirstScene());
+    if (options.timedemo) PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,448 @@
+// The play scene.
+#include "game/play_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "game/game_app.h"
+#include "game/game_screen.h"
+#include "game/menu_scene.h"
+#include "game/shop_scene.h"
+#include "game/victory_scene.h"
+#include "game/world.h"
+#include "game/world_renderer.h"
+#include "platform/audio/device.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+constexpr std::uint32_t Black = 0xFF000000u;
+constexpr int MaxAmmunition = 4000;
+constexpr int AmmunitionPerMission = 2000;
+constexpr const char* MissileIcons[4] = {"./base/tex/missile1.tex", "./base/tex/homer1.tex",
+                                         "./base/tex/cluster1.tex", "./base/tex/swarm1.tex"};
+constexpr const char* SelectedIcons[4] = {"./base/tex/missile2.tex", "./base/tex/homer2.tex",
+                                          "./base/tex/cluster2.tex", "./base/tex/swarm2.tex"};
+
+std::uint8_t ColourByte(float c) {
+  if (c >= 1) return 255;
+  if (c <= 0) return 0;
+  return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
+}
+
+}  // namespace
+
+// ---- PlayHost ----
+
+PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game), game_(game) {}
+int& PlayHost::Credits() {
+  return game_.credits;
+}
+int& PlayHost::Ammunition() {
+  return game_.ammunition;
+}
+bool PlayHost::HasMissile() const {
+  return !game_.missiles.empty();
+}
+int PlayHost::FrontMissile() const {
+  return game_.missiles.empty() ? -1 : game_.missiles.front();
+}
+void PlayHost::RemoveFrontMissile() {
+  if (!game_.missiles.empty()) game_.missiles.pop_front();
+}
+bool PlayHost::GodMode() const {
+  return game_.godMode != 0;
+}
+bool PlayHost::UnlimitedAmmunition() const {
+  return game_.unlimitedAmmo != 0;
+}
+void PlayHost::DamageFlash(int alpha) {
+  game_.Screen().FaderAlpha(static_cast<float>(alpha));
+  game_.Screen().FaderFadeFromColour();
+}
+void PlayHost::StartEndOfFlightFade() {
+  GameScreen& s = game_.Screen();
+  s.FaderClear();
+  s.FaderDuration(5.0f);
+  s.FaderFadeToColour();
+}
+void PlayHost::ShowButton(int id) {
+  game_.Screen().SetGuiEnabled(true);
+  game_.Screen().ShowButton(id, true);
+}
+
+// ---- PlayScene ----
+
+PlayScene::PlayScene(GameApp* game) : Scene(game), game_(game) {}
+
+PlayScene::~PlayScene() {
+  Destroy();
+}
+
+int PlayScene::CameraMode() const {
+  return game_->cameraMode;
+}
+
+HRESULT PlayScene::Initialize() {
+  GameApp& g = *game_;
+  GameScreen& s = g.Screen();
+  auto step = [&g](double percent) {
+    g.SetLoadingProgress(percent);
+    g.Unlock();
+    g.Lock();
+  };
+  vyrLockGuard lock(g);
+  g.sceneName = "play";
+  g.SetShadeMode(2);
+  g.paused = false;
+  g.cameraMode = 0;
+  std::stable_sort(g.missiles.begin(), g.missiles.end());
+  s.SetGuiEnabled(false);
+
+  g.Bind(1, play::EscapeAction, 500);
+  for (int k = 0; k < PlayerActionCount; ++k) {
+    g.Bind(g.bindings[static_cast<std::size_t>(k)], k, play::ActionIntervals[k]);
+  }
+  g.ammunition = std::min(g.ammunition + AmmunitionPerMission, MaxAmmunition);
+  step(10);
+
+  const Mission& m = g.CurrentMission();
+  host_ = std::make_unique<PlayHost>(g);
+  if (g.GetDevice()) {
+    engineRenderer_ = std::make_unique<EngineWorldRenderer>(g);
+    engineRenderer_->LoadMission(m);
+    renderer_ = engineRenderer_.get();
+  }
+  world_ = std::make_unique<World>(*host_, renderer_, m.altitude);
+  step(30);
+  world_->enemies.CreateEnemies(m.enemies);
+  world_->helicopter.position = Vec3{0, 0, 0};
+  step(60);
+  step(70);
+
+  landmarks_.assign(static_cast<std::size_t>(std::max(0, m.landmarkCount)), Landmark{});
+  for (Landmark& l : landmarks_) PlaceLandmark(l, g.RandomBetween(-1000.0f, 0.0f));
+  font_ = s.CreateFont("Verdana", 32.0f);
+  s.FaderTexture("./base/tex/damage.tex");
+  s.FaderClear();
+  s.FaderDuration(0.1f);
+  step(90);
+
+  s.ClearControls();
+  s.AddButton(900, 100, 300, 75, play::ContinueWonId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  s.AddLabel(500, 500, White, "Really quit?");
+  s.AddButton(390, 400, 200, 50, play::YesId, "./base/tex/yes1.tex", "./base/tex/yes2.tex");
+  s.AddButton(610, 400, 200, 50, play::NoId, "./base/tex/no1.tex", "./base/tex/no2.tex");
+  s.AddButton(900, 100, 300, 75, play::ContinueLostId, "./base/tex/continue1.tex",
+              "./base/tex/continue2.tex");
+  s.HideAll();
+  s.SetConsoleOverlay(false);
+
+  if (platform::audio::Listener* listener = g.GetListener()) {
+    using platform::audio::Apply;
+    listener->SetDistanceFactor(1.0f, Apply::Immediate);
+    listener->SetDopplerFactor(0.00001f, Apply::Immediate);
+    listener->SetRolloffFactor(0.00001f, Apply::Immediate);
+  }
+
+  g.SetLoadingProgress(100);
+  g.ApplyFog();
+  g.SetLighting(true, 0xFFFFFFFFu);
+  CountMissiles();
+  if (g.Options().timedemo) g.godMode = 1;
+  return S_OK;
+}
+
+void PlayScene::PlaceLandmark(Landmark& l, float z) {
+  const Mission& m = game_->CurrentMission();
+  l.scale = game_->RandomBetween(m.landmarkMinScale, m.landmarkMaxScale);
+  l.z = z;
+  l.y = static_cast<float>(m.altitude);
+  l.x = game_->RandomBetween(-200.0f, 200.0f);
+  l.rotation = game_->RandomBetween(0.0f, m.landmarkRotation);
+}
+
+void PlayScene::RecycleLandmarks(float z) {
+  for (Landmark& l : landmarks_) {
+    if (z + 20.0f <= l.z) PlaceLandmark(l, z - 1000.0f);
+  }
+}
+
+HRESULT PlayScene::Restore() {
+  game_->SetLighting(true, 0xFFFFFFFFu);
+  game_->ApplyFog();
+  return S_OK;
+}
+
+HRESULT PlayScene::Invalidate() {
+  return S_OK;
+}
+
+void PlayScene::CountMissiles() {
+  hud_.missileCounts = {};
+  for (int kind : game_->missiles) {
+    if (kind >= 0 && kind < 4) ++hud_.missileCounts[static_cast<std::size_t>(kind)];
+  }
+}
+
+void PlayScene::DecideOutcome() {
+  Helicopter& h = world_->helicopter;
+  if (h.armour < 1) {
+    hud_.state = HudState::Lost;
+  } else if (world_->enemies.Count() == 0) {
+    hud_.state = HudState::Won;
+    if (h.EndFlight()) {
+      GameApp& g = *game_;
+      hud_.ammoBonus = g.ammunition * 10;
+      hud_.missileBonus = static_cast<int>(g.missiles.size()) * 100;
+      hud_.killBonus = static_cast<int>(std::trunc(world_->enemies.KillRatio() * 10000.0f));
+      g.credits += hud_.ammoBonus + hud_.missileBonus + hud_.killBonus;
+      hud_.totalCredits = g.credits;
+      g.Screen().FaderTexture("./base/tex/won.tex");
+    }
+  }
+}
+
+void PlayScene::PlaceCamera() {
+  const Helicopter& h = world_->helicopter;
+  const Vec3& p = h.position;
+  Vec3 eye, target;
+  if (game_->cameraMode == 3) {
+    eye = wreckAnchor_;
+    target = p;
+  } else {
+    float e = p.z + 30.0f;
+    if (std::fabs(p.x) > 10.0f) e += (std::fabs(p.x) - 10.0f) * 2.0f;
+    eye = Vec3{0, p.y + 10.0f, e};
+    target = Vec3{0, p.y, p.z - 40.0f};
+  }
+  game_->SetView(eye, target, Vec3{0, 1, 0});
+}
+
+HRESULT PlayScene::Render() {
+  const auto frameStart = std::chrono::steady_clock::now();
+  GameApp& g = *game_;
+  g.OnSceneFrame();
+  if (!world_) return S_OK;
+  Helicopter& h = world_->helicopter;
+  if (g.Options().timedemo) Autopilot();
+
+  DecideOutcome();
+  hud_.armour = std::max(0, h.armour);
+  hud_.paused = g.paused;
+
+  if (platform::audio::Listener* listener = g.GetListener()) {
+    using platform::audio::Apply;
+    listener->SetPosition(h.position, Apply::Deferred);
+    listener->SetVelocity(h.velocity, Apply::Deferred);
+    listener->SetOrientation(Vec3{0, 0, -1}, Vec3{0, 1, 0}, Apply::Deferred);
+    listener->CommitDeferredSettings();
+  }
+
+  if (h.armour < 1 && wreckAnchor_.x == 0 && wreckAnchor_.y == 0 && wreckAnchor_.z == 0) {
+    g.cameraMode = 3;
+    wreckAnchor_ = Vec3{h.position.x, h.position.y + 10.0f, h.position.z + 50.0f};
+  }
+  PlaceCamera();
+  RecycleLandmarks(h.position.z);
+  if (engineRenderer_) {
+    engineRenderer_->DrawBackdrop(g.GetPosition(), static_cast<float>(g.CurrentMission().altitude));
+    engineRenderer_->SetWorldLighting();
+    for (const Landmark& l : landmarks_)
+      engineRenderer_->DrawLandmark(Vec3{l.x, l.y, l.z}, l.scale, l.rotation);
+  }
+  world_->Frame(g.paused, g.cameraMode);
+
+  GameScreen& s = g.Screen();
+  s.Begin2D();
+  s.FaderUpdate();
+  DrawHud();
+  s.DrawGui();
+  s.DrawConsole();
+
+  if (g.Options().timedemo) {
+    const auto now = std::chrono::steady_clock::now();
+    auto& t = g.Timedemo();
+    t.cpuMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
+    if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
+      t.frameMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame_).count());
+    }
+    lastFrame_ = frameStart;
+    if (static_cast<int>(t.cpuMs.size()) >= g.Options().timedemoFrames) g.RequestQuit();
+  }
+  return S_OK;
+}
+
+void PlayScene::DrawHud() {
+  GameApp& g = *game_;
+  GameScreen& s = g.Screen();
+  char buffer[128];
+  if (hud_.paused) {
+    s.DrawText(font_, 400, 720, 0xFF880000u, "Paused!");
+    return;
+  }
+  if (hud_.state == HudState::Won) {
+    s.DrawText(font_, 400, 768, 0xFF0000DDu, "You win!");
+    std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", hud_.ammoBonus);
+    s.DrawText(font_, 300, 620, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", hud_.missileBonus);
+    s.DrawText(font_, 300, 570, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", hud_.killBonus);
+    s.DrawText(font_, 300, 520, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", hud_.totalCredits);
+    s.DrawText(font_, 300, 470, White, buffer);
+    return;
+  }
+  if (hud_.state == HudState::Lost) {
+    s.DrawText(font_, 400, 768, 0xFFDD0000u, "Game Over!");
+    return;
+  }
+  const float f = static_cast<float>(hud_.armour) * 0.01f;
+  std::uint32_t colour;
+  if (g.godMode) {
+    colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
+  } else {
+    colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
+             (static_cast<std::uint32_t>(ColourByte(f)) << 8);
+  }
+  s.DrawQuad(nullptr, 143.0f - 120.0f * (1.0f - f), 981, 210.0f * f, 50, colour);
+  s.DrawQuad("./base/tex/armor.tex", 125, 991, 250, 70, White);
+  std::snprintf(buffer, sizeof buffer, "Ammo: %d", g.ammunition);
+  s.DrawText(font_, 40, 100, White, buffer);
+  std::snprintf(buffer, sizeof buffer, "Credits: $%d", g.credits);
+  s.DrawText(font_, 40, 140, White, buffer);
+  const int selected = g.missiles.empty() ? -1 : g.missiles.front();
+  for (int k = 0; k < 4; ++k) {
+    const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
+    if (count < 1) continue;
+    s.DrawQuad(k == selected ? SelectedIcons[k] : MissileIcons[k], 130, 1080.0f - (k + 2) * 80.0f, 240, 90,
+               White);
+    std::snprintf(buffer, sizeof buffer, "%d", count);
+    s.DrawText(s.ConsoleFont(), 228, 1070.0f - (k + 2) * 80.0f, Black, buffer);
+  }
+}
+
+void PlayScene::SetQuitDialog(bool shown) {
+  GameScreen& s = game_->Screen();
+  s.SetGuiEnabled(shown);
+  s.ShowLabel(play::QuitLabel, shown);
+  s.ShowButton(play::YesId, shown);
+  s.ShowButton(play::NoId, shown);
+}
+
+void PlayScene::SelectNextMissileKind() {
+  auto& list = game_->missiles;
+  if (list.size() < 2) return;
+  const int kind = list.front();
+  for (std::size_t moves = 0; moves < list.size() && list.front() == kind; ++moves) {
+    list.push_back(list.front());
+    list.pop_front();
+  }
+}
+
+void PlayScene::OnAction(int action, int event) {
+  if (!world_) return;
+  GameApp& g = *game_;
+  Helicopter& h = world_->helicopter;
+  const bool pressed = event == INPUT_PRESSED;
+  switch (action) {
+    case 0:
+      if (!g.paused) h.SpeedUp();
+      break;
+    case 1:
+      if (!g.paused) h.StrafeLeft();
+      break;
+    case 2:
+      if (!g.paused) h.SlowDown();
+      break;
+    case 3:
+      if (!g.paused) h.StrafeRight();
+      break;
+    case 5:
+      if (pressed) h.armour -= 5;
+      break;
+    case 6:
+      if (pressed) g.paused = !g.paused;
+      break;
+    case 7:
+      if (pressed && !g.paused) SelectNextMissileKind();
+      break;
+    case 8:
+      if (!g.paused) h.Fire(false);
+      break;
+    case 9:
+      if (pressed && !g.paused) {
+        h.Fire(true);
+        CountMissiles();
+      }
+      break;
+    case play::EscapeAction:
+      if (!pressed) break;
+      if (world_->enemies.Count() > 0) {
+        g.paused = !g.paused;
+        SetQuitDialog(g.paused);
+      } else {
+        g.paused = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayScene::OnCommand(int id) {
+  GameApp& g = *game_;
+  switch (id) {
+    case play::ContinueWonId:
+      ++g.mission;
+      if (g.mission == g.MissionCount()) {
+        g.SetNextScene(std::make_unique<VictoryScene>(game_));
+      } else {
+        g.SetNextScene(std::make_unique<ShopScene>(game_));
+      }
+      break;
+    case play::YesId:
+      g.SetNextScene(std::make_unique<MenuScene>(game_));
+      break;
+    case play::NoId:
+      g.paused = false;
+      SetQuitDialog(false);
+      break;
+    case play::ContinueLostId:
+      g.credits /= 2;
+      g.SetNextScene(std::make_unique<ShopScene>(game_));
+      break;
+    default:
+      break;
+  }
+}
+
+// Timed demos fly on their own: steer towards the nearest enemy ahead and keep the gun firing.
+void PlayScene::Autopilot() {
+  Helicopter& h = world_->helicopter;
+  const Enemy* nearest = nullptr;
+  for (const auto& e : world_->enemies.Enemies()) {
+    if (e->hitPoints > 0 && e->position.z < h.position.z &&
+        (!nearest || e->position.z > nearest->position.z)) {
+      nearest = e.get();
+    }
+  }
+  if (nearest && nearest->position.x < h.position.x - 1) h.StrafeLeft();
+  if (nearest && nearest->position.x > h.position.x + 1) h.StrafeRight();
+  h.Fire(false);
+}
+
+HRESULT PlayScene::Destroy() {
+  if (destroyed_) return S_OK;
+  destroyed_ = true;
+  if (font_ >= 0) game_->Screen().ReleaseFont(font_);
+  font_ = -1;
+  landmarks_.clear();
+  world_.reset();
+  renderer_ = nullptr;
+  engineRenderer_.reset();
+  host_.reset();
+  return S_OK;
+}

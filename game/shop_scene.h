@@ -1,0 +1,66 @@
+// The loadout shop before every mission: the mission's briefing, the four missile kinds with their
+// descriptions, purchases in lots of 1, 10 or 50, and the go button that starts the mission.
+#pragma once
+
+#include <string>
+
+#include "engine/frame/scene.h"
+
+class GameApp;
+
+struct MissileOffer {
+  int buttonId;
+  int kind;
+  int price;
+  const char* normal;
+  const char* highlighted;
+  const char* description;
+};
+
+inline constexpr MissileOffer MissileOffers[4] = {
+    {4, 0, 7500, "./base/tex/missile1.tex", "./base/tex/missile2.tex",
+     "Dumbfire Missile $7,500\nThis missile flies on a straight trajectory\nand explodes after a few "
+     "seconds. "
+     "Strong\npower and fast speed."},
+    {5, 1, 20000, "./base/tex/homer1.tex", "./base/tex/homer2.tex",
+     "Homing Missile $20,000\nThis weapon locks onto an enemy and\nattempts to intercept them. Good "
+     "power\nand "
+     "speed."},
+    {6, 3, 25000, "./base/tex/swarm1.tex", "./base/tex/swarm2.tex",
+     "Swarming Missile $25,000\nThis weapon will fire a cluster of missiles\nwith random trajectories. Weak "
+     "power,\ngood speed, nice coverage."},
+    {7, 2, 50000, "./base/tex/cluster1.tex", "./base/tex/cluster2.tex",
+     "Frag Missile $50,000\nUpon detonation this warhead fires a wall\nof fragments towards oncoming "
+     "enemies.\nVery strong but short range."},
+};
+
+namespace shop {
+inline constexpr int GoId = 3, PurchaseId = 8;
+inline constexpr int QuantityGroup = 1;
+inline constexpr int Quantities[3] = {1, 10, 50};
+inline constexpr char WelcomeText[] =
+    "Select a missile from\nthe left and the description\nwill appear over here along\nwith a purchase "
+    "button.\nALL SALES ARE FINAL!";
+}  // namespace shop
+
+class ShopScene final : public Scene {
+ public:
+  explicit ShopScene(GameApp* game);
+
+  HRESULT Initialize() override;
+  HRESULT Render() override;
+  HRESULT Destroy() override;
+  void OnCommand(int id) override;
+  void OnAction(int action, int event) override;
+
+  void Purchase();
+  const std::string& Description() const { return description_; }
+  int SelectedKind() const { return selectedKind_; }
+
+ private:
+  GameApp* game_;
+  int font_ = -1;
+  std::string description_;
+  int selectedKind_ = 0;
+  int selectedPrice_ = 0;
+};

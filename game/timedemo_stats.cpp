@@ -1,0 +1,44 @@
+// Frame-time statistics.
+#include "game/timedemo_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+FrameStats ComputeFrameStats(std::vector<double> ms) {
+  FrameStats s;
+  s.count = ms.size();
+  if (ms.empty()) return s;
+  std::sort(ms.begin(), ms.end());
+  s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+  const std::size_t n = ms.size();
+  s.median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) * 0.5;
+  // Nearest-rank percentile.
+  const std::size_t rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
+  s.p99 = ms[std::min(n, std::max<std::size_t>(rank, 1)) - 1];
+  s.max = ms.back();
+  s.fps = s.mean > 0 ? 1000.0 / s.mean : 0;
+  return s;
+}
+
+long PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE* out) {
+  const FrameStats f = ComputeFrameStats(r.frameMs);
+  const FrameStats c = ComputeFrameStats(r.cpuMs);
+  std::fprintf(out, "timedemo %gx%g frames=%zu\n", width, height, f.count);
+  std::fprintf(out, "frame ms: mean %.2f median %.2f p99 %.2f max %.2f fps %.1f\n", f.mean, f.median, f.p99,
+               f.max, f.fps);
+  std::fprintf(out, "scene cpu ms: mean %.3f median %.3f p99 %.3f max %.3f\n", c.mean, c.median, c.p99,
+               c.max);
+  std::fprintf(out, "peak memory: %ld KiB\n", PeakMemoryKiB());
+}

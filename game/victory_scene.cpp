@@ -1,0 +1,119 @@
+// The victory scene.
+#include "game/victory_scene.h"
+
+#include <cstdio>
+
+#include "game/game_app.h"
+#include "game/game_screen.h"
+#include "game/menu_scene.h"
+#include "game/particles.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+
+std::string BuildClosingText() {
+  std::string t;
+  t += "Thank you for playing Korvathel!\n";
+  t += "Korvathel (c) The Korvathel team\n";
+  t += "\n";
+  t += "Credits!\n";
+  t += "Programming: The Korvathel team\n";
+  t += "2D Artwork: The Korvathel asset generator\n";
+  t += "3D Models: The Korvathel asset generator\n";
+  t += "Sound Effects: The Korvathel asset generator\n";
+  t += "Special Thanks: Everyone who plays, mods\n";
+  t += std::string(23, ' ') + "and maintains the game\n";
+  t += "\n";
+  t += "Visit the Korvathel project pages for news and new episodes!";
+  return t;
+}
+
+}  // namespace
+
+// The firework's particles need only the clock and random numbers; stores and screen effects are
+// not used by explosions.
+class VictoryScene::Host final : public EngineWorldHost {
+ public:
+  explicit Host(GameApp& game) : EngineWorldHost(game), game_(game) {}
+  int& Credits() override { return game_.credits; }
+  int& Ammunition() override { return game_.ammunition; }
+  bool HasMissile() const override { return false; }
+  int FrontMissile() const override { return -1; }
+  void RemoveFrontMissile() override {}
+  bool GodMode() const override { return false; }
+  bool UnlimitedAmmunition() const override { return false; }
+  void DamageFlash(int) override {}
+  void StartEndOfFlightFade() override {}
+  void ShowButton(int) override {}
+
+ private:
+  GameApp& game_;
+};
+
+VictoryScene::VictoryScene(GameApp* game) : Scene(game), game_(game) {}
+
+VictoryScene::~VictoryScene() {
+  Destroy();
+}
+
+HRESULT VictoryScene::Initialize() {
+  vyrLockGuard lock(*game_);
+  game_->sceneName = "victory";
+  host_ = std::make_unique<Host>(*game_);
+  particles_ = std::make_unique<ParticleSystem>(*host_, nullptr);
+  GameScreen& s = game_->Screen();
+  s.ClearControls();
+  s.FaderTexture("./base/tex/damage.tex");
+  s.FaderOpaque();
+  game_->Bind(1, 0, 0);
+  game_->Bind(28, 0, 0);
+  game_->Bind(57, 0, 0);
+  game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  nextBurst_ = game_->GetMilliseconds();
+  closingText_ = BuildClosingText();
+  return S_OK;
+}
+
+std::string VictoryScene::ScoreLine() const {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "Congratulations, you've won and your score is $%d.", game_->credits);
+  return buffer;
+}
+
+HRESULT VictoryScene::Render() {
+  game_->OnSceneFrame();
+  GameScreen& s = game_->Screen();
+  const std::uint32_t now = game_->GetMilliseconds();
+  if (nextBurst_ < now && particles_) {
+    particles_->AddExplosion(Vec3{game_->RandomBetween(-50, 50), game_->RandomBetween(-50, 50), 0});
+    nextBurst_ = now + 3;
+  }
+  s.Begin2D();
+  s.FaderUpdate();
+  game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  game_->SetLighting(false, 0xFFFFFFFFu);
+  game_->SetDepth(false);
+  if (particles_) particles_->Update(-100.0f, true);
+  s.Begin2D();
+  s.FaderAlpha(90);
+  s.FaderUpdate();
+  s.DrawGui();
+  const int font = s.ConsoleFont();
+  s.DrawText(font, 20, 520, White, closingText_);
+  s.DrawText(font, 500, 950, 0xFF0000FFu, "YOU WIN!");
+  s.DrawText(font, 100, 900, White, ScoreLine());
+  s.FaderAlpha(255);
+  s.DrawConsole();
+  return S_OK;
+}
+
+HRESULT VictoryScene::Destroy() {
+  particles_.reset();
+  host_.reset();
+  return S_OK;
+}
+
+void VictoryScene::OnAction(int action, int) {
+  if (action == 0) game_->SetNextScene(std::make_unique<MenuScene>(game_));
+}

@@ -1,0 +1,37 @@
+// The victory scene after the last mission: a firework of explosions behind the tinted end picture,
+// the congratulation with the final credits as the score, and the closing credits. Escape, Return or
+// Space go back to the title menu.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/frame/scene.h"
+#include "game/engine_world_host.h"
+
+class GameApp;
+class ParticleSystem;
+
+class VictoryScene final : public Scene {
+ public:
+  explicit VictoryScene(GameApp* game);
+  ~VictoryScene() override;
+
+  HRESULT Initialize() override;
+  HRESULT Render() override;
+  HRESULT Destroy() override;
+  void OnAction(int action, int event) override;
+
+  const std::string& ClosingText() const { return closingText_; }
+  std::string ScoreLine() const;
+  const ParticleSystem* Particles() const { return particles_.get(); }
+
+ private:
+  class Host;
+  GameApp* game_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<ParticleSystem> particles_;
+  std::uint32_t nextBurst_ = 0;
+  std::string closingText_;
+};

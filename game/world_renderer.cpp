@@ -1,0 +1,277 @@
+// Drawing of the world objects with the engine's meshes, quads, camera and texture pool.
+#include "game/world_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/world/sky.h"
+#include "game/asset_names.h"
+#include "game/episode.h"
+#include "game/game_app.h"
+#include "game/particles.h"
+#include "platform/gfx/math.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gpu/device.h"
+
+namespace gpu = platform::gpu;
+
+namespace {
+
+constexpr float TracerHalfWidth = 0.05f;
+constexpr float TracerHalfLength = 1.0f;
+constexpr float FlashHalfSize = 1.0f;
+constexpr float ExplosionHalfSize = 6.0f;
+constexpr float GroundHalfSize = 1500.0f;
+constexpr float GroundRepeat = 60.0f;
+constexpr std::uint32_t ExplosionKey = 0xFF000000u;
+
+// Four strip corners (x, y, z, u, v) into a created buffer.
+std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
+  QuadVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = corners[i][0];
+    v[i].y = corners[i][1];
+    v[i].z = corners[i][2];
+    v[i].u = corners[i][3];
+    v[i].v = corners[i][4];
+  }
+  auto buffer = std::make_unique<VertexBuffer>(&app);
+  if (!buffer->Create(4, 2, v)) return nullptr;
+  return buffer;
+}
+
+std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float halfHeight) {
+  const float c[4][5] = {{-halfWidth, halfHeight, 0, 0, 0},
+                         {halfWidth, halfHeight, 0, 1, 0},
+                         {-halfWidth, -halfHeight, 0, 0, 1},
+                         {halfWidth, -halfHeight, 0, 1, 1}};
+  return MakeQuad(app, c);
+}
+
+std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeat) {
+  const float c[4][5] = {{-halfWidth, 0, -halfLength, 0, 0},
+                         {halfWidth, 0, -halfLength, repeat, 0},
+                         {-halfWidth, 0, halfLength, 0, repeat},
+                         {halfWidth, 0, halfLength, repeat, repeat}};
+  return MakeQuad(app, c);
+}
+
+}  // namespace
+
+EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
+  flatBullet_ = FlatQuad(app, TracerHalfWidth, TracerHalfLength, 1.0f);
+  uprightBullet_ = UprightQuad(app, TracerHalfWidth, TracerHalfLength);
+  flash_ = UprightQuad(app, FlashHalfSize, FlashHalfSize);
+  particle_ = UprightQuad(app, 0.5f, 0.5f);
+  ground_ = FlatQuad(app, GroundHalfSize, GroundHalfSize, GroundRepeat);
+}
+
+EngineWorldRenderer::~EngineWorldRenderer() = default;
+
+vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path) {
+  if (!tried) {
+    tried = true;
+    auto mesh = std::make_unique<vyrMesh>(&app_);
+    if (mesh->Load(path, asset::TexturePath)) {
+      slot = std::move(mesh);
+    } else {
+      app_.Item(std::string("Model not drawn, it could not be loaded: ") + path);
+    }
+  }
+  return slot.get();
+}
+
+int EngineWorldRenderer::Texture(int& slot, const char* path, std::uint32_t colourKey) {
+  if (slot < 0 && app_.GetDevice())
+    slot = colourKey ? app_.LoadTexture(path, colourKey, 0) : app_.LoadTexture(path);
+  return slot;
+}
+
+void EngineWorldRenderer::DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world) {
+  app_.SetVertexFormat(QuadVertexFormat);
+  app_.SetWorld(world);
+  buffer.SetTexture(texture);
+  buffer.Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::LoadMission(const Mission& mission) {
+  if (!app_.GetDevice()) return;
+  if (!mission.skyTexture.empty()) {
+    sky_ = std::make_unique<vyrSkyBox>(&app_);
+    const int sky = app_.LoadTexture(mission.skyTexture.c_str());
+    for (int face = 0; face < vyrSkyBox::FaceCount; ++face) sky_->SetFaceTexture(face, sky);
+  }
+  if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str());
+  landmarkPath_ = mission.landmarkModel;
+  landmarkTried_ = landmarkPath_.empty();
+}
+
+void EngineWorldRenderer::DrawBackdrop(const Vec3& eye, float groundHeight) {
+  if (!app_.GetDevice()) return;
+  SetLighting(false);
+  if (sky_) {
+    sky_->FollowCamera(eye.x, eye.y, eye.z);
+    for (int face = 0; face < vyrSkyBox::FaceCount; ++face) sky_->DrawFace(face);
+  }
+  if (ground_ && groundTexture_ >= 0) {
+    // The ground moves with the eye in whole texture repeats so its pattern stays put.
+    const float step = 2.0f * GroundHalfSize / GroundRepeat;
+    const Vec3 at{std::floor(eye.x / step) * step, groundHeight, std::floor(eye.z / step) * step};
+    SetCulling(Culling::None);
+    DrawQuad(*ground_, groundTexture_, platform::gfx::MatrixTranslation(at.x, at.y, at.z));
+    SetCulling(Culling::CounterClockwise);
+  }
+}
+
+void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation) {
+  vyrMesh* mesh = Model(landmark_, landmarkTried_, landmarkPath_.c_str());
+  if (!mesh) return;
+  app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
+                platform::gfx::MatrixTranslation(position.x, position.y, position.z));
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::SetCulling(Culling culling) {
+  gpu::CullMode mode = gpu::CullMode::None;
+  if (culling == Culling::Clockwise) mode = gpu::CullMode::Cw;
+  if (culling == Culling::CounterClockwise) mode = gpu::CullMode::Ccw;
+  app_.SetCullMode(static_cast<std::uint32_t>(mode));
+}
+
+void EngineWorldRenderer::SetLighting(bool on) {
+  if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::Lighting, on ? 1 : 0);
+}
+
+void EngineWorldRenderer::SetWorldLighting() {
+  app_.SetLighting(true, 0xFF000000u);
+  gpu::Light light;
+  light.type = gpu::LightType::Directional;
+  light.diffuse = ColorValue{1, 1, 1, 1};
+  light.direction = Vec3{0, -1, 0};
+  app_.PlaceLight(0, light);
+  app_.EnableLight(0, true);
+}
+
+bool EngineWorldRenderer::IsVisible(const Vec3& position) {
+  return app_.vyrCamera::IsVisible(position);
+}
+
+bool EngineWorldRenderer::HelicopterLoaded() {
+  return Model(helicopter_, helicopterTried_, asset::HelicopterModel) != nullptr;
+}
+
+int EngineWorldRenderer::HelicopterSubsetCount() {
+  return HelicopterLoaded() ? helicopter_->GetMaterialCount() : 0;
+}
+
+void EngineWorldRenderer::DrawHelicopterSubset(int subset, const Matrix& world) {
+  if (!HelicopterLoaded() || subset < 0 || subset >= helicopter_->GetMaterialCount()) return;
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  // One material and its part of the model; the whole model when it has a single material.
+  const Material& material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
+  app_.SetWorld(world);
+  d->SetFvf(MeshVertexFormat);
+  ApplyMaterial(TargetOf(&app_), material);
+  if (platform::gfx::Mesh* mesh = helicopter_->GetMesh())
+    mesh->DrawSubset(static_cast<std::uint32_t>(subset));
+  ++drawn_;
+}
+
+int EngineWorldRenderer::HelicopterFaceCount() {
+  return HelicopterLoaded() ? static_cast<int>(helicopter_->GetFaceCount()) : 0;
+}
+
+void EngineWorldRenderer::DrawMuzzleFlash(const Matrix& world) {
+  if (flash_) DrawQuad(*flash_, Texture(flashTexture_, asset::MuzzleFlash), world);
+}
+
+void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
+  if (kind < 0 || kind >= static_cast<int>(enemies_.size())) return;
+  const auto k = static_cast<std::size_t>(kind);
+  vyrMesh* mesh = Model(enemies_[k], enemiesTried_[k], asset::EnemyModels[k]);
+  if (!mesh) return;
+  app_.SetWorld(world);
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::DrawBullet(bool flat, const Matrix& world) {
+  VertexBuffer* quad = flat ? flatBullet_.get() : uprightBullet_.get();
+  if (quad) DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+}
+
+void EngineWorldRenderer::DrawMissile(const Matrix& world) {
+  vyrMesh* mesh = Model(missile_, missileTried_, asset::MissileModel);
+  if (!mesh) return;
+  app_.SetWorld(world);
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::BeginParticles(bool flat) {
+  app_.SetVertexFormat(QuadVertexFormat);
+  SetCulling(Culling::None);
+  SetLighting(false);
+  if (!flat) {
+    if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::FogEnable, 0);
+  }
+}
+
+void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
+  if (!particle_) return;
+  static constexpr const char* Paths[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
+  const int index = texture >= 0 && texture < 3 ? texture : 0;
+  void* memory = particle_->Lock(0, 0);
+  if (memory) {
+    auto* v = static_cast<QuadVertex*>(memory);
+    for (int i = 0; i < 4; ++i) v[i].color = colour;
+    particle_->Unlock();
+  }
+  DrawQuad(*particle_, Texture(smokeTextures_[static_cast<std::size_t>(index)], Paths[index]), world);
+}
+
+void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
+                                        const Vec3& position) {
+  if (!particle_) return;
+  const int sheet = std::clamp(texture - FirstExplosionTexture, 0, 3);
+  const int cell = std::clamp(frame, 0, 15);
+  const float u0 = static_cast<float>(cell % 4) * 0.25f, v0 = static_cast<float>(cell / 4) * 0.25f;
+  void* memory = particle_->Lock(0, 0);
+  if (memory) {
+    auto* v = static_cast<QuadVertex*>(memory);
+    const float uv[4][2] = {{u0, v0}, {u0 + 0.25f, v0}, {u0, v0 + 0.25f}, {u0 + 0.25f, v0 + 0.25f}};
+    for (int i = 0; i < 4; ++i) {
+      v[i].color = colour;
+      v[i].u = uv[i][0];
+      v[i].v = uv[i][1];
+    }
+    particle_->Unlock();
+  }
+  const Matrix world = platform::gfx::MatrixScaling(2 * ExplosionHalfSize, 2 * ExplosionHalfSize, 1) *
+                       platform::gfx::MatrixRotationZ(rotation) * app_.MakeBillboard(position);
+  DrawQuad(*particle_,
+           Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
+                   ExplosionKey),
+           world);
+  // Back to the full texture for smoke.
+  if (void* back = particle_->Lock(0, 0)) {
+    auto* v = static_cast<QuadVertex*>(back);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      v[i].u = uv[i][0];
+      v[i].v = uv[i][1];
+    }
+    particle_->Unlock();
+  }
+}
+
+void EngineWorldRenderer::EndParticles(bool flat) {
+  if (!flat) app_.ApplyFog();
+  SetCulling(Culling::CounterClockwise);
+  SetLighting(true);
+}
