@@ -330,7 +330,9 @@ TEST(DynamicMesh, AnimationFollowedByItselfLoopsForever) {
     ASSERT_EQ(mesh.Update(), 2);
     if (mesh.GetBlendFactor() < last) ++wraps;
     last = mesh.GetBlendFactor();
-    if (step > 5) EXPECT_EQ(mesh.GetCurrentAnimation(), 1);
+    if (step > 5) {
+      EXPECT_EQ(mesh.GetCurrentAnimation(), 1);
+    }
   }
   EXPECT_GE(wraps, 20);  // 2.6 s of 100 ms blends
 }
