@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +88,11 @@ struct LimitCase {
   bool accepted;
 };
 
+// Names the case by its numbers; the default would print the record's raw bytes, padding included.
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << "limit " << c.limit << ", length " << c.length << (c.accepted ? ", accepted" : ", refused");
+}
+
 class FrameDecoderLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(FrameDecoderLimits, RefusesLengthsAboveTheLimit) {
@@ -109,7 +116,11 @@ TEST_P(FrameDecoderLimits, RefusesLengthsAboveTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Cases, FrameDecoderLimits,
                          ::testing::Values(LimitCase{100, 100, true}, LimitCase{100, 101, false},
                                            LimitCase{0, 0, true}, LimitCase{0, 1, false},
-                                           LimitCase{65535, 65535, true}, LimitCase{1000000, 65535, true}));
+                                           LimitCase{65535, 65535, true}, LimitCase{1000000, 65535, true}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) {
+                           return "Limit" + std::to_string(info.param.limit) + "Length" +
+                                  std::to_string(info.param.length);
+                         });
 
 TEST(FrameDecoder, StaysFailedAfterARefusedLengthUntilReset) {
   FrameDecoder decoder(10);
