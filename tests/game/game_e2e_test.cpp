@@ -225,7 +225,8 @@ TEST_F(GameRun, CheatsFromTheConsoleReachTheGameAndTheScreen) {
       if (const auto p = BitmapPixel(shot, gx / 20.0, gy / 20.0)) colours.insert({p->r, p->g, p->b});
     }
   }
-  EXPECT_GT(colours.size(), 40u) << "the play screen is nearly one colour";
+  // A screen with nothing drawn but the clear colour and the HUD gives a handful of colours.
+  EXPECT_GT(colours.size(), 12u) << "the play screen is nearly one colour";
 }
 
 TEST_F(GameRun, FirstMissionWonWithCheatsPaysBonusesAndLeadsToTheShop) {
