@@ -10,37 +10,35 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/types.h"
 #include "platform/system/math_types.h"
 #include "platform/system/result.h"
 
 namespace platform::gfx {
 
-// Pixel format codes (historical values).
-inline constexpr std::uint32_t FormatUnknown = 0;
-inline constexpr std::uint32_t FormatR8G8B8 = 20;
-inline constexpr std::uint32_t FormatA8R8G8B8 = 21;
-inline constexpr std::uint32_t FormatX8R8G8B8 = 22;
-inline constexpr std::uint32_t FormatR5G6B5 = 23;
-inline constexpr std::uint32_t FormatX1R5G5B5 = 24;
-inline constexpr std::uint32_t FormatA1R5G5B5 = 25;
-inline constexpr std::uint32_t FormatA4R4G4B4 = 26;
-inline constexpr std::uint32_t FormatA8 = 28;
-inline constexpr std::uint32_t FormatA8B8G8R8 = 32;
-inline constexpr std::uint32_t FormatX8B8G8R8 = 33;
+// Pixel format codes: the device's, plus the few that only image files carry.
+inline constexpr std::uint32_t FormatUnknown = gpu::fmt::Unknown;
+inline constexpr std::uint32_t FormatR8G8B8 = gpu::fmt::R8G8B8;
+inline constexpr std::uint32_t FormatA8R8G8B8 = gpu::fmt::A8R8G8B8;
+inline constexpr std::uint32_t FormatX8R8G8B8 = gpu::fmt::X8R8G8B8;
+inline constexpr std::uint32_t FormatR5G6B5 = gpu::fmt::R5G6B5;
+inline constexpr std::uint32_t FormatX1R5G5B5 = gpu::fmt::X1R5G5B5;
+inline constexpr std::uint32_t FormatA1R5G5B5 = gpu::fmt::A1R5G5B5;
+inline constexpr std::uint32_t FormatA4R4G4B4 = gpu::fmt::A4R4G4B4;
+inline constexpr std::uint32_t FormatA8 = gpu::fmt::A8;
+inline constexpr std::uint32_t FormatA8B8G8R8 = gpu::fmt::A8B8G8R8;
+inline constexpr std::uint32_t FormatX8B8G8R8 = gpu::fmt::X8B8G8R8;
 inline constexpr std::uint32_t FormatA16B16G16R16 = 36;
 inline constexpr std::uint32_t FormatP8 = 41;
-inline constexpr std::uint32_t FormatL8 = 50;
-inline constexpr std::uint32_t FormatA8L8 = 51;
+inline constexpr std::uint32_t FormatL8 = gpu::fmt::L8;
+inline constexpr std::uint32_t FormatA8L8 = gpu::fmt::A8L8;
 inline constexpr std::uint32_t FormatL16 = 81;
-inline constexpr std::uint32_t FourCc(char a, char b, char c, char d) {
-  return std::uint32_t(std::uint8_t(a)) | (std::uint32_t(std::uint8_t(b)) << 8) |
-         (std::uint32_t(std::uint8_t(c)) << 16) | (std::uint32_t(std::uint8_t(d)) << 24);
-}
-inline constexpr std::uint32_t FormatDxt1 = FourCc('D', 'X', 'T', '1');
-inline constexpr std::uint32_t FormatDxt2 = FourCc('D', 'X', 'T', '2');
-inline constexpr std::uint32_t FormatDxt3 = FourCc('D', 'X', 'T', '3');
-inline constexpr std::uint32_t FormatDxt4 = FourCc('D', 'X', 'T', '4');
-inline constexpr std::uint32_t FormatDxt5 = FourCc('D', 'X', 'T', '5');
+inline constexpr std::uint32_t FourCc(char a, char b, char c, char d) { return gpu::MakeFourCC(a, b, c, d); }
+inline constexpr std::uint32_t FormatDxt1 = gpu::fmt::Dxt1;
+inline constexpr std::uint32_t FormatDxt2 = gpu::fmt::Dxt2;
+inline constexpr std::uint32_t FormatDxt3 = gpu::fmt::Dxt3;
+inline constexpr std::uint32_t FormatDxt4 = gpu::fmt::Dxt4;
+inline constexpr std::uint32_t FormatDxt5 = gpu::fmt::Dxt5;
 
 // Resource types and image file formats reported in the image information (historical values; GIF had
 // no code of its own, it gets the next free one).

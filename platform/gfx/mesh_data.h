@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/types.h"
 #include "platform/system/math_types.h"
 
 namespace platform::gfx {
@@ -27,9 +28,9 @@ inline constexpr std::uint32_t FvfTexCountMask = 0xF00;
 inline constexpr std::uint32_t FvfTexCountShift = 8;
 inline constexpr std::uint32_t FvfTex1 = 0x100;
 // The engine's three vertex layouts.
-inline constexpr std::uint32_t FvfMeshVertex = 0x112;  // position, normal, u, v
-inline constexpr std::uint32_t FvfTextVertex = 0x142;  // position, colour, u, v
-inline constexpr std::uint32_t FvfQuadVertex = 0x152;  // position, normal, colour, u, v
+inline constexpr std::uint32_t FvfMeshVertex = gpu::fvf::MeshVertex;  // position, normal, u, v
+inline constexpr std::uint32_t FvfTextVertex = gpu::fvf::TextVertex;  // position, colour, u, v
+inline constexpr std::uint32_t FvfQuadVertex = gpu::fvf::QuadVertex;  // position, normal, colour, u, v
 
 inline constexpr std::uint32_t NoNeighbour = 0xFFFFFFFFu;
 
