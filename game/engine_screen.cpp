@@ -133,7 +133,9 @@ void EngineScreen::DrawGui() {
   TextRenderer* text = Renderer(-1);
   if (text) {
     for (const Label& l : labels) {
-      if (l.shown) text->Draw(l.x, l.y, l.colour, l.text);
+      if (!l.shown) continue;
+      text->Draw(l.x, l.y, l.colour, l.text);
+      texts.push_back({-1, l.x, l.y, l.colour, l.text});
     }
   }
   // Radio buttons hang down from their top-left corner, their picture from the GUI atlas.
@@ -142,7 +144,10 @@ void EngineScreen::DrawGui() {
     if (!r.shown) continue;
     const float* cell = r.selected ? RadioOnCell : RadioOffCell;
     DrawRect(atlas, r.x * sx, r.y * sy, (r.x + r.width) * sx, (r.y - r.height) * sy, cell, White);
-    if (text && !r.text.empty()) text->Draw(r.x + r.width + 15.0f, r.y, White, r.text);
+    if (text && !r.text.empty()) {
+      text->Draw(r.x + r.width + 15.0f, r.y, White, r.text);
+      texts.push_back({-1, r.x + r.width + 15.0f, r.y, White, r.text});
+    }
   }
   // The cursor's picture hangs below and right of its hot spot.
   if (IsGuiEnabled()) {

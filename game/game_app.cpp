@@ -2,6 +2,7 @@
 #include "game/game_app.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "game/control_board.h"
@@ -44,6 +45,12 @@ GameApp::GameApp(std::string path, GameOptions options)
     static_cast<vyrPCount&>(*this) = vyrPCount(counter);
   }
   if (!options_.scriptPath.empty()) script_ = LoadInputScript(options_.scriptPath);
+  const bool repeatable = !options_.scriptPath.empty() || options_.timedemo;
+  if (options_.seed || repeatable) {
+    const std::uint32_t seed = options_.seed.value_or(1);
+    GetRandom().Seed(seed);
+    std::srand(seed);
+  }
 }
 
 GameApp::~GameApp() {
@@ -248,6 +255,17 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       std::fflush(stdout);
       break;
     }
+    case ScriptAction::Texts:
+      if (const auto* board = dynamic_cast<const ControlBoard*>(screen_.get())) {
+        for (const ControlBoard::Text& t : board->texts) {
+          std::string line = "text " + t.text;
+          for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, " | ");
+          Item(line);
+          std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+      }
+      break;
     case ScriptAction::Quit:
       RequestQuit();
       break;

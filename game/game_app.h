@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,17 @@ struct GameOptions {
   bool timedemo = false;    // fly a mission on autopilot and measure frame times
   int timedemoMission = 0;
   int timedemoFrames = 600;
-  int width = 0, height = 0;  // 0 keeps the settings' resolution
+  int width = 0, height = 0;  // windowed back buffer size; 0 keeps the desktop's
+  // Seed of the engine's generators; scripted runs and timed demos use 1 unless one is given, a
+  // plain game seeds from the system.
+  std::optional<std::uint32_t> seed;
 };
 
 // What the play scene measured in a timed demo, for the program to print.
 struct TimedemoResult {
   std::vector<double> frameMs;  // whole frames, from one scene frame to the next
-  std::vector<double> cpuMs;    // the scene's own simulation and submission work
+  std::vector<double> cpuMs;    // the main thread's processor time over those frames
+  std::vector<double> sceneMs;  // the scene's own frame: simulation, culling, state and submission
 };
 
 class GameApp : public VYR {

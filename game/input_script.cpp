@@ -83,9 +83,10 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string
     if (line.empty()) return why = "no text", false;
     e.text = std::string(line);
     out.push_back(e);
-  } else if (what == "shot" || what == "report" || what == "quit") {
+  } else if (what == "shot" || what == "report" || what == "texts" || what == "quit") {
     e.action = what == "shot"     ? ScriptAction::Shot
                : what == "report" ? ScriptAction::Report
+               : what == "texts"  ? ScriptAction::Texts
                                   : ScriptAction::Quit;
     if (!NextWord(line).empty()) return why = "unexpected argument", false;
     out.push_back(e);

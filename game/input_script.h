@@ -8,6 +8,8 @@
 //   text <characters>       typed characters (the rest of the line)
 //   console <command line>  a line run by the console as if typed there and entered
 //   shot                    screenshot             report            the game state to the log and stdout
+//   texts                   every text the last frame drew on the screen, a "text ..." line each, to
+//                           the log and stdout (line feeds within a text shown as " | ")
 //   quit                    end the program
 #pragma once
 
@@ -16,7 +18,7 @@
 #include <string>
 #include <vector>
 
-enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Quit, Console };
+enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Texts, Quit, Console };
 
 struct ScriptEvent {
   std::uint64_t frame = 0;

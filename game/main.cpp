@@ -5,8 +5,12 @@
 //   --timedemo           fly a mission on autopilot and print frame-time statistics
 //   --mission N          the timed demo's mission (default 0)
 //   --frames N           the timed demo's frame count (default 600)
+//   --resolution WxH     a windowed back buffer of W x H pixels instead of the desktop's size
+//   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
+//                        given), so that a run repeats exactly
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +26,19 @@ bool ToInt(const char* text, int& out) {
   const char* end = text + std::strlen(text);
   const auto [p, ec] = std::from_chars(text, end, out);
   return ec == std::errc() && p == end;
+}
+
+// "WxH" with both sides from 64 to 8192.
+bool ParseResolution(const char* text, int& width, int& height) {
+  const char* x = std::strchr(text, 'x');
+  if (!x) return false;
+  const std::string w(text, x);
+  int wv = 0, hv = 0;
+  if (!ToInt(w.c_str(), wv) || !ToInt(x + 1, hv)) return false;
+  if (wv < 64 || hv < 64 || wv > 8192 || hv > 8192) return false;
+  width = wv;
+  height = hv;
+  return true;
 }
 
 bool ParseOptions(int argc, char** argv, GameOptions& o) {
@@ -41,6 +58,11 @@ bool ParseOptions(int argc, char** argv, GameOptions& o) {
       ++i;
     } else if (a == "--frames" && hasValue && ToInt(argv[i + 1], n) && n > 0) {
       o.timedemoFrames = n;
+      ++i;
+    } else if (a == "--resolution" && hasValue && ParseResolution(argv[i + 1], o.width, o.height)) {
+      ++i;
+    } else if (a == "--seed" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+      o.seed = static_cast<std::uint32_t>(n);
       ++i;
     } else {
       std::fprintf(stderr, "Korvathel: unknown or incomplete option '%s'\n", argv[i]);
@@ -68,6 +90,7 @@ int main(int argc, char** argv) {
 
   {
     GameApp game(std::string(DefaultEpisodePath), options);
+    game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
     if (Succeeded(game.Initialize(record))) game.MainLoop(game.MakeFirstScene());
     if (options.timedemo) PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
   }

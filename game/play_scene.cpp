@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 
 #include "game/game_app.h"
@@ -25,6 +26,14 @@ constexpr const char* MissileIcons[4] = {"./base/tex/missile1.tex", "./base/tex/
                                          "./base/tex/cluster1.tex", "./base/tex/swarm1.tex"};
 constexpr const char* SelectedIcons[4] = {"./base/tex/missile2.tex", "./base/tex/homer2.tex",
                                           "./base/tex/cluster2.tex", "./base/tex/swarm2.tex"};
+
+// Processor time of the calling thread: the main thread's own work, without the rasteriser's
+// threads.
+double ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 std::uint8_t ColourByte(float c) {
   if (c >= 1) return 255;
@@ -223,6 +232,7 @@ void PlayScene::PlaceCamera() {
 
 HRESULT PlayScene::Render() {
   const auto frameStart = std::chrono::steady_clock::now();
+  const double frameCpuStart = ThreadCpuMilliseconds();
   GameApp& g = *game_;
   g.OnSceneFrame();
   if (!world_) return S_OK;
@@ -265,12 +275,14 @@ HRESULT PlayScene::Render() {
   if (g.Options().timedemo) {
     const auto now = std::chrono::steady_clock::now();
     auto& t = g.Timedemo();
-    t.cpuMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
+    t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
     if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
       t.frameMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame_).count());
+      t.cpuMs.push_back(frameCpuStart - lastFrameCpu_);
     }
     lastFrame_ = frameStart;
-    if (static_cast<int>(t.cpuMs.size()) >= g.Options().timedemoFrames) g.RequestQuit();
+    lastFrameCpu_ = frameCpuStart;
+    if (static_cast<int>(t.sceneMs.size()) >= g.Options().timedemoFrames) g.RequestQuit();
   }
   return S_OK;
 }

@@ -105,4 +105,5 @@ class PlayScene final : public Scene {
   int font_ = -1;
   bool destroyed_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};
+  double lastFrameCpu_ = 0;
 };

@@ -34,11 +34,13 @@ long PeakMemoryKiB() {
 
 void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE* out) {
   const FrameStats f = ComputeFrameStats(r.frameMs);
-  const FrameStats c = ComputeFrameStats(r.cpuMs);
   std::fprintf(out, "timedemo %gx%g frames=%zu\n", width, height, f.count);
   std::fprintf(out, "frame ms: mean %.2f median %.2f p99 %.2f max %.2f fps %.1f\n", f.mean, f.median, f.p99,
                f.max, f.fps);
-  std::fprintf(out, "scene cpu ms: mean %.3f median %.3f p99 %.3f max %.3f\n", c.mean, c.median, c.p99,
-               c.max);
+  const auto line = [out](const char* what, const FrameStats& s) {
+    std::fprintf(out, "%s ms: mean %.3f median %.3f p99 %.3f max %.3f\n", what, s.mean, s.median, s.p99, s.max);
+  };
+  line("main thread cpu", ComputeFrameStats(r.cpuMs));
+  line("scene work", ComputeFrameStats(r.sceneMs));
   std::fprintf(out, "peak memory: %ld KiB\n", PeakMemoryKiB());
 }

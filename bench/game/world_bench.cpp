@@ -1,11 +1,19 @@
-// Simulation cost of a crowded play frame: 300 enemies, 2,000 bullets, 200 missiles and 3,000
-// particles, stepped headless without drawing.
+// Cost of a crowded play frame: 300 enemies, 2,000 bullets, 200 missiles and 3,000 particles, stepped
+// headless without drawing, and stepped and drawn on the GL device (off-screen, presented) with the
+// last mission's sky, ground and models.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "game/game_app.h"
 #include "game/headless_host.h"
 #include "game/world.h"
+#include "game/world_renderer.h"
+#include "platform/gpu/device.h"
 
 namespace {
 
@@ -13,8 +21,8 @@ struct Crowd {
   int enemies = 300, bullets = 2000, missiles = 200, particles = 3000;
 };
 
-std::unique_ptr<World> Populate(HeadlessHost& host, const Crowd& crowd) {
-  auto world = std::make_unique<World>(host, nullptr, -100);
+std::unique_ptr<World> Populate(HeadlessHost& host, const Crowd& crowd, WorldRenderer* renderer = nullptr) {
+  auto world = std::make_unique<World>(host, renderer, -100);
   for (int i = 0; i < crowd.enemies; ++i) {
     const float x = static_cast<float>(i % 21) * 5 - 50;
     world->enemies.CreateEnemy(i % 6, {x, 0, -400.0f - 12.0f * i});
@@ -85,6 +93,85 @@ void CrowdedHitTest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * crowd.enemies * (crowd.bullets + crowd.missiles));
 }
 BENCHMARK(CrowdedHitTest)->Unit(benchmark::kMicrosecond);
+
+// A started game (device, sound off) in a temporary folder holding the staged base files.
+struct StartedGame {
+  StartedGame() {
+    dir = std::filesystem::temp_directory_path() / ("korvathel_world_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir / "base",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(dir);
+    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
+    game = std::make_unique<GameApp>();
+    // The timed demo's two sizes; the first one unless the environment asks for the larger.
+    const bool large = std::getenv("KORVATHEL_BENCH_LARGE") != nullptr;
+    game->SetWindowedBackBuffer(large ? 1280 : 800, large ? 1024 : 600);
+    InitRecord record;
+    record.caption = "Korvathel World Bench " + std::to_string(::getpid());
+    record.sound = false;
+    ok = game->Initialize(record) == S_OK && game->GetDevice() != nullptr && game->MissionCount() > 0;
+  }
+  ~StartedGame() {
+    game.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<GameApp> game;
+  bool ok = false;
+};
+
+// The crowd stepped and drawn as the play scene does: backdrop, world, presented. Real time is the
+// whole frame including the software rasteriser's threads; CPU time is this thread's work:
+// simulation, culling, state changes and submission.
+void CrowdedWorldFrameDrawn(benchmark::State& state) {
+  StartedGame started;
+  if (!started.ok) {
+    state.SkipWithError("the game did not start with a device");
+    return;
+  }
+  GameApp& g = *started.game;
+  g.mission = g.MissionCount() - 1;
+  EngineWorldRenderer renderer(g);
+  renderer.LoadMission(g.CurrentMission());
+  g.ApplyFog();
+  Crowd crowd;
+  HeadlessHost host(1, 1000.0 / 60);
+  host.godMode = true;
+  platform::gpu::Device* d = g.GetDevice();
+  std::unique_ptr<World> world;
+  int frame = 0;
+  std::size_t bullets = 0, particles = 0;
+  const int drawnBefore = renderer.DrawnObjects();
+  for (auto _ : state) {
+    if (frame++ % 30 == 0) {
+      state.PauseTiming();
+      world = Populate(host, crowd, &renderer);
+      state.ResumeTiming();
+    }
+    d->Clear(0, nullptr, platform::gpu::clear::Target | platform::gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
+    d->BeginScene();
+    g.SetView(Vec3{0, 10, 30}, Vec3{0, 0, -40}, Vec3{0, 1, 0});
+    g.ApplyView();
+    renderer.DrawBackdrop(g.GetPosition(), -100);
+    renderer.SetWorldLighting();
+    world->Frame(false);
+    d->EndScene();
+    d->Present();
+    host.Advance();
+    bullets += world->bullets.Bullets().size();
+    particles += world->particles.Particles().size();
+  }
+  state.counters["bullets"] =
+      benchmark::Counter(static_cast<double>(bullets), benchmark::Counter::kAvgIterations);
+  state.counters["particles"] =
+      benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
+  state.counters["objects_drawn"] = benchmark::Counter(static_cast<double>(renderer.DrawnObjects() - drawnBefore),
+                                                       benchmark::Counter::kAvgIterations);
+  state.counters["width"] = g.GetWidth();
+}
+BENCHMARK(CrowdedWorldFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace
 

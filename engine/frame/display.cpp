@@ -229,8 +229,9 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   }
 
   gpu::PresentParameters p;
-  p.backBufferWidth = fullScreen_ ? mode.width : desktop.width;
-  p.backBufferHeight = fullScreen_ ? mode.height : desktop.height;
+  const bool sized = !fullScreen_ && windowedWidth_ > 0 && windowedHeight_ > 0;
+  p.backBufferWidth = fullScreen_ ? mode.width : sized ? windowedWidth_ : desktop.width;
+  p.backBufferHeight = fullScreen_ ? mode.height : sized ? windowedHeight_ : desktop.height;
   p.backBufferFormat = fullScreen_ ? backBufferFormat_ : desktop.format;
   p.backBufferCount = 1;
   p.multiSampleType = useAA_ ? static_cast<gpu::MultiSampleType>(samples_) : gpu::MultiSampleNone;

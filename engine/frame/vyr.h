@@ -155,6 +155,12 @@ class VYR : public vyrLog,
   bool HasDot3() const { return dot3_; }
   void SetClearColour(std::uint32_t argb) { clearColour_ = argb; }
   void SetClearTarget(bool on) { clearTarget_ = on; }
+  // A windowed back buffer of this size instead of the desktop's (0 keeps the desktop size); set
+  // before Initialize. Measured runs use it to compare resolutions on one machine.
+  void SetWindowedBackBuffer(unsigned width, unsigned height) {
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+  }
   std::uint64_t GetRaiseRequestCount() const { return raiseRequests_; }
 
   // ---- Screen layout: positions authored for 1280 x 1024 ----
@@ -268,6 +274,7 @@ class VYR : public vyrLog,
   std::atomic<bool> switchPending_{false};
   bool deviceLost_ = false;
   bool fullScreen_ = true;
+  unsigned windowedWidth_ = 0, windowedHeight_ = 0;
   bool immediatePresentation_ = true;
   bool clearTarget_ = true;
   std::uint32_t clearColour_ = 0xFF000000u;

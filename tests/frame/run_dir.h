@@ -66,6 +66,8 @@ class RunDir {
     if (::chdir(dir_.Path().c_str()) != 0) ::_exit(126);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (err >= 0) ::dup2(err, 2);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) ::dup2(out, 1);
     std::vector<std::string> store{program};
     store.insert(store.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -1,18 +1,21 @@
 // The Korvathel program played by an input script in a temporary run directory, on the real device
-// (llvmpipe, off-screen), the real OpenAL null device and real input events: buying missiles, flying,
-// quitting from play with Escape and yes, a new game, rebinding an action in the options, and what
-// the log and the settings file hold afterwards.
+// (llvmpipe, off-screen), the real OpenAL null device and real input events: buying missiles, winning
+// a mission, losing one and continuing, quitting from play with Escape and yes, a new game, rebinding
+// an action in the options, the whole campaign to the victory scene, the timed demo, and what the
+// log, the screen texts and the settings file hold afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "tests/frame/run_dir.h"
 
@@ -21,17 +24,35 @@ namespace {
 namespace fs = std::filesystem;
 
 struct State {
-  std::string scene;
-  int credits = -1, missiles = -1, mission = -1, fog = -1, paused = -1;
+  std::string scene, kinds;
+  int credits = -1, ammo = -1, missiles = -1, mission = -1, fog = -1, paused = -1;
   int god = -1, madammo = -1, moolah = -1;
+  // The screen texts of the frame before, when the script asked for them right after the report.
+  std::vector<std::string> texts;
+
+  bool Shows(const std::string& text) const {
+    for (const std::string& t : texts)
+      if (t == text) return true;
+    return false;
+  }
+  // The number after "$" in the shown text that starts with the prefix, or -1.
+  int Amount(const std::string& prefix) const {
+    for (const std::string& t : texts) {
+      if (t.rfind(prefix, 0) == 0 && t.size() > prefix.size() && t[prefix.size()] == '$')
+        return std::stoi(t.substr(prefix.size() + 1));
+    }
+    return -1;
+  }
 };
 
-// The "state ..." lines the script's report events printed, in order.
+// The "state ..." lines the script's report events printed, in order, each with the "text ..." lines
+// that follow it.
 std::vector<State> States(const std::string& out) {
   std::vector<State> states;
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line)) {
+    if (line.rfind("text ", 0) == 0 && !states.empty()) states.back().texts.push_back(line.substr(5));
     if (line.rfind("state ", 0) != 0) continue;
     State s;
     std::istringstream words(line.substr(6));
@@ -41,6 +62,8 @@ std::vector<State> States(const std::string& out) {
       const std::string key = w.substr(0, eq), value = w.substr(eq + 1);
       if (key == "scene") s.scene = value;
       if (key == "credits") s.credits = std::stoi(value);
+      if (key == "ammo") s.ammo = std::stoi(value);
+      if (key == "kinds") s.kinds = value;
       if (key == "missiles") s.missiles = std::stoi(value);
       if (key == "mission") s.mission = std::stoi(value);
       if (key == "fog") s.fog = std::stoi(value);
@@ -54,11 +77,11 @@ std::vector<State> States(const std::string& out) {
   return states;
 }
 
-// The "state ..." lines of the log's items.
+// The "state ..." and "text ..." lines of the log's items.
 std::vector<State> LoggedStates(const std::string& log) {
   std::string reports;
   for (const std::string& line : frame_test::LogLines(log)) {
-    if (line.rfind("state ", 0) == 0) reports += line + "\n";
+    if (line.rfind("state ", 0) == 0 || line.rfind("text ", 0) == 0) reports += line + "\n";
   }
   return States(reports);
 }
@@ -103,8 +126,9 @@ class GameRun : public ::testing::Test {
                "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n"
                "Setup=vyrConfig\nEXE=Korvathel\n");
   }
-  int Play(const std::string& script) {
-    dir_.Write("script.txt", script);
+  // Plays the script with a 20 ms frame unless other options are given; the program's exit status.
+  int Play(const std::string& script, std::vector<std::string> options = {"--frame-ms", "20"}) {
+    if (!script.empty()) dir_.Write("script.txt", script);
     // The game runs one instance per user; runs of these tests in parallel take turns.
     const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
                             O_CREAT | O_RDWR | O_CLOEXEC, 0600);
@@ -115,57 +139,139 @@ class GameRun : public ::testing::Test {
         if (fd >= 0) ::close(fd);
       }
     } unlock{lock};
-    return frame_test::RunDir::Wait(dir_.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                                               {"--script", "script.txt", "--frame-ms", "20"}, {}),
-                                    300);
+    if (!script.empty()) {
+      options.insert(options.begin(), "script.txt");
+      options.insert(options.begin(), "--script");
+    }
+    return frame_test::RunDir::Wait(dir_.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel", options, {}),
+                                    480);
   }
   frame_test::RunDir dir_;
 };
 
-TEST_F(GameRun, BuyFlyQuitNewGameRebindAndSave) {
+// Twenty-two presses of Self Destruct, one every 6 frames (the action repeats at most every 100 ms).
+std::string SelfDestructTaps(int from) {
+  std::string taps;
+  for (int k = 0; k < 22; ++k) taps += std::to_string(from + 6 * k) + " tap 63\n";
+  return taps;
+}
+
+// No cheats: missiles bought, the first mission won by holding speed and the gun, the second lost by
+// self destruction and continued at half the credits, play left with Escape and yes, a new game, the
+// options changed and saved.
+TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
   const std::string script =
       "5 report\n"
       "10 point 650 310\n12 click 0\n"  // new game
       "30 report\n"
-      "32 point 250 712\n34 click 0\n"   // homing missile
+      "32 point 250 862\n34 click 0\n"   // dumbfire missile
       "40 point 716 453\n42 click 0\n"   // 10 missiles
       "46 point 1087 420\n48 click 0\n"  // purchase
+      "55 shot\n"                        // Shot.bmp: the shop
       "60 report\n"
-      "62 point 1150 100\n64 click 0\n"  // go
+      "62 point 1120 125\n64 click 0\n"  // go
       "90 report\n"
-      "100 shot\n"
-      "150 tap 1\n"  // Escape: "Really quit?"
-      "160 report\n"
-      "162 point 490 425\n164 click 0\n"  // yes
-      "190 report\n"
-      "192 point 650 205\n194 click 0\n"                                  // options
-      "200 key 16 down\n200 point 740 775\n202 click 0\n206 key 16 up\n"  // rebind Speed Up to Q
-      "210 point 995 595\n212 click 0\n"                                  // Vertex Fog
-      "216 point 950 125\n218 click 0\n"                                  // save
-      "230 report\n"
-      "232 point 650 100\n234 click 0\n";  // quit
-  ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
-  // The script's reports go to the log as items too.
+      "100 key 17 down\n110 button 0 down\n"  // full speed, gun held down
+      "300 click 1\n400 click 1\n"            // two missiles
+      "450 report\n"
+      "460 shot\n"  // Shot0.bmp: in flight
+      "1400 report\n1400 texts\n"
+      "1401 shot\n"  // Shot1.bmp: the mission won
+      "1402 button 0 up\n1404 key 17 up\n"
+      "1410 point 1120 125\n1412 click 0\n"  // continue
+      "1440 report\n"
+      "1450 click 0\n"  // go: the second mission
+      "1480 report\n" +
+      SelfDestructTaps(1500) +
+      "1690 report\n1690 texts\n"
+      "1691 shot\n"         // Shot2.bmp: the mission lost
+      "1700 click 0\n"      // continue
+      "1730 report\n"
+      "1740 click 0\n"      // go: the second mission again
+      "1770 report\n"
+      "1780 tap 1\n"        // Escape: "Really quit?"
+      "1790 report\n1790 texts\n"
+      "1792 point 490 425\n1794 click 0\n"  // yes
+      "1820 report\n"
+      "1822 point 650 310\n1824 click 0\n"  // new game
+      "1850 report\n"
+      "1852 tap 1\n"  // Escape: back to the title
+      "1880 report\n"
+      "1882 point 650 205\n1884 click 0\n"                                // options
+      "1890 shot\n"                                                       // Shot3.bmp: the options
+      "1892 key 16 down\n1892 point 740 775\n1894 click 0\n1898 key 16 up\n"  // rebind Speed Up to Q
+      "1900 point 995 595\n1902 click 0\n"                                // Vertex Fog
+      "1906 point 950 125\n1908 click 0\n"                                // save
+      "1920 report\n"
+      "1922 point 650 100\n1924 click 0\n";  // quit
+  ASSERT_EQ(Play(script, {"--frame-ms", "20", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
-  std::string reports;
-  for (const std::string& line : frame_test::LogLines(log)) {
-    if (line.rfind("state ", 0) == 0) reports += line + "\n";
-  }
-  const std::vector<State> s = States(reports);
-  ASSERT_EQ(s.size(), 7u) << reports;
-  EXPECT_EQ(s[0].scene, "menu");
-  EXPECT_EQ(s[0].credits, 200000);
-  EXPECT_EQ(s[1].scene, "shop");
-  EXPECT_EQ(s[2].credits, 0);  // 10 homing missiles at 20,000
-  EXPECT_EQ(s[2].missiles, 10);
-  EXPECT_EQ(s[3].scene, "play");
-  EXPECT_EQ(s[3].mission, 0);
-  EXPECT_EQ(s[4].paused, 1);
-  EXPECT_EQ(s[5].scene, "menu");
-  EXPECT_EQ(s[5].credits, 200000);
-  EXPECT_EQ(s[5].missiles, 0);
-  EXPECT_EQ(s[6].fog, 2);
-  EXPECT_TRUE(dir_.Exists("Shot.bmp"));
+  const std::vector<State> s = LoggedStates(log);
+  ASSERT_EQ(s.size(), 16u) << log;
+  const State &title = s[0], &shop = s[1], &bought = s[2], &flying = s[3], &fired = s[4], &won = s[5],
+              &shop2 = s[6], &second = s[7], &lost = s[8], &shop2Again = s[9], &secondAgain = s[10],
+              &asking = s[11], &leftPlay = s[12], &newGame = s[13], &backToTitle = s[14], &saved = s[15];
+  EXPECT_EQ(title.scene, "menu");
+  EXPECT_EQ(title.credits, 200000);
+
+  EXPECT_EQ(shop.scene, "shop");
+  EXPECT_EQ(bought.credits, 200000 - 10 * 7500);
+  EXPECT_EQ(bought.missiles, 10);
+  EXPECT_EQ(bought.kinds, "10,0,0,0");
+
+  EXPECT_EQ(flying.scene, "play");
+  EXPECT_EQ(flying.mission, 0);
+  EXPECT_EQ(flying.ammo, 2000);
+  EXPECT_EQ(fired.missiles, 8);
+
+  // Won: the HUD shows the bonuses, which are the ammunition, the rockets left and the kill ratio,
+  // and the credits are the total it shows.
+  EXPECT_TRUE(won.Shows("You win!")) << log;
+  EXPECT_EQ(won.Amount("Ammo Bonus: "), won.ammo * 10);
+  EXPECT_EQ(won.Amount("Rocket Bonus: "), 8 * 100);
+  const int killBonus = won.Amount("Kill Ratio Bonus: ");
+  EXPECT_GT(killBonus, 0);
+  EXPECT_LE(killBonus, 10000);
+  EXPECT_EQ(won.Amount("Total Credits: "), won.credits);
+  // Kills paid during the flight on top of the bonuses.
+  EXPECT_GT(won.credits, bought.credits + won.ammo * 10 + 800 + killBonus);
+
+  EXPECT_EQ(shop2.scene, "shop");
+  EXPECT_EQ(shop2.mission, 1);
+  EXPECT_EQ(shop2.credits, won.credits);
+  EXPECT_EQ(second.scene, "play");
+  EXPECT_EQ(second.mission, 1);
+  EXPECT_EQ(second.ammo, std::min(won.ammo + 2000, 4000));
+
+  EXPECT_TRUE(lost.Shows("Game Over!")) << log;
+  EXPECT_EQ(lost.mission, 1);
+  EXPECT_EQ(shop2Again.scene, "shop");
+  EXPECT_EQ(shop2Again.mission, 1);
+  EXPECT_EQ(shop2Again.credits, lost.credits / 2);
+  EXPECT_EQ(shop2Again.missiles, 8);
+  EXPECT_EQ(secondAgain.scene, "play");
+  EXPECT_EQ(secondAgain.mission, 1);
+
+  EXPECT_EQ(asking.paused, 1);
+  EXPECT_TRUE(asking.Shows("Really quit?")) << log;
+  EXPECT_TRUE(asking.Shows("Paused!")) << log;
+  EXPECT_EQ(leftPlay.scene, "menu");
+
+  EXPECT_EQ(newGame.scene, "shop");
+  EXPECT_EQ(newGame.credits, 200000);
+  EXPECT_EQ(newGame.missiles, 0);
+  EXPECT_EQ(newGame.mission, 0);
+  EXPECT_EQ(backToTitle.scene, "menu");
+  EXPECT_EQ(saved.scene, "menu");
+  EXPECT_EQ(saved.fog, 2);
+
+  // In flight the armour bar is drawn full and green at its place on the HUD (centred at 143, 981 of
+  // the 1280 x 1024 screen, y up).
+  const std::optional<Rgb> bar = BitmapPixel(dir_.Read("Shot0.bmp"), 150.0 / 1280.0, 1.0 - 981.0 / 1024.0);
+  ASSERT_TRUE(bar.has_value()) << "no readable screenshot in flight";
+  EXPECT_GT(bar->g, 150);
+  EXPECT_LT(bar->r, 100);
+  for (const char* shot : {"Shot.bmp", "Shot1.bmp", "Shot2.bmp", "Shot3.bmp"}) EXPECT_TRUE(dir_.Exists(shot)) << shot;
 
   const std::string cfg = dir_.Read("vyr.cfg");
   EXPECT_NE(cfg.find("IsSetup=1"), std::string::npos) << cfg;
@@ -173,6 +279,65 @@ TEST_F(GameRun, BuyFlyQuitNewGameRebindAndSave) {
   for (const char* kept : {"ACTION1=30", "ACTION4=46", "ACTION8=256", "ACTION9=257", "Fog=2"}) {
     EXPECT_NE(cfg.find(kept), std::string::npos) << kept << "\n" << cfg;
   }
+}
+
+// With god mode and unlimited ammunition, every mission flown at full speed with the gun held; one
+// click at the spot shared by the won mission's Continue and the shop's Go every 100 frames moves on.
+TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
+  dir_.Write("vyr.cfg",
+             "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n"
+             "Setup=vyrConfig\nEXE=Korvathel\n[Korvathel]\nCheats=1\n");
+  std::string script = "5 console godmode\n6 console madammo\n10 point 650 310\n12 click 0\n20 key 17 down\n";
+  int frame = 40;
+  for (; frame < 6800; frame += 100) {
+    const std::string f = std::to_string(frame);
+    script += f + " report\n" + f + " point 1120 125\n" + std::to_string(frame + 1) + " click 0\n" +
+              std::to_string(frame + 5) + " button 0 down\n" + std::to_string(frame + 95) + " button 0 up\n";
+  }
+  script += std::to_string(frame) + " report\n" + std::to_string(frame) + " texts\n" +
+            std::to_string(frame + 1) + " shot\n" + std::to_string(frame + 2) + " tap 1\n" +
+            std::to_string(frame + 20) + " report\n" + std::to_string(frame + 22) + " quit\n";
+  ASSERT_EQ(Play(script, {"--frame-ms", "40", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
+  const std::string log = dir_.Read("output.html");
+  const std::vector<State> s = LoggedStates(log);
+  ASSERT_GE(s.size(), 3u);
+
+  // Every mission was flown, in order, and each paid something.
+  std::vector<int> flown;
+  std::vector<int> creditsAtStart;
+  for (const State& st : s) {
+    if (st.scene == "play" && (flown.empty() || flown.back() != st.mission)) {
+      flown.push_back(st.mission);
+      creditsAtStart.push_back(st.credits);
+    }
+  }
+  EXPECT_EQ(flown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (std::size_t k = 1; k < creditsAtStart.size(); ++k) EXPECT_GT(creditsAtStart[k], creditsAtStart[k - 1]);
+
+  const State& end = s[s.size() - 2];
+  EXPECT_EQ(end.scene, "victory");
+  EXPECT_EQ(end.mission, 6);
+  EXPECT_TRUE(end.Shows("YOU WIN!")) << log;
+  EXPECT_TRUE(end.Shows("Congratulations, you've won and your score is $" + std::to_string(end.credits) + "."))
+      << log;
+  EXPECT_GT(end.credits, creditsAtStart.back());
+  EXPECT_EQ(s.back().scene, "menu") << "Escape leaves the victory scene for the title";
+  EXPECT_TRUE(dir_.Exists("Shot.bmp"));
+}
+
+// The timed demo flies the last mission on its own and prints its statistics; bad options are refused.
+TEST_F(GameRun, TimedDemoPrintsFrameStatisticsAtTheAskedResolution) {
+  ASSERT_EQ(Play("", {"--timedemo", "--mission", "5", "--frames", "40", "--resolution", "320x240"}), 0)
+      << dir_.Read("stderr.txt");
+  const std::string out = dir_.Read("stdout.txt");
+  EXPECT_NE(out.find("timedemo 320x240 frames=39\n"), std::string::npos) << out;
+  for (const char* line : {"\nframe ms: mean ", "\nmain thread cpu ms: mean ", "\nscene work ms: mean ",
+                           "\npeak memory: "}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  }
+  const std::vector<std::vector<std::string>> refused = {
+      {"--resolution", "10x10"}, {"--resolution", "800"}, {"--frames", "0"}, {"--seed", "-1"}, {"--mystery"}};
+  for (const auto& options : refused) EXPECT_EQ(Play("", options), 2) << options[0];
 }
 
 TEST_F(GameRun, CheatsFromTheConsoleReachTheGameAndTheScreen) {

@@ -25,7 +25,8 @@ TEST(InputScript, ReadsEveryKindOfEvent) {
       "16 shot\n"
       "17 report\r\n"
       "18 quit\n"
-      "19 console  godmode \n");
+      "19 console  godmode \n"
+      "20 texts\n");
   ASSERT_TRUE(s.error.empty()) << s.error;
   const std::vector<ScriptEvent> expected = {
       {10, ScriptAction::Key, 57, 1, ""},      {11, ScriptAction::Key, 57, 0, ""},
@@ -33,6 +34,7 @@ TEST(InputScript, ReadsEveryKindOfEvent) {
       {14, ScriptAction::Point, 650, 310, ""}, {15, ScriptAction::Text, 0, 0, "jumpto 3"},
       {16, ScriptAction::Shot, 0, 0, ""},      {17, ScriptAction::Report, 0, 0, ""},
       {18, ScriptAction::Quit, 0, 0, ""},      {19, ScriptAction::Console, 0, 0, "godmode"},
+      {20, ScriptAction::Texts, 0, 0, ""},
   };
   EXPECT_EQ(s.events, expected);
 }
