@@ -284,9 +284,9 @@ std::string GameApp::DescribeState() const {
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
-      "paused=%d god=%d madammo=%d moolah=%d",
+      "paused=%d god=%d madammo=%d moolah=%d armour=%d",
       static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
       kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
-      unlimitedCredits);
+      unlimitedCredits, armour);
   return buffer;
 }

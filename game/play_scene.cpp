@@ -10,6 +10,7 @@
 #include "game/game_app.h"
 #include "game/game_screen.h"
 #include "game/menu_scene.h"
+#include "game/pilot.h"
 #include "game/shop_scene.h"
 #include "game/victory_scene.h"
 #include "game/world.h"
@@ -237,10 +238,11 @@ HRESULT PlayScene::Render() {
   g.OnSceneFrame();
   if (!world_) return S_OK;
   Helicopter& h = world_->helicopter;
-  if (g.Options().timedemo) Autopilot();
+  if (g.Options().timedemo) pilot_.Fly(*world_);
 
   DecideOutcome();
   hud_.armour = std::max(0, h.armour);
+  g.armour = hud_.armour;
   hud_.paused = g.paused;
 
   if (platform::audio::Listener* listener = g.GetListener()) {
@@ -258,10 +260,12 @@ HRESULT PlayScene::Render() {
   PlaceCamera();
   RecycleLandmarks(h.position.z);
   if (engineRenderer_) {
-    engineRenderer_->DrawBackdrop(g.GetPosition(), static_cast<float>(g.CurrentMission().altitude));
+    engineRenderer_->DrawSky(g.GetPosition());
+    engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
+    // The landmarks are lit by the world's light, as everything in the world is.
     engineRenderer_->SetWorldLighting();
     for (const Landmark& l : landmarks_)
-      engineRenderer_->DrawLandmark(Vec3{l.x, l.y, l.z}, l.scale, l.rotation);
+      engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
   }
   world_->Frame(g.paused, g.cameraMode);
 
@@ -431,24 +435,10 @@ void PlayScene::OnCommand(int id) {
   }
 }
 
-// Timed demos fly on their own: steer towards the nearest enemy ahead and keep the gun firing.
-void PlayScene::Autopilot() {
-  Helicopter& h = world_->helicopter;
-  const Enemy* nearest = nullptr;
-  for (const auto& e : world_->enemies.Enemies()) {
-    if (e->hitPoints > 0 && e->position.z < h.position.z &&
-        (!nearest || e->position.z > nearest->position.z)) {
-      nearest = e.get();
-    }
-  }
-  if (nearest && nearest->position.x < h.position.x - 1) h.StrafeLeft();
-  if (nearest && nearest->position.x > h.position.x + 1) h.StrafeRight();
-  h.Fire(false);
-}
-
 HRESULT PlayScene::Destroy() {
   if (destroyed_) return S_OK;
   destroyed_ = true;
+  game_->armour = -1;
   if (font_ >= 0) game_->Screen().ReleaseFont(font_);
   font_ = -1;
   landmarks_.clear();

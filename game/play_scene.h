@@ -10,6 +10,7 @@
 
 #include "engine/frame/scene.h"
 #include "game/engine_world_host.h"
+#include "game/pilot.h"
 
 class EngineWorldRenderer;
 class GameApp;
@@ -90,7 +91,6 @@ class PlayScene final : public Scene {
   void PlaceLandmark(Landmark& landmark, float z);
   void PlaceCamera();
   void DrawHud();
-  void Autopilot();
   void SetQuitDialog(bool shown);
 
   GameApp* game_;
@@ -104,6 +104,7 @@ class PlayScene final : public Scene {
   Hud hud_;
   int font_ = -1;
   bool destroyed_ = false;
+  Pilot pilot_;  // flies timed demos
   std::chrono::steady_clock::time_point lastFrame_{};
   double lastFrameCpu_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -23,8 +24,15 @@ constexpr float TracerHalfWidth = 0.05f;
 constexpr float TracerHalfLength = 1.0f;
 constexpr float FlashHalfSize = 1.0f;
 constexpr float ExplosionHalfSize = 6.0f;
-constexpr float GroundHalfSize = 1500.0f;
-constexpr float GroundRepeat = 60.0f;
+// The floor strip: 3000 units across, 100 along, the floor texture repeated 75 times across and
+// twice along.
+constexpr float GroundHalfWidth = 1500.0f;
+constexpr float GroundStripLength = 100.0f;
+constexpr float GroundRepeatAcross = 75.0f;
+constexpr float GroundRepeatAlong = 2.0f;
+constexpr int GroundStrips = 30;
+// The sky box's face that shows the mission's sky.
+constexpr int SkyFace = 2;
 constexpr std::uint32_t ExplosionKey = 0xFF000000u;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
@@ -50,22 +58,23 @@ std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float h
   return MakeQuad(app, c);
 }
 
-std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeat) {
+std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeatAcross,
+                                       float repeatAlong) {
   const float c[4][5] = {{-halfWidth, 0, -halfLength, 0, 0},
-                         {halfWidth, 0, -halfLength, repeat, 0},
-                         {-halfWidth, 0, halfLength, 0, repeat},
-                         {halfWidth, 0, halfLength, repeat, repeat}};
+                         {halfWidth, 0, -halfLength, repeatAcross, 0},
+                         {-halfWidth, 0, halfLength, 0, repeatAlong},
+                         {halfWidth, 0, halfLength, repeatAcross, repeatAlong}};
   return MakeQuad(app, c);
 }
 
 }  // namespace
 
 EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
-  flatBullet_ = FlatQuad(app, TracerHalfWidth, TracerHalfLength, 1.0f);
+  flatBullet_ = FlatQuad(app, TracerHalfWidth, TracerHalfLength, 1.0f, 1.0f);
   uprightBullet_ = UprightQuad(app, TracerHalfWidth, TracerHalfLength);
   flash_ = UprightQuad(app, FlashHalfSize, FlashHalfSize);
   particle_ = UprightQuad(app, 0.5f, 0.5f);
-  ground_ = FlatQuad(app, GroundHalfSize, GroundHalfSize, GroundRepeat);
+  ground_ = FlatQuad(app, GroundHalfWidth, GroundStripLength * 0.5f, GroundRepeatAcross, GroundRepeatAlong);
 }
 
 EngineWorldRenderer::~EngineWorldRenderer() = default;
@@ -101,28 +110,31 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
   if (!app_.GetDevice()) return;
   if (!mission.skyTexture.empty()) {
     sky_ = std::make_unique<vyrSkyBox>(&app_);
-    const int sky = app_.LoadTexture(mission.skyTexture.c_str());
-    for (int face = 0; face < vyrSkyBox::FaceCount; ++face) sky_->SetFaceTexture(face, sky);
+    sky_->SetFaceTexture(SkyFace, app_.LoadTexture(mission.skyTexture.c_str(), 0, 1));
   }
-  if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str());
+  if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str(), 0, 9);
   landmarkPath_ = mission.landmarkModel;
   landmarkTried_ = landmarkPath_.empty();
 }
 
-void EngineWorldRenderer::DrawBackdrop(const Vec3& eye, float groundHeight) {
-  if (!app_.GetDevice()) return;
+void EngineWorldRenderer::DrawSky(const Vec3& eye) {
+  if (!app_.GetDevice() || !sky_) return;
   SetLighting(false);
-  if (sky_) {
-    sky_->FollowCamera(eye.x, eye.y, eye.z);
-    for (int face = 0; face < vyrSkyBox::FaceCount; ++face) sky_->DrawFace(face);
-  }
-  if (ground_ && groundTexture_ >= 0) {
-    // The ground moves with the eye in whole texture repeats so its pattern stays put.
-    const float step = 2.0f * GroundHalfSize / GroundRepeat;
-    const Vec3 at{std::floor(eye.x / step) * step, groundHeight, std::floor(eye.z / step) * step};
-    SetCulling(Culling::None);
-    DrawQuad(*ground_, groundTexture_, platform::gfx::MatrixTranslation(at.x, at.y, at.z));
-    SetCulling(Culling::CounterClockwise);
+  sky_->FollowCamera(eye.x, eye.y, eye.z);
+  sky_->DrawFace(SkyFace);
+}
+
+void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
+  if (!ground_ || groundTexture_ < 0) return;
+  // Thirty strips of 100 units from just behind the helicopter forward.
+  const int first = static_cast<int>(std::trunc(std::fabs(helicopterZ + 20.0f) * 0.01f));
+  // The sky face leaves lighting on; the floor quad's normal is not meant for the light above, so
+  // the floor is drawn unlit in its texture's colours (and fogged). Both sides are drawn.
+  SetLighting(false);
+  SetCulling(Culling::None);
+  for (int i = first; i < first + GroundStrips; ++i) {
+    DrawQuad(*ground_, groundTexture_,
+             platform::gfx::MatrixTranslation(0, altitude - 5.0f, -GroundStripLength * static_cast<float>(i)));
   }
 }
 
@@ -148,10 +160,18 @@ void EngineWorldRenderer::SetLighting(bool on) {
 
 void EngineWorldRenderer::SetWorldLighting() {
   app_.SetLighting(true, 0xFF000000u);
+  // A white light from straight above that also lights every face with its full ambient colour.
   gpu::Light light;
   light.type = gpu::LightType::Directional;
-  light.diffuse = ColorValue{1, 1, 1, 1};
+  light.diffuse = ColorValue{1, 1, 1, 0};
+  light.specular = ColorValue{0, 0, 0, 0};
+  light.ambient = ColorValue{1, 1, 1, 0};
+  light.position = Vec3{0, 50, 0};
   light.direction = Vec3{0, -1, 0};
+  light.range = 100;
+  light.falloff = 10;
+  light.attenuation0 = 1;
+  light.theta = light.phi = std::numbers::pi_v<float>;
   app_.PlaceLight(0, light);
   app_.EnableLight(0, true);
 }

@@ -23,8 +23,10 @@ class EngineWorldRenderer final : public WorldRenderer {
 
   // The mission's sky box, ground and landmark model.
   void LoadMission(const Mission& mission);
-  // Sky, then the ground at its height centred under the eye.
-  void DrawBackdrop(const Vec3& eye, float groundHeight);
+  // The sky's face around the eye.
+  void DrawSky(const Vec3& eye);
+  // The floor strips below the mission's altitude, from just behind the helicopter forward.
+  void DrawGround(float helicopterZ, float altitude);
   // The mission's landmark model scaled, turned about y and placed.
   void DrawLandmark(const Vec3& position, float scale, float rotation);
 

@@ -154,8 +154,8 @@ void CrowdedWorldFrameDrawn(benchmark::State& state) {
     d->BeginScene();
     g.SetView(Vec3{0, 10, 30}, Vec3{0, 0, -40}, Vec3{0, 1, 0});
     g.ApplyView();
-    renderer.DrawBackdrop(g.GetPosition(), -100);
-    renderer.SetWorldLighting();
+    renderer.DrawSky(g.GetPosition());
+    renderer.DrawGround(0, -100);
     world->Frame(false);
     d->EndScene();
     d->Present();

@@ -271,6 +271,20 @@ TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
   ASSERT_TRUE(bar.has_value()) << "no readable screenshot in flight";
   EXPECT_GT(bar->g, 150);
   EXPECT_LT(bar->r, 100);
+  // The first mission's grass floor fills the lower right of the screen and its day sky the upper
+  // right: most samples there are green or blue first.
+  const std::string flight = dir_.Read("Shot0.bmp");
+  int grass = 0, sky = 0, samples = 0;
+  for (int gy = 0; gy < 5; ++gy) {
+    for (int gx = 0; gx < 8; ++gx) {
+      ++samples;
+      const double x = 0.55 + 0.05 * gx;
+      if (const auto p = BitmapPixel(flight, x, 0.78 + 0.04 * gy); p && p->g > p->r && p->g > p->b) ++grass;
+      if (const auto p = BitmapPixel(flight, x, 0.02 + 0.04 * gy); p && p->b > p->r && p->b > p->g) ++sky;
+    }
+  }
+  EXPECT_GT(grass * 4, samples * 3) << "the floor is not drawn in its texture's colours";
+  EXPECT_GT(sky * 4, samples * 3) << "the sky is not drawn";
   for (const char* shot : {"Shot.bmp", "Shot1.bmp", "Shot2.bmp", "Shot3.bmp"}) EXPECT_TRUE(dir_.Exists(shot)) << shot;
 
   const std::string cfg = dir_.Read("vyr.cfg");
