@@ -104,7 +104,8 @@ class PlayScene final : public Scene {
   Hud hud_;
   int font_ = -1;
   bool destroyed_ = false;
-  Pilot pilot_;  // flies timed demos
+  // Flies timed demos: onto the enemies at full speed with the gun held.
+  Pilot pilot_{PilotStyle{.steer = true, .fullSpeed = true, .missiles = false}};
   std::chrono::steady_clock::time_point lastFrame_{};
   double lastFrameCpu_ = 0;
 };

@@ -73,7 +73,6 @@ EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
   flatBullet_ = FlatQuad(app, TracerHalfWidth, TracerHalfLength, 1.0f, 1.0f);
   uprightBullet_ = UprightQuad(app, TracerHalfWidth, TracerHalfLength);
   flash_ = UprightQuad(app, FlashHalfSize, FlashHalfSize);
-  particle_ = UprightQuad(app, 0.5f, 0.5f);
   ground_ = FlatQuad(app, GroundHalfWidth, GroundStripLength * 0.5f, GroundRepeatAcross, GroundRepeatAlong);
 }
 
@@ -240,57 +239,68 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
   if (!flat) {
     if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::FogEnable, 0);
   }
+  particleTexture_ = -1;
+  particleBatch_.clear();
 }
 
 void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
-  if (!particle_) return;
   static constexpr const char* Paths[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
   const int index = texture >= 0 && texture < 3 ? texture : 0;
-  void* memory = particle_->Lock(0, 0);
-  if (memory) {
-    auto* v = static_cast<QuadVertex*>(memory);
-    for (int i = 0; i < 4; ++i) v[i].color = colour;
-    particle_->Unlock();
-  }
-  DrawQuad(*particle_, Texture(smokeTextures_[static_cast<std::size_t>(index)], Paths[index]), world);
+  static constexpr float Uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  AddParticle(Texture(smokeTextures_[static_cast<std::size_t>(index)], Paths[index]), colour, world, Uv);
 }
 
 void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
                                         const Vec3& position) {
-  if (!particle_) return;
   const int sheet = std::clamp(texture - FirstExplosionTexture, 0, 3);
   const int cell = std::clamp(frame, 0, 15);
   const float u0 = static_cast<float>(cell % 4) * 0.25f, v0 = static_cast<float>(cell / 4) * 0.25f;
-  void* memory = particle_->Lock(0, 0);
-  if (memory) {
-    auto* v = static_cast<QuadVertex*>(memory);
-    const float uv[4][2] = {{u0, v0}, {u0 + 0.25f, v0}, {u0, v0 + 0.25f}, {u0 + 0.25f, v0 + 0.25f}};
-    for (int i = 0; i < 4; ++i) {
-      v[i].color = colour;
-      v[i].u = uv[i][0];
-      v[i].v = uv[i][1];
-    }
-    particle_->Unlock();
-  }
+  const float uv[4][2] = {{u0, v0}, {u0 + 0.25f, v0}, {u0, v0 + 0.25f}, {u0 + 0.25f, v0 + 0.25f}};
   const Matrix world = platform::gfx::MatrixScaling(2 * ExplosionHalfSize, 2 * ExplosionHalfSize, 1) *
                        platform::gfx::MatrixRotationZ(rotation) * app_.MakeBillboard(position);
-  DrawQuad(*particle_,
-           Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
-                   ExplosionKey),
-           world);
-  // Back to the full texture for smoke.
-  if (void* back = particle_->Lock(0, 0)) {
-    auto* v = static_cast<QuadVertex*>(back);
-    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-      v[i].u = uv[i][0];
-      v[i].v = uv[i][1];
-    }
-    particle_->Unlock();
+  AddParticle(Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
+                      ExplosionKey),
+              colour, world, uv);
+}
+
+// Particles are unit quads placed by their own matrices. Their corners are placed here and collected,
+// so that every run of particles with one texture is one draw; the order of the particles, and so
+// their blending, stays as given.
+void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matrix& world,
+                                      const float (&uv)[4][2]) {
+  if (texture != particleTexture_) FlushParticles();
+  particleTexture_ = texture;
+  static constexpr float Corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  QuadVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 at = platform::gfx::Vec3TransformCoord(Vec3{Corners[i][0], Corners[i][1], 0}, world);
+    v[i].x = at.x;
+    v[i].y = at.y;
+    v[i].z = at.z;
+    v[i].color = colour;
+    v[i].u = uv[i][0];
+    v[i].v = uv[i][1];
   }
+  // Two triangles with the strip's corner order.
+  for (const int k : {0, 1, 2, 2, 1, 3}) particleBatch_.push_back(v[k]);
+  ++drawn_;
+}
+
+void EngineWorldRenderer::FlushParticles() {
+  if (particleBatch_.empty()) return;
+  gpu::Device* d = app_.GetDevice();
+  if (d) {
+    app_.SetWorld(platform::gfx::MatrixIdentity());
+    app_.vyrTexPool::SetTexture(particleTexture_, 0);
+    d->SetFvf(QuadVertexFormat);
+    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList, static_cast<std::uint32_t>(particleBatch_.size() / 3),
+                       particleBatch_.data(), sizeof(QuadVertex));
+  }
+  particleBatch_.clear();
 }
 
 void EngineWorldRenderer::EndParticles(bool flat) {
+  FlushParticles();
   if (!flat) app_.ApplyFog();
   SetCulling(Culling::CounterClockwise);
   SetLighting(true);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/vertex_buffer.h"
 #include "game/world_host.h"
 
 class GameApp;
-class VertexBuffer;
 class vyrMesh;
 class vyrSkyBox;
 struct Mission;
@@ -57,6 +57,8 @@ class EngineWorldRenderer final : public WorldRenderer {
   vyrMesh* Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path);
   int Texture(int& slot, const char* path, std::uint32_t colourKey = 0);
   void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
+  void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
+  void FlushParticles();
 
   GameApp& app_;
   std::unique_ptr<vyrMesh> helicopter_, missile_, landmark_;
@@ -65,9 +67,12 @@ class EngineWorldRenderer final : public WorldRenderer {
   std::array<bool, 6> enemiesTried_{};
   std::string landmarkPath_;
   std::unique_ptr<vyrSkyBox> sky_;
-  std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, particle_, ground_;
+  std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, ground_;
   int bulletTexture_ = -1, flashTexture_ = -1, groundTexture_ = -1;
   std::array<int, 3> smokeTextures_{-1, -1, -1};
   std::array<int, 4> explosionTextures_{-1, -1, -1, -1};
   int drawn_ = 0;
+  // Particle corners of one texture waiting to be drawn together.
+  std::vector<QuadVertex> particleBatch_;
+  int particleTexture_ = -1;
 };
