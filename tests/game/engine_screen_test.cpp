@@ -5,38 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "game/game_app.h"
+#include "tests/game/staged_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A temporary working directory holding the staged base files and a settings file.
-class StagedDir {
- public:
-  StagedDir() : previous_(fs::current_path()) {
-    path_ = fs::temp_directory_path() / ("korvathel_screen_" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::copy(fs::path(VYR_BUILD_RUN_DIR) / "base", path_ / "base", fs::copy_options::recursive);
-    fs::current_path(path_);
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
-  }
-  ~StagedDir() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
- private:
-  fs::path path_, previous_;
-};
-
 TEST(EngineScreen, HoverSoundPlaysOnEnteringAButtonAndClickSoundOnClick) {
-  StagedDir dir;
+  game_test::StagedDir dir("korvathel_screen");
   GameApp game;
   InitRecord record;
   record.caption = "Korvathel Screen Test " + std::to_string(::getpid());

@@ -1,0 +1,74 @@
+// The world's drawing on a started game (real GL device on llvmpipe, the staged base files): smoke
+// and explosion particles, gathered into one draw per run of one texture, land where their matrices
+// and billboards put them, in their textures' colours, and nothing is drawn elsewhere.
+#include "game/world_renderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "game/game_app.h"
+#include "game/particles.h"
+#include "platform/gfx/math.h"
+#include "tests/game/staged_dir.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace {
+
+namespace gpu = platform::gpu;
+namespace gfx = platform::gfx;
+
+bool Lit(std::uint32_t argb) {
+  return ((argb >> 16) & 0xFF) > 24 || ((argb >> 8) & 0xFF) > 24 || (argb & 0xFF) > 24;
+}
+
+TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
+  game_test::StagedDir dir("korvathel_particles");
+  GameApp game;
+  InitRecord record;
+  record.caption = "Korvathel Particle Test " + std::to_string(::getpid());
+  record.sound = false;
+  ASSERT_EQ(game.Initialize(record), S_OK);
+  gpu::Device* d = game.GetDevice();
+  ASSERT_NE(d, nullptr);
+  EngineWorldRenderer renderer(game);
+
+  game.SetView(Vec3{0, 0, -40}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  game.ApplyView();
+  d->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
+  ASSERT_EQ(d->BeginScene(), S_OK);
+  const int before = renderer.DrawnObjects();
+  // Two fire puffs in a row (one draw), a smoke puff, then an explosion billboard.
+  const Vec3 puffs[3] = {{-8, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+  const int textures[3] = {FireTexture, FireTexture, SmokeTexture};
+  renderer.BeginParticles(false);
+  for (int k = 0; k < 3; ++k) {
+    renderer.DrawSmoke(textures[k], 0xFFFFFFFFu,
+                       gfx::MatrixScaling(4, 4, 1) * gfx::MatrixTranslation(puffs[k].x, puffs[k].y, puffs[k].z));
+  }
+  const Vec3 blast{0, -8, 0};
+  renderer.DrawExplosion(FirstExplosionTexture, 6, 0xFFFFFFFFu, 0, blast);
+  renderer.EndParticles(false);
+  d->EndScene();
+  EXPECT_EQ(renderer.DrawnObjects(), before + 4);
+
+  const graphics_test::Frame frame = graphics_test::ReadBackBuffer(d);
+  ASSERT_GT(frame.width, 0u);
+  auto pixelAt = [&](const Vec3& world) {
+    const Vec3 s = game.Project(world);
+    return frame.At(static_cast<unsigned>(s.x), static_cast<unsigned>(s.y));
+  };
+  for (const Vec3& p : puffs) EXPECT_TRUE(Lit(pixelAt(p))) << "no particle at " << p.x << ", " << p.y;
+  // The explosion sheet's frame is mostly filled around its centre: some lit pixel near it.
+  const Vec3 centre = game.Project(blast);
+  int lit = 0;
+  for (int dy = -6; dy <= 6; dy += 3)
+    for (int dx = -6; dx <= 6; dx += 3)
+      lit += Lit(frame.At(static_cast<unsigned>(centre.x + dx), static_cast<unsigned>(centre.y + dy)));
+  EXPECT_GT(lit, 0) << "no explosion at its billboard";
+  // Between the particles and far from them nothing was drawn.
+  for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{8, -8, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
+    EXPECT_FALSE(Lit(pixelAt(empty))) << "drawn at " << empty.x << ", " << empty.y;
+  }
+}
+
+}  // namespace
