@@ -150,6 +150,9 @@ struct Core {
   std::uint32_t samplers[MaxTextureStages] = {};
   std::uint32_t vao = 0;  // for draws from caller memory
   std::uint32_t streamingBuffer = 0;
+  // Draws from caller memory fill the streaming buffer front to back; when it is full it gets new
+  // storage (the driver keeps the old one until the draws that read it are done).
+  std::uint32_t streamingSize = 0, streamingUsed = 0;
   std::uint32_t streamingFvf = 0xFFFFFFFFu, streamingStride = 0, streamingEnabled = 0;
   std::uint32_t boundVao = 0;
   // Bumped when vertex arrays must be set up again (another context changed shared buffers).

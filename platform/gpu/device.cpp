@@ -1971,6 +1971,9 @@ HRESULT Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex
   return S_OK;
 }
 
+// Size of the buffer that draws from caller memory are streamed through.
+constexpr std::uint32_t StreamingCapacity = 1u << 20;
+
 HRESULT Device::DrawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                 std::uint32_t stride) {
   Core& c = *core_;
@@ -1980,12 +1983,33 @@ HRESULT Device::DrawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount
   if (const HRESULT hr = PrepareDraw(c, type); Failed(hr)) return hr;
   const std::uint32_t bytes = count * stride;
   gl.BindBuffer(GL_ARRAY_BUFFER, c.streamingBuffer);
-  gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
-  std::uint64_t generation = 0;  // the streaming buffer was just refilled: always set up again
   std::uint32_t offset = 0;
+  if (bytes > StreamingCapacity) {
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STREAM_DRAW);
+    c.streamingSize = c.streamingUsed = bytes;
+  } else {
+    offset = (c.streamingUsed + 15u) & ~15u;
+    if (c.streamingSize != StreamingCapacity || offset + bytes > c.streamingSize) {
+      gl.BufferData(GL_ARRAY_BUFFER, StreamingCapacity, nullptr, GL_STREAM_DRAW);
+      c.streamingSize = StreamingCapacity;
+      offset = 0;
+    }
+    // Unsynchronised: the range written is one no queued draw reads.
+    void* memory = gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (memory) {
+      std::memcpy(memory, vertices, bytes);
+      gl.UnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+      gl.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
+    }
+    c.streamingUsed = offset + bytes;
+  }
+  std::uint64_t generation = 0;  // the attributes point into the buffer at this draw's offset
+  std::uint32_t appliedOffset = 0;
   c.streamingFvf = 0xFFFFFFFFu;
-  ApplyAttributes(c, c.vao, c.streamingFvf, offset, c.streamingStride, c.streamingEnabled, generation,
-                  c.streamingBuffer, 0, stride);
+  ApplyAttributes(c, c.vao, c.streamingFvf, appliedOffset, c.streamingStride, c.streamingEnabled, generation,
+                  c.streamingBuffer, offset, stride);
   gl.DrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
   c.stream = nullptr;
   c.streamOffset = c.streamStride = 0;

@@ -57,6 +57,8 @@ bool LoadGl() {
   ok &= Load(gl.BindBuffer, "glBindBuffer");
   ok &= Load(gl.BufferData, "glBufferData");
   ok &= Load(gl.BufferSubData, "glBufferSubData");
+  ok &= Load(gl.MapBufferRange, "glMapBufferRange");
+  ok &= Load(gl.UnmapBuffer, "glUnmapBuffer");
   ok &= Load(gl.GenVertexArrays, "glGenVertexArrays");
   ok &= Load(gl.DeleteVertexArrays, "glDeleteVertexArrays");
   ok &= Load(gl.BindVertexArray, "glBindVertexArray");
