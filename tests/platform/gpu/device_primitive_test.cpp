@@ -137,3 +137,40 @@ TEST_F(GpuTest, PretransformedVerticesAreScreenPixels) {
 
 }  // namespace
 }  // namespace gpu_test
+
+namespace gpu_test {
+namespace {
+
+// Draws from caller memory share one streaming buffer: thousands in a frame (more than it holds, so
+// it is renewed mid-frame) and one larger than it all land with their own vertices.
+TEST_F(GpuTest, ManyAndLargeDrawsFromCallerMemoryKeepTheirVertices) {
+  Use2D();
+  device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0);
+  // 8,000 quads over eight columns; the last one drawn in each column sets its colour.
+  auto colourOf = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFFu); };
+  for (int i = 0; i < 8000; ++i) {
+    const float left = static_cast<float>(i % 8) * 8;
+    ASSERT_EQ(DrawStrip(Rectangle(left, 0, left + 8, 32, colourOf(i))), S_OK);
+  }
+  for (int column = 0; column < 8; ++column) {
+    EXPECT_EQ(Pixel(static_cast<unsigned>(column * 8 + 4), 48), colourOf(8000 - 8 + column)) << column;
+  }
+  // A list of 40,000 triangles (about 4 MB of vertices), all but the last off screen.
+  std::vector<QuadVertex> many;
+  for (int t = 0; t < 40000; ++t) {
+    const float x = t + 1 == 40000 ? 0.0f : -1000.0f;
+    for (const auto& [dx, dy] : {std::pair{0.f, 64.f}, std::pair{64.f, 64.f}, std::pair{0.f, 32.f}})
+      many.push_back({x + dx, dy, 0.5f, 0, 0, -1, 0xFF00FF00u, 0, 0});
+  }
+  device->SetFvf(fvf::QuadVertex);
+  ASSERT_EQ(device->DrawPrimitiveUp(PrimitiveType::TriangleList, 40000, many.data(), sizeof(QuadVertex)), S_OK);
+  EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(60, 30), 0xFF000000u) << "the triangle's other half stays clear";
+  // The buffer takes small draws again afterwards.
+  ASSERT_EQ(DrawStrip(Rectangle(0, 0, 64, 8, 0xFF0000FFu)), S_OK);
+  EXPECT_EQ(Pixel(30, 60), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(30, 48), colourOf(8000 - 8 + 3));
+}
+
+}  // namespace
+}  // namespace gpu_test
