@@ -7,6 +7,7 @@
 #include "game/game_screen.h"
 #include "game/menu_scene.h"
 #include "game/particles.h"
+#include "game/world_renderer.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ HRESULT VictoryScene::Initialize() {
   vyrLockGuard lock(*game_);
   game_->sceneName = "victory";
   host_ = std::make_unique<Host>(*game_);
-  particles_ = std::make_unique<ParticleSystem>(*host_, nullptr);
+  if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
+  particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
   GameScreen& s = game_->Screen();
   s.ClearControls();
   s.FaderTexture("./base/tex/damage.tex");
@@ -110,6 +112,7 @@ HRESULT VictoryScene::Render() {
 
 HRESULT VictoryScene::Destroy() {
   particles_.reset();
+  renderer_.reset();
   host_.reset();
   return S_OK;
 }

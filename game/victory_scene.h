@@ -10,6 +10,7 @@
 #include "engine/frame/scene.h"
 #include "game/engine_world_host.h"
 
+class EngineWorldRenderer;
 class GameApp;
 class ParticleSystem;
 
@@ -26,11 +27,14 @@ class VictoryScene final : public Scene {
   const std::string& ClosingText() const { return closingText_; }
   std::string ScoreLine() const;
   const ParticleSystem* Particles() const { return particles_.get(); }
+  const EngineWorldRenderer* Renderer() const { return renderer_.get(); }
 
  private:
   class Host;
   GameApp* game_;
   std::unique_ptr<Host> host_;
+  // Draws the firework on the device; none when the application has no device.
+  std::unique_ptr<EngineWorldRenderer> renderer_;
   std::unique_ptr<ParticleSystem> particles_;
   std::uint32_t nextBurst_ = 0;
   std::string closingText_;

@@ -1,6 +1,7 @@
 // The world's drawing on a started game (real GL device on llvmpipe, the staged base files): smoke
 // and explosion particles, gathered into one draw per run of one texture, land where their matrices
-// and billboards put them, in their textures' colours, and nothing is drawn elsewhere.
+// and billboards put them, in their textures' colours, and nothing is drawn elsewhere; the victory
+// scene's firework reaches the device.
 #include "game/world_renderer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "game/game_app.h"
 #include "game/particles.h"
+#include "game/victory_scene.h"
 #include "platform/gfx/math.h"
 #include "tests/game/staged_dir.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -69,6 +71,27 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{8, -8, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
     EXPECT_FALSE(Lit(pixelAt(empty))) << "drawn at " << empty.x << ", " << empty.y;
   }
+}
+
+TEST(EngineWorldRenderer, VictoryFireworkIsDrawn) {
+  game_test::StagedDir dir("korvathel_victory");
+  GameOptions options;
+  options.fixedFrameMs = 20;
+  GameApp game(std::string(DefaultEpisodePath), options);
+  InitRecord record;
+  record.caption = "Korvathel Victory Test " + std::to_string(::getpid());
+  record.sound = false;
+  ASSERT_EQ(game.Initialize(record), S_OK);
+  VictoryScene scene(&game);
+  ASSERT_EQ(scene.Initialize(), S_OK);
+  ASSERT_NE(scene.Renderer(), nullptr);
+  for (int frame = 0; frame < 10; ++frame) {
+    ASSERT_EQ(scene.Render(), S_OK);  // moves the fixed clock on
+    game.Tick();
+  }
+  ASSERT_NE(scene.Particles(), nullptr);
+  EXPECT_GE(scene.Particles()->Particles().size(), 9u) << "a burst every frame, each living a second";
+  EXPECT_GE(scene.Renderer()->DrawnObjects(), 9 * 10 / 2) << "the bursts were not drawn";
 }
 
 }  // namespace
