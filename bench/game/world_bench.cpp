@@ -51,22 +51,23 @@ std::unique_ptr<World> Populate(HeadlessHost& host, const Crowd& crowd, WorldRen
   return world;
 }
 
-// The populations thin out as bullets expire and enemies leave, so the world is rebuilt (untimed)
-// every 30 frames.
-void CrowdedWorldFrame(benchmark::State& state) {
+// Steps the crowd for the benchmark's frames, with `frame` running each world frame. The populations
+// thin out as bullets expire and enemies leave, so the world is rebuilt (untimed) every 30 frames.
+template <typename RunFrame>
+void StepCrowd(benchmark::State& state, WorldRenderer* renderer, RunFrame&& frame) {
   Crowd crowd;
   HeadlessHost host(1, 1000.0 / 60);
   host.godMode = true;
   std::unique_ptr<World> world;
-  int frame = 0;
+  int frames = 0;
   std::size_t bullets = 0, particles = 0;
   for (auto _ : state) {
-    if (frame++ % 30 == 0) {
+    if (frames++ % 30 == 0) {
       state.PauseTiming();
-      world = Populate(host, crowd);
+      world = Populate(host, crowd, renderer);
       state.ResumeTiming();
     }
-    world->Frame(false);
+    frame(*world);
     host.Advance();
     bullets += world->bullets.Bullets().size();
     particles += world->particles.Particles().size();
@@ -75,6 +76,10 @@ void CrowdedWorldFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(bullets), benchmark::Counter::kAvgIterations);
   state.counters["particles"] =
       benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
+}
+
+void CrowdedWorldFrame(benchmark::State& state) {
+  StepCrowd(state, nullptr, [](World& world) { world.Frame(false); });
 }
 BENCHMARK(CrowdedWorldFrame)->Unit(benchmark::kMicrosecond);
 
@@ -136,37 +141,19 @@ void CrowdedWorldFrameDrawn(benchmark::State& state) {
   EngineWorldRenderer renderer(g);
   renderer.LoadMission(g.CurrentMission());
   g.ApplyFog();
-  Crowd crowd;
-  HeadlessHost host(1, 1000.0 / 60);
-  host.godMode = true;
   platform::gpu::Device* d = g.GetDevice();
-  std::unique_ptr<World> world;
-  int frame = 0;
-  std::size_t bullets = 0, particles = 0;
   const int drawnBefore = renderer.DrawnObjects();
-  for (auto _ : state) {
-    if (frame++ % 30 == 0) {
-      state.PauseTiming();
-      world = Populate(host, crowd, &renderer);
-      state.ResumeTiming();
-    }
+  StepCrowd(state, &renderer, [&](World& world) {
     d->Clear(0, nullptr, platform::gpu::clear::Target | platform::gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
     d->BeginScene();
     g.SetView(Vec3{0, 10, 30}, Vec3{0, 0, -40}, Vec3{0, 1, 0});
     g.ApplyView();
     renderer.DrawSky(g.GetPosition());
     renderer.DrawGround(0, -100);
-    world->Frame(false);
+    world.Frame(false);
     d->EndScene();
     d->Present();
-    host.Advance();
-    bullets += world->bullets.Bullets().size();
-    particles += world->particles.Particles().size();
-  }
-  state.counters["bullets"] =
-      benchmark::Counter(static_cast<double>(bullets), benchmark::Counter::kAvgIterations);
-  state.counters["particles"] =
-      benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kAvgIterations);
+  });
   state.counters["objects_drawn"] = benchmark::Counter(static_cast<double>(renderer.DrawnObjects() - drawnBefore),
                                                        benchmark::Counter::kAvgIterations);
   state.counters["width"] = g.GetWidth();
