@@ -33,6 +33,8 @@ constexpr float GroundRepeatAlong = 2.0f;
 constexpr int GroundStrips = 30;
 // The sky box's face that shows the mission's sky.
 constexpr int SkyFace = 2;
+// Smoke particle pictures by the particles' texture number.
+constexpr const char* SmokeTextures[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
 constexpr std::uint32_t ExplosionKey = 0xFF000000u;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
@@ -114,6 +116,22 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
   if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str(), 0, 9);
   landmarkPath_ = mission.landmarkModel;
   landmarkTried_ = landmarkPath_.empty();
+
+  // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
+  // the middle of play when it first appears.
+  Model(landmark_, landmarkTried_, landmarkPath_.c_str());
+  Model(helicopter_, helicopterTried_, asset::HelicopterModel);
+  Model(missile_, missileTried_, asset::MissileModel);
+  for (const EnemyPlacement& p : mission.enemies) {
+    if (p.type < 0 || p.type >= static_cast<int>(enemies_.size())) continue;
+    const auto k = static_cast<std::size_t>(p.type);
+    Model(enemies_[k], enemiesTried_[k], asset::EnemyModels[k]);
+  }
+  Texture(bulletTexture_, asset::BulletTexture);
+  Texture(flashTexture_, asset::MuzzleFlash);
+  for (std::size_t k = 0; k < smokeTextures_.size(); ++k) Texture(smokeTextures_[k], SmokeTextures[k]);
+  for (std::size_t k = 0; k < explosionTextures_.size(); ++k)
+    Texture(explosionTextures_[k], asset::ExplosionTextures[k], ExplosionKey);
 }
 
 void EngineWorldRenderer::DrawSky(const Vec3& eye) {
@@ -244,10 +262,9 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
 }
 
 void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
-  static constexpr const char* Paths[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
   const int index = texture >= 0 && texture < 3 ? texture : 0;
   static constexpr float Uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  AddParticle(Texture(smokeTextures_[static_cast<std::size_t>(index)], Paths[index]), colour, world, Uv);
+  AddParticle(Texture(smokeTextures_[static_cast<std::size_t>(index)], SmokeTextures[index]), colour, world, Uv);
 }
 
 void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
