@@ -434,6 +434,24 @@ TEST_F(GameRun, FirstMissionWonWithCheatsPaysBonusesAndLeadsToTheShop) {
   EXPECT_EQ(s[1].credits, s[0].credits);
 }
 
+// A player opens the console with its activator key (the "`" character), types the cheat and
+// presses Return; the console closes with the same key.
+TEST_F(GameRun, CheatsTypedIntoTheConsoleTakeEffect) {
+  dir_.Write("vyr.cfg",
+             "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n"
+             "Setup=vyrConfig\nEXE=Korvathel\n[Korvathel]\nCheats=1\n");
+  const std::string script =
+      "5 report\n10 text `\n20 text moolah\n30 tap 28\n40 report\n50 text `\n"
+      "60 text godmode\n70 tap 28\n80 report\n82 quit\n";
+  ASSERT_EQ(Play(script, {"--frame-ms", "20", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
+  const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].moolah, 0);
+  EXPECT_EQ(s[1].moolah, 1);
+  EXPECT_EQ(s[1].credits, 200000 + 10000000);
+  EXPECT_EQ(s[2].god, 0) << "typed after the console was closed again, the line went nowhere";
+}
+
 TEST_F(GameRun, CheatsNeedTheSetting) {
   const std::string script = "5 console godmode\n7 console moolah\n10 report\n12 quit\n";
   ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
