@@ -137,6 +137,16 @@ float ControlBoard::DrawText(int font, float x, float y, std::uint32_t colour, c
   return x + static_cast<float>(text.size()) * size * 0.5f;
 }
 
+void ControlBoard::Begin2D() {
+  texts.clear();
+  quads.clear();
+}
+
+void ControlBoard::DrawQuad(const char* texture, float x, float y, float width, float height,
+                            std::uint32_t colour) {
+  quads.push_back({texture ? texture : "", x, y, width, height, colour});
+}
+
 const ControlBoard::Text* ControlBoard::FindText(const std::string& prefix) const {
   for (const Text& t : texts) {
     if (t.text.rfind(prefix, 0) == 0) return &t;

@@ -41,6 +41,11 @@ class ControlBoard : public GameScreen {
     std::uint32_t colour;
     std::string text;
   };
+  struct Quad {
+    std::string texture;  // empty for an untextured quad
+    float x, y, width, height;
+    std::uint32_t colour;
+  };
   struct Font {
     std::string face;
     float size;
@@ -96,8 +101,10 @@ class ControlBoard : public GameScreen {
 
   void SetConsoleOverlay(bool on) override { consoleOverlay = on; }
   void DrawConsole() override {}
-  void Begin2D() override {}
-  void DrawQuad(const char*, float, float, float, float, std::uint32_t) override {}
+  // Starts a frame's 2D drawing: the records of drawn texts and quads hold one frame's.
+  void Begin2D() override;
+  // Records the quad.
+  void DrawQuad(const char* texture, float x, float y, float width, float height, std::uint32_t colour) override;
 
   // The first recorded text that starts with the prefix, or nullptr.
   const Text* FindText(const std::string& prefix) const;
@@ -107,7 +114,8 @@ class ControlBoard : public GameScreen {
   std::vector<Label> labels;
   std::vector<Radio> radios;
   std::vector<Font> fonts;
-  std::vector<Text> texts;  // everything drawn since the last clear of this list
+  std::vector<Text> texts;  // the texts drawn since the frame's 2D drawing started
+  std::vector<Quad> quads;  // the quads drawn since then
   std::string hoverSound, clickSound;
   std::string faderTexture;
   float faderDuration = 1.0f;

@@ -86,6 +86,7 @@ void EngineScreen::DrawRect(int texture, float left, float top, float right, flo
 
 void EngineScreen::DrawQuad(const char* texture, float x, float y, float width, float height,
                             std::uint32_t colour) {
+  ControlBoard::DrawQuad(texture, x, y, width, height, colour);
   if (!Live()) return;
   const float sx = app_->GetWidth() / VirtualWidth;
   const float sy = app_->GetHeight() / VirtualHeight;
@@ -249,7 +250,6 @@ void EngineScreen::DrawConsole() {
 }
 
 void EngineScreen::Begin2D() {
-  // The text records hold one frame's texts; a long run would otherwise keep every one drawn.
-  texts.clear();
+  ControlBoard::Begin2D();
   if (Live()) app_->vyrCamera::Begin2D();
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <numbers>
 
+#include "game/asset_names.h"
 #include "game/game_app.h"
 #include "game/game_screen.h"
 #include "game/menu_scene.h"
@@ -23,6 +24,7 @@ constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr std::uint32_t Black = 0xFF000000u;
 constexpr int MaxAmmunition = 4000;
 constexpr int AmmunitionPerMission = 2000;
+constexpr float MarkerSize = 50.0f;
 constexpr const char* MissileIcons[4] = {"./base/tex/missile1.tex", "./base/tex/homer1.tex",
                                          "./base/tex/cluster1.tex", "./base/tex/swarm1.tex"};
 constexpr const char* SelectedIcons[4] = {"./base/tex/missile2.tex", "./base/tex/homer2.tex",
@@ -273,6 +275,7 @@ HRESULT PlayScene::Render() {
   s.Begin2D();
   s.FaderUpdate();
   DrawHud();
+  if (!g.paused && h.armour > 0) DrawTargetMarkers();
   s.DrawGui();
   s.DrawConsole();
 
@@ -337,6 +340,25 @@ void PlayScene::DrawHud() {
                White);
     std::snprintf(buffer, sizeof buffer, "%d", count);
     s.DrawText(s.ConsoleFont(), 228, 1070.0f - (k + 2) * 80.0f, Black, buffer);
+  }
+}
+
+// A marker over every enemy ahead that is in range, and another over one a homing missile has
+// locked on: at the enemy's projected point, 50 pixels square at the 1280-wide layout.
+void PlayScene::DrawTargetMarkers() {
+  GameApp& g = *game_;
+  if (g.GetWidth() <= 0 || g.GetHeight() <= 0) return;
+  GameScreen& s = g.Screen();
+  const float toVirtualX = 1280.0f / g.GetWidth(), toVirtualY = 1024.0f / g.GetHeight();
+  // Both sides scale with the horizontal factor, so the marker stays square.
+  const float width = MarkerSize, height = MarkerSize * toVirtualY / toVirtualX;
+  const float helicopterZ = world_->helicopter.position.z;
+  for (const auto& e : world_->enemies.Enemies()) {
+    if (e->hitPoints <= 0 || e->position.z >= helicopterZ || (!e->inRange && !e->locked)) continue;
+    const Vec3 at = g.Project(e->position);
+    const float x = at.x * toVirtualX, y = (g.GetHeight() - at.y) * toVirtualY;
+    if (e->inRange) s.DrawQuad(asset::InRangeMarker, x, y, width, height, White);
+    if (e->locked) s.DrawQuad(asset::LockedMarker, x, y, width, height, White);
   }
 }
 

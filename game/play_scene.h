@@ -91,6 +91,7 @@ class PlayScene final : public Scene {
   void PlaceLandmark(Landmark& landmark, float z);
   void PlaceCamera();
   void DrawHud();
+  void DrawTargetMarkers();
   void SetQuitDialog(bool shown);
 
   GameApp* game_;

@@ -1,14 +1,19 @@
 // The world's drawing on a started game (real GL device on llvmpipe, the staged base files): smoke
 // and explosion particles, gathered into one draw per run of one texture, land where their matrices
 // and billboards put them, in their textures' colours, and nothing is drawn elsewhere; the victory
-// scene's firework reaches the device.
+// scene's firework reaches the device; the play scene marks an enemy in range where it is seen.
 #include "game/world_renderer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "game/game_app.h"
+#include "engine/world/collision.h"
+#include "game/asset_names.h"
+#include "game/control_board.h"
 #include "game/particles.h"
+#include "game/play_scene.h"
+#include "game/world.h"
 #include "game/victory_scene.h"
 #include "platform/gfx/math.h"
 #include "tests/game/staged_dir.h"
@@ -92,6 +97,54 @@ TEST(EngineWorldRenderer, VictoryFireworkIsDrawn) {
   ASSERT_NE(scene.Particles(), nullptr);
   EXPECT_GE(scene.Particles()->Particles().size(), 9u) << "a burst every frame, each living a second";
   EXPECT_GE(scene.Renderer()->DrawnObjects(), 9 * 10 / 2) << "the bursts were not drawn";
+}
+
+TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
+  game_test::StagedDir dir("korvathel_markers");
+  GameOptions options;
+  options.fixedFrameMs = 20;
+  GameApp game(std::string(DefaultEpisodePath), options);
+  InitRecord record;
+  record.caption = "Korvathel Marker Test " + std::to_string(::getpid());
+  record.sound = false;
+  ASSERT_EQ(game.Initialize(record), S_OK);
+  auto* screen = dynamic_cast<ControlBoard*>(&game.Screen());
+  ASSERT_NE(screen, nullptr);
+  game.mission = 0;  // the first mission opens with a lone fighter ahead
+  PlayScene play(&game);
+  ASSERT_EQ(play.Initialize(), S_OK);
+  ASSERT_GT(play.GetWorld()->enemies.Count(), 0);
+
+  auto markers = [&] {
+    std::vector<ControlBoard::Quad> found;
+    for (const ControlBoard::Quad& q : screen->quads)
+      if (q.texture == asset::InRangeMarker) found.push_back(q);
+    return found;
+  };
+  int frame = 0;
+  for (; frame < 600 && markers().empty(); ++frame) {
+    ASSERT_EQ(play.Render(), S_OK);
+    game.Tick();
+  }
+  const std::vector<ControlBoard::Quad> shown = markers();
+  ASSERT_EQ(shown.size(), 1u) << "no marker after " << frame << " frames";
+  const Enemy* fighter = nullptr;
+  for (const auto& e : play.GetWorld()->enemies.Enemies())
+    if (e->inRange) fighter = e.get();
+  ASSERT_NE(fighter, nullptr);
+  EXPECT_LE(PointDistance(fighter->position, play.GetWorld()->helicopter.position), 1000.0f);
+  // The marker sits on the fighter's projected point (1280 x 1024 layout, y up) and is square on
+  // the screen: 50 units wide, its height scaled by the two axes' ratio.
+  const Vec3 seen = game.Project(fighter->position);
+  EXPECT_NEAR(shown[0].x, seen.x * 1280.0f / game.GetWidth(), 1.0f);
+  EXPECT_NEAR(shown[0].y, (game.GetHeight() - seen.y) * 1024.0f / game.GetHeight(), 1.0f);
+  EXPECT_FLOAT_EQ(shown[0].width, 50.0f);
+  EXPECT_NEAR(shown[0].height * game.GetHeight() / 1024.0f, 50.0f * game.GetWidth() / 1280.0f, 0.01f);
+
+  // Paused, no markers.
+  game.paused = true;
+  ASSERT_EQ(play.Render(), S_OK);
+  EXPECT_TRUE(markers().empty());
 }
 
 }  // namespace
