@@ -78,15 +78,28 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   }
 }
 
+// A started game (no sound) whose clock moves 20 ms with every scene frame.
+struct SteppedGame {
+  SteppedGame() : game(std::string(DefaultEpisodePath), Options()) {
+    InitRecord record;
+    record.caption = "Korvathel Stepped Test " + std::to_string(::getpid());
+    record.sound = false;
+    started = game.Initialize(record) == S_OK;
+  }
+  static GameOptions Options() {
+    GameOptions options;
+    options.fixedFrameMs = 20;
+    return options;
+  }
+  GameApp game;
+  bool started = false;
+};
+
 TEST(EngineWorldRenderer, VictoryFireworkIsDrawn) {
   game_test::StagedDir dir("korvathel_victory");
-  GameOptions options;
-  options.fixedFrameMs = 20;
-  GameApp game(std::string(DefaultEpisodePath), options);
-  InitRecord record;
-  record.caption = "Korvathel Victory Test " + std::to_string(::getpid());
-  record.sound = false;
-  ASSERT_EQ(game.Initialize(record), S_OK);
+  SteppedGame stepped;
+  ASSERT_TRUE(stepped.started);
+  GameApp& game = stepped.game;
   VictoryScene scene(&game);
   ASSERT_EQ(scene.Initialize(), S_OK);
   ASSERT_NE(scene.Renderer(), nullptr);
@@ -101,13 +114,9 @@ TEST(EngineWorldRenderer, VictoryFireworkIsDrawn) {
 
 TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   game_test::StagedDir dir("korvathel_markers");
-  GameOptions options;
-  options.fixedFrameMs = 20;
-  GameApp game(std::string(DefaultEpisodePath), options);
-  InitRecord record;
-  record.caption = "Korvathel Marker Test " + std::to_string(::getpid());
-  record.sound = false;
-  ASSERT_EQ(game.Initialize(record), S_OK);
+  SteppedGame stepped;
+  ASSERT_TRUE(stepped.started);
+  GameApp& game = stepped.game;
   auto* screen = dynamic_cast<ControlBoard*>(&game.Screen());
   ASSERT_NE(screen, nullptr);
   game.mission = 0;  // the first mission opens with a lone fighter ahead
