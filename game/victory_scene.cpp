@@ -7,6 +7,7 @@
 #include "game/game_screen.h"
 #include "game/menu_scene.h"
 #include "game/particles.h"
+#include "game/play_scene.h"
 #include "game/world_renderer.h"
 
 namespace {
@@ -32,26 +33,6 @@ std::string BuildClosingText() {
 
 }  // namespace
 
-// The firework's particles need only the clock and random numbers; stores and screen effects are
-// not used by explosions.
-class VictoryScene::Host final : public EngineWorldHost {
- public:
-  explicit Host(GameApp& game) : EngineWorldHost(game), game_(game) {}
-  int& Credits() override { return game_.credits; }
-  int& Ammunition() override { return game_.ammunition; }
-  bool HasMissile() const override { return false; }
-  int FrontMissile() const override { return -1; }
-  void RemoveFrontMissile() override {}
-  bool GodMode() const override { return false; }
-  bool UnlimitedAmmunition() const override { return false; }
-  void DamageFlash(int) override {}
-  void StartEndOfFlightFade() override {}
-  void ShowButton(int) override {}
-
- private:
-  GameApp& game_;
-};
-
 VictoryScene::VictoryScene(GameApp* game) : Scene(game), game_(game) {}
 
 VictoryScene::~VictoryScene() {
@@ -61,7 +42,7 @@ VictoryScene::~VictoryScene() {
 HRESULT VictoryScene::Initialize() {
   vyrLockGuard lock(*game_);
   game_->sceneName = "victory";
-  host_ = std::make_unique<Host>(*game_);
+  host_ = std::make_unique<PlayHost>(*game_);
   if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
   GameScreen& s = game_->Screen();

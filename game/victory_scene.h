@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/frame/scene.h"
-#include "game/engine_world_host.h"
 
 class EngineWorldRenderer;
 class GameApp;
 class ParticleSystem;
+class PlayHost;
 
 class VictoryScene final : public Scene {
  public:
@@ -30,9 +30,9 @@ class VictoryScene final : public Scene {
   const EngineWorldRenderer* Renderer() const { return renderer_.get(); }
 
  private:
-  class Host;
   GameApp* game_;
-  std::unique_ptr<Host> host_;
+  // The firework's particles use only the host's clock and random numbers.
+  std::unique_ptr<PlayHost> host_;
   // Draws the firework on the device; none when the application has no device.
   std::unique_ptr<EngineWorldRenderer> renderer_;
   std::unique_ptr<ParticleSystem> particles_;

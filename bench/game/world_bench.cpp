@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "game/game_app.h"
@@ -14,6 +12,7 @@
 #include "game/world.h"
 #include "game/world_renderer.h"
 #include "platform/gpu/device.h"
+#include "tests/game/staged_dir.h"
 
 namespace {
 
@@ -101,13 +100,7 @@ BENCHMARK(CrowdedHitTest)->Unit(benchmark::kMicrosecond);
 
 // A started game (device, sound off) in a temporary folder holding the staged base files.
 struct StartedGame {
-  StartedGame() {
-    dir = std::filesystem::temp_directory_path() / ("korvathel_world_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir / "base",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::current_path(dir);
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
+  StartedGame() : dir("korvathel_world_bench") {
     game = std::make_unique<GameApp>();
     // The timed demo's two sizes; the first one unless the environment asks for the larger.
     const bool large = std::getenv("KORVATHEL_BENCH_LARGE") != nullptr;
@@ -117,12 +110,7 @@ struct StartedGame {
     record.sound = false;
     ok = game->Initialize(record) == S_OK && game->GetDevice() != nullptr && game->MissionCount() > 0;
   }
-  ~StartedGame() {
-    game.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::filesystem::path dir;
+  game_test::StagedDir dir;  // the game goes before its folder
   std::unique_ptr<GameApp> game;
   bool ok = false;
 };

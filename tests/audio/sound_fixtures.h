@@ -13,31 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/frame/test_dir.h"
+
 namespace sound_test {
 
 // Tests run without a sound card: OpenAL Soft mixes to its null output unless the environment already
 // names a driver. Set before main, so before the library reads its configuration.
 inline const bool nullOutputChosen = (::setenv("ALSOFT_DRIVERS", "null", 0), true);
 
-class TempDir {
- public:
-  explicit TempDir(const std::string& name) {
-    path_ = std::filesystem::temp_directory_path() / ("vyr_sound_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using frame_test::TempDir;
 
 inline void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v & 0xFF));

@@ -2,35 +2,29 @@
 // game; the process works in it until the object goes.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/frame/test_dir.h"
 
 namespace game_test {
 
 class StagedDir {
  public:
-  explicit StagedDir(const std::string& name) : previous_(std::filesystem::current_path()) {
-    namespace fs = std::filesystem;
-    path_ = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::copy(fs::path(VYR_BUILD_RUN_DIR) / "base", path_ / "base", fs::copy_options::recursive);
-    fs::current_path(path_);
+  explicit StagedDir(const std::string& name) : dir_(name), previous_(std::filesystem::current_path()) {
+    std::filesystem::copy(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir_.Path() / "base",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(dir_.Path());
     std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
   }
-  ~StagedDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~StagedDir() { std::filesystem::current_path(previous_); }
   StagedDir(const StagedDir&) = delete;
   StagedDir& operator=(const StagedDir&) = delete;
 
  private:
-  std::filesystem::path path_, previous_;
+  frame_test::TempDir dir_;  // removed after the working directory is restored
+  std::filesystem::path previous_;
 };
 
 }  // namespace game_test

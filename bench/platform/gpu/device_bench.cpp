@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/math.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_api.h"
 #include "platform/gpu/gpu.h"
@@ -60,25 +61,8 @@ MeshData MakeMesh(int rings, int segments) {
   return m;
 }
 
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] =
-          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  return r;
-}
-
 Matrix Perspective() {
-  const float zn = 1, zf = 100, y = 1.0f / std::tan(0.5f);
-  Matrix m;
-  m.m[0][0] = y;
-  m.m[1][1] = y;
-  m.m[2][2] = zf / (zf - zn);
-  m.m[2][3] = 1;
-  m.m[3][2] = -zn * zf / (zf - zn);
-  m.m[3][3] = 0;
-  return m;
+  return platform::gfx::MatrixPerspectiveFovLH(1.0f, 1.0f, 1.0f, 100.0f);
 }
 
 // The frame both paths draw: per draw a world matrix, a mesh, a material, a texture and, every 250
@@ -382,7 +366,7 @@ struct HandPath {
         gl.BindTexture(GL_TEXTURE_2D, textures[d.texture]);
         texture = d.texture;
       }
-      const Matrix m = Multiply(d.world, projection);
+      const Matrix m = platform::gfx::MatrixMultiply(d.world, projection);
       gl.UniformMatrix4fv(wvp, 1, GL_FALSE, &m.m[0][0]);
       const float normal[9] = {d.world.m[0][0], d.world.m[1][0], d.world.m[2][0],
                                d.world.m[0][1], d.world.m[1][1], d.world.m[2][1],
