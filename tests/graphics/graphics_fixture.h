@@ -16,6 +16,7 @@
 
 #include "engine/frame/vyr.h"
 #include "platform/gpu/device.h"
+#include "tests/platform/gpu/gpu_fixture.h"
 
 namespace graphics_test {
 
@@ -113,25 +114,7 @@ struct Frame {
 // The device's back buffer read back.
 inline Frame ReadBackBuffer(gpu::Device* device) {
   Frame f;
-  gpu::Surface* back = nullptr;
-  EXPECT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
-  if (!back) return f;
-  gpu::SurfaceDesc d;
-  back->GetDesc(d);
-  std::unique_ptr<gpu::Surface> copy;
-  EXPECT_EQ(device->CreateOffscreenPlainSurface(d.width, d.height, d.format, gpu::Pool::SystemMem, copy), S_OK);
-  if (!copy) return f;
-  EXPECT_EQ(device->GetRenderTargetData(back, copy.get()), S_OK);
-  gpu::LockedRect r;
-  EXPECT_EQ(copy->LockRect(r, nullptr, gpu::lock::ReadOnly), S_OK);
-  f.width = d.width;
-  f.height = d.height;
-  f.pixels.resize(std::size_t(d.width) * d.height);
-  for (unsigned y = 0; y < d.height; ++y) {
-    std::memcpy(f.pixels.data() + std::size_t(y) * d.width,
-                static_cast<std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch, std::size_t(d.width) * 4);
-  }
-  copy->UnlockRect();
+  f.pixels = gpu_test::ReadBackBufferPixels(*device, &f.width, &f.height);
   return f;
 }
 

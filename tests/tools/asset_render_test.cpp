@@ -14,6 +14,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
 #include "platform/window/window.h"
+#include "tests/platform/gpu/gpu_fixture.h"
 #include "tests/tools/asset_paths.h"
 #include "tools/assetgen/image_files.h"
 #include "tools/assetgen/textures.h"
@@ -43,26 +44,9 @@ struct Shot {
 class ModelRender : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::window::WindowDesc desc;
-    desc.caption = "model contact sheet";
-    desc.width = Width;
-    desc.height = Height;
-    window_ = platform::window::Window::Create(desc);
-    ASSERT_NE(window_, nullptr) << platform::window::LastError();
-    gpu_ = Gpu::Create();
-    ASSERT_NE(gpu_, nullptr);
     PresentParameters params;
-    params.backBufferWidth = Width;
-    params.backBufferHeight = Height;
-    params.backBufferFormat = fmt::X8R8G8B8;
-    params.windowed = true;
-    params.deviceWindow = window_.get();
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = fmt::D24S8;
-    params.presentationInterval = present::IntervalImmediate;
-    ASSERT_EQ(gpu_->CreateDevice(0, DeviceType::Hal, window_.get(), create::HardwareVertexProcessing, params,
-                                 device_),
-              S_OK);
+    gpu_test::CreateWindowedDevice(Width, Height, "model contact sheet", window_, gpu_, device_, params);
+    ASSERT_FALSE(HasFatalFailure());
     for (const auto& t : assetgen::MakeTextures()) textureMakers_[Lower(t.name)] = t;
   }
 
@@ -176,21 +160,7 @@ class ModelRender : public ::testing::Test {
     return covered;
   }
 
-  void ReadBack() {
-    Surface* back = nullptr;
-    ASSERT_EQ(device_->GetBackBuffer(0, 0, &back), S_OK);
-    std::unique_ptr<Surface> copy;
-    ASSERT_EQ(device_->CreateOffscreenPlainSurface(Width, Height, fmt::X8R8G8B8, Pool::SystemMem, copy),
-              S_OK);
-    ASSERT_EQ(device_->GetRenderTargetData(back, copy.get()), S_OK);
-    LockedRect r;
-    ASSERT_EQ(copy->LockRect(r, nullptr, lock::ReadOnly), S_OK);
-    pixels_.resize(std::size_t(Width) * Height);
-    for (unsigned y = 0; y < Height; ++y)
-      std::memcpy(&pixels_[y * Width], static_cast<std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch,
-                  Width * 4);
-    copy->UnlockRect();
-  }
+  void ReadBack() { pixels_ = gpu_test::ReadBackBufferPixels(*device_); }
 
   void Lights() {
     device_->SetRenderState(RenderState::Lighting, 1);

@@ -67,33 +67,64 @@ inline Matrix Translation(float x, float y, float z) {
   return m;
 }
 
+// A window of the given size and a windowed device on it: 32-bit back buffer, 24-bit depth with
+// stencil, immediate presentation. Fails the current test when either cannot be made.
+inline void CreateWindowedDevice(unsigned width, unsigned height, const char* caption,
+                                 std::unique_ptr<platform::window::Window>& window, std::unique_ptr<Gpu>& gpu,
+                                 std::unique_ptr<Device>& device, PresentParameters& params) {
+  platform::window::WindowDesc desc;
+  desc.caption = caption;
+  desc.width = static_cast<int>(width);
+  desc.height = static_cast<int>(height);
+  window = platform::window::Window::Create(desc);
+  ASSERT_NE(window, nullptr) << platform::window::LastError();
+  gpu = Gpu::Create();
+  ASSERT_NE(gpu, nullptr);
+  params = PresentParameters{};
+  params.backBufferWidth = width;
+  params.backBufferHeight = height;
+  params.backBufferFormat = fmt::X8R8G8B8;
+  params.windowed = true;
+  params.deviceWindow = window.get();
+  params.enableAutoDepthStencil = true;
+  params.autoDepthStencilFormat = fmt::D24S8;
+  params.presentationInterval = present::IntervalImmediate;
+  ASSERT_EQ(gpu->CreateDevice(0, DeviceType::Hal, window.get(), create::HardwareVertexProcessing, params, device),
+            S_OK);
+  ASSERT_NE(device, nullptr);
+}
+
+// The back buffer read back, row by row from the top, as the device stores its pixels.
+inline std::vector<std::uint32_t> ReadBackBufferPixels(Device& device, unsigned* width = nullptr,
+                                                       unsigned* height = nullptr) {
+  std::vector<std::uint32_t> pixels;
+  Surface* back = nullptr;
+  EXPECT_EQ(device.GetBackBuffer(0, 0, &back), S_OK);
+  if (!back) return pixels;
+  SurfaceDesc d;
+  back->GetDesc(d);
+  std::unique_ptr<Surface> copy;
+  EXPECT_EQ(device.CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy), S_OK);
+  if (!copy) return pixels;
+  EXPECT_EQ(device.GetRenderTargetData(back, copy.get()), S_OK);
+  LockedRect r;
+  EXPECT_EQ(copy->LockRect(r, nullptr, lock::ReadOnly), S_OK);
+  pixels.resize(std::size_t(d.width) * d.height);
+  for (unsigned y = 0; y < d.height; ++y) {
+    std::memcpy(pixels.data() + std::size_t(y) * d.width, static_cast<const std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch,
+                std::size_t(d.width) * 4);
+  }
+  copy->UnlockRect();
+  if (width) *width = d.width;
+  if (height) *height = d.height;
+  return pixels;
+}
+
 class GpuTest : public ::testing::Test {
  protected:
   static constexpr unsigned Size = 64;
 
-  void SetUp() override {
-    platform::window::WindowDesc desc;
-    desc.caption = "gpu test";
-    desc.width = Size;
-    desc.height = Size;
-    window = platform::window::Window::Create(desc);
-    ASSERT_NE(window, nullptr) << platform::window::LastError();
-    gpu = Gpu::Create();
-    ASSERT_NE(gpu, nullptr);
-    params = PresentParameters{};
-    params.backBufferWidth = Size;
-    params.backBufferHeight = Size;
-    params.backBufferFormat = fmt::X8R8G8B8;
-    params.windowed = true;
-    params.deviceWindow = window.get();
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = fmt::D24S8;
-    params.presentationInterval = present::IntervalImmediate;
-    ASSERT_EQ(
-        gpu->CreateDevice(0, DeviceType::Hal, window.get(), create::HardwareVertexProcessing, params, device),
-        S_OK);
-    ASSERT_NE(device, nullptr);
-  }
+  void SetUp() override { CreateWindowedDevice(Size, Size, "gpu test", window, gpu, device, params); }
 
   void TearDown() override {
     device.reset();
@@ -103,19 +134,10 @@ class GpuTest : public ::testing::Test {
 
   // The back buffer's pixel as ARGB with alpha forced to 0xFF.
   std::uint32_t Pixel(unsigned x, unsigned y) {
-    Surface* back = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
-    SurfaceDesc d;
-    back->GetDesc(d);
-    std::unique_ptr<Surface> copy;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy), S_OK);
-    EXPECT_EQ(device->GetRenderTargetData(back, copy.get()), S_OK);
-    LockedRect r;
-    EXPECT_EQ(copy->LockRect(r, nullptr, lock::ReadOnly), S_OK);
-    std::uint32_t value = 0;
-    std::memcpy(&value, static_cast<std::uint8_t*>(r.bits) + std::size_t(y) * r.pitch + x * 4, 4);
-    copy->UnlockRect();
-    return value | 0xFF000000u;
+    unsigned width = 0;
+    const std::vector<std::uint32_t> pixels = ReadBackBufferPixels(*device, &width);
+    const std::size_t at = std::size_t(y) * width + x;
+    return (at < pixels.size() ? pixels[at] : 0u) | 0xFF000000u;
   }
 
   // Screen-space drawing: identity world and view, orthographic projection of the back buffer.
