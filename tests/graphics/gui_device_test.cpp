@@ -190,6 +190,19 @@ std::string Describe(const Rgb& c) {
 
 }  // namespace
 
+// One presented frame of the GUI under the console, on black, read back from the front buffer.
+Frame DrawGuiAndConsole(VYR& app) {
+  gpu::Device* device = app.GetDevice();
+  EXPECT_EQ(device->BeginScene(), S_OK);
+  device->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1.0f, 0);
+  app.Begin2D();
+  app.vyrGUI::Draw();
+  app.vyrConsole::Draw();
+  EXPECT_EQ(device->EndScene(), S_OK);
+  EXPECT_EQ(device->Present(), S_OK);
+  return ReadFrontBuffer(device);
+}
+
 TEST(GuiDevice, OpenConsoleAndControlsAreDrawnFromTheirTextures) {
   Started s;
   ASSERT_EQ(s.result, S_OK) << s.Log();
@@ -215,14 +228,7 @@ TEST(GuiDevice, OpenConsoleAndControlsAreDrawnFromTheirTextures) {
   console.OnKey(96, true);
   ASSERT_TRUE(console.IsOpen());
 
-  ASSERT_EQ(device->BeginScene(), S_OK);
-  device->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1.0f, 0);
-  app.Begin2D();
-  gui.Draw();
-  console.Draw();
-  ASSERT_EQ(device->EndScene(), S_OK);
-  ASSERT_EQ(device->Present(), S_OK);
-  const Frame frame = ReadFrontBuffer(device);
+  const Frame frame = DrawGuiAndConsole(app);
   ASSERT_FALSE(frame.pixels.empty());
   SavePng(frame, std::string(VYR_TEST_OUTPUT_DIR) + "/gui_device_frame.png");
 
@@ -379,15 +385,7 @@ TEST(GuiDevice, DeviceResetReleasesAndRebuildsTheConsoleAndTheGui) {
   EXPECT_FALSE(console.IsOpen());
   console.OnKey(96, true);
 
-  gpu::Device* device = app.GetDevice();
-  ASSERT_EQ(device->BeginScene(), S_OK);
-  device->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1.0f, 0);
-  app.Begin2D();
-  gui.Draw();
-  console.Draw();
-  ASSERT_EQ(device->EndScene(), S_OK);
-  ASSERT_EQ(device->Present(), S_OK);
-  const Frame frame = ReadFrontBuffer(device);
+  const Frame frame = DrawGuiAndConsole(app);
   ASSERT_FALSE(frame.pixels.empty());
   auto X = [&](float x) { return app.ScaleX(x); };
   auto Y = [&](float y) { return app.ScaleY(y); };
