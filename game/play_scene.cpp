@@ -234,13 +234,15 @@ void PlayScene::PlaceCamera() {
 }
 
 HRESULT PlayScene::Render() {
-  const auto frameStart = std::chrono::steady_clock::now();
-  const double frameCpuStart = ThreadCpuMilliseconds();
+  // Timed demos measure every frame; a plain game reads no clocks for it.
+  const bool measured = game_->Options().timedemo;
+  const auto frameStart = measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const double frameCpuStart = measured ? ThreadCpuMilliseconds() : 0.0;
   GameApp& g = *game_;
   g.OnSceneFrame();
   if (!world_) return S_OK;
   Helicopter& h = world_->helicopter;
-  if (g.Options().timedemo) pilot_.Fly(*world_);
+  if (measured) pilot_.Fly(*world_);
 
   DecideOutcome();
   hud_.armour = std::max(0, h.armour);
@@ -279,7 +281,7 @@ HRESULT PlayScene::Render() {
   s.DrawGui();
   s.DrawConsole();
 
-  if (g.Options().timedemo) {
+  if (measured) {
     const auto now = std::chrono::steady_clock::now();
     auto& t = g.Timedemo();
     t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
