@@ -280,6 +280,9 @@ std::string GameApp::DescribeState() const {
   for (int kind : missiles) {
     if (kind >= 0 && kind < 4) ++kinds[kind];
   }
+  // The armour the play scene last showed; -1 outside play.
+  const auto* play = dynamic_cast<const PlayScene*>(GetScene());
+  const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
   char buffer[256];
   std::snprintf(
       buffer, sizeof buffer,

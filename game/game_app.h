@@ -110,7 +110,6 @@ class GameApp : public VYR {
   int ammunition = 0;
   int credits = 0;
   int mission = 0;
-  int armour = -1;  // the helicopter's armour as the play scene last showed it; -1 outside play
   int quantityChoice = 0;
   bool paused = false;
   int fogMode = PixelFog;

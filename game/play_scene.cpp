@@ -246,7 +246,6 @@ HRESULT PlayScene::Render() {
 
   DecideOutcome();
   hud_.armour = std::max(0, h.armour);
-  g.armour = hud_.armour;
   hud_.paused = g.paused;
 
   if (platform::audio::Listener* listener = g.GetListener()) {
@@ -462,7 +461,6 @@ void PlayScene::OnCommand(int id) {
 HRESULT PlayScene::Destroy() {
   if (destroyed_) return S_OK;
   destroyed_ = true;
-  game_->armour = -1;
   if (font_ >= 0) game_->Screen().ReleaseFont(font_);
   font_ = -1;
   landmarks_.clear();
