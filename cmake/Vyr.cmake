@@ -74,6 +74,32 @@ function(vyr_add_test name)
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
 endfunction()
 
+# vyr_add_desktop_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# A GoogleTest executable whose every test runs on a desktop of its own (scripts/with-desktop:
+# Xvfb, openbox, SDL on x11, Qt on xcb), for what the off-screen driver cannot show: the window
+# manager, resizes, focus, the close button, installed fonts. Labelled "desktop".
+function(vyr_add_desktop_test name)
+  if(NOT VYR_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${VYR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${PROJECT_SOURCE_DIR}/scripts/with-desktop;env;-u;SDL_VIDEODRIVER;QT_QPA_PLATFORM=xcb;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;VYR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VYR_RUN_DIR=${VYR_RUN_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${name}."
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "desktop;${A_LABELS}")
+endfunction()
+
 # vyr_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program; never run by the tests.
 function(vyr_add_bench name)
   if(NOT VYR_BENCH)
