@@ -86,6 +86,10 @@ inline constexpr std::size_t MissionFixedBytes = 7 * 2 + 8 * 4 + 4;
 inline constexpr std::size_t PlacementBytes = 16;
 inline constexpr std::size_t MaxEpisodeTextBytes = 0xFFFF;
 
+// Landmarks a mission may place: the game uses at most this many of a mission's landmark count and
+// the editor accepts no more, so a mistyped count cannot exhaust memory when the mission loads.
+inline constexpr std::int32_t MaxLandmarkCount = 1000;
+
 enum class EpisodeLoadStatus {
   Loaded,      // the whole file was read
   NotFound,    // the file could not be opened or read: no missions and nothing to tell the user
