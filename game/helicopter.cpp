@@ -231,7 +231,9 @@ int Helicopter::Update(bool drawModel, bool flatFlash) {
     particles_.AddSmoke({position.x, position.y + 2, position.z + 4}, size, DarkSmokeTexture, armour < 10);
   }
 
-  if (static_cast<float>(altitude_) >= position.y) {
+  // Only a falling wreck lands: a mission whose ground lies at or above the flight height can still
+  // be flown.
+  if (armour < 1 && !ended && static_cast<float>(altitude_) >= position.y) {
     ended = true;
     host_.ShowButton(3);
   }

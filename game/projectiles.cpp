@@ -219,6 +219,8 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
     const BoundingSphere sphere(e.position.x, e.position.y, e.position.z, e.hitRadius);
 
     for (Bullet& b : bullets.Bullets()) {
+      // Once down, an enemy pays nothing for the rest of the frame's projectiles.
+      if (e.hitPoints <= 0) break;
       if (b.velocity.z >= 0 || b.spent) continue;
       if (!SegmentHitsSphere(b.position, b.position + b.velocity * dt, sphere)) continue;
       BulletList::Expire(b);
@@ -243,6 +245,7 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
     for (Missile& m : missiles.Missiles()) {
       if (m.velocity.z >= 0 || m.spent) continue;
       if (SegmentHitsSphere(m.position, m.position + m.velocity * dt, sphere)) {
+        if (e.hitPoints <= 0) continue;
         host.Credits() += MissileHitCredits;
         e.hitPoints -= m.damage;
         m.target = NoId;

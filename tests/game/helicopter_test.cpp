@@ -252,18 +252,29 @@ TEST(Helicopter, DrawsRotorsAndBodyAndLoopsTheRotorSound) {
   EXPECT_EQ(f.host.Plays("./base/sfx/chopper.sfx"), 1) << "the loop starts once";
 }
 
-TEST(Helicopter, GroundAtOrAboveStartEndsFlightAtOnce) {
-  WorldFixture f(1, 0);
-  EXPECT_EQ(f.world.helicopter.Update(true, false), 1234);
-  EXPECT_TRUE(f.world.helicopter.ended);
-  EXPECT_EQ(f.host.shownButtons.back(), 3);
-  const float z = f.world.helicopter.position.z;
-  f.world.helicopter.StrafeLeft();
-  f.world.helicopter.Fire(false);
-  f.world.helicopter.Update(true, false);
-  EXPECT_FLOAT_EQ(f.world.helicopter.position.z, z) << "an ended flight stays put";
-  EXPECT_EQ(f.world.helicopter.strafe, 0.0f);
-  EXPECT_TRUE(f.world.bullets.Bullets().empty());
+TEST(Helicopter, GroundAtOrAboveTheFlightHeightEndsOnlyADyingFlight) {
+  for (const int altitude : {0, 5}) {
+    WorldFixture f(1, altitude);
+    Helicopter& h = f.world.helicopter;
+    const float z = h.position.z;
+    EXPECT_EQ(h.Update(true, false), 1234);
+    EXPECT_FALSE(h.ended) << "a healthy helicopter flies on over ground at " << altitude;
+    EXPECT_LT(h.position.z, z);
+    EXPECT_TRUE(f.host.shownButtons.empty());
+
+    h.armour = 0;
+    h.Update(true, false);
+    EXPECT_TRUE(h.ended) << "a wreck at or below the ground lands";
+    ASSERT_EQ(f.host.shownButtons, std::vector<int>{3});
+    const float landed = h.position.z;
+    h.StrafeLeft();
+    h.Fire(false);
+    h.Update(true, false);
+    EXPECT_FLOAT_EQ(h.position.z, landed) << "an ended flight stays put";
+    EXPECT_EQ(h.strafe, 0.0f);
+    EXPECT_TRUE(f.world.bullets.Bullets().empty());
+    EXPECT_EQ(f.host.shownButtons.size(), 1u) << "the continue button is shown once";
+  }
 }
 
 TEST(Helicopter, EndFlightAnswersTrueOnce) {

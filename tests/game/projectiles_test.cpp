@@ -185,6 +185,24 @@ TEST(PlayerHits, ThreeBulletsKillAnF16Paying5000Then5000Then5100WithOneExplosion
   EXPECT_EQ(f.world.bullets.Bullets().size(), 1u) << "the fourth bullet flies on";
 }
 
+TEST(PlayerHits, ProjectilesOnAnEnemyDownInTheSameFramePayNothing) {
+  WorldFixture f;
+  Enemy* f16 = f.world.enemies.CreateEnemy(EnemyF16, {0, 0, -2000});
+  f16->hitPoints = 30;
+  for (int i = 0; i < 3; ++i) f.world.bullets.AddBullet({0, 0, -1990}, {0, 0, -1000}, true);
+  f.world.missiles.LaunchHoming({0, 0, -1990}, -400, 30);
+  Hit(f);
+  EXPECT_EQ(f.host.credits, 5000 + 100) << "only the killing bullet pays";
+  EXPECT_EQ(f16->hitPoints, -4);
+  EXPECT_EQ(f.host.Plays("./base/sfx/hit.sfx"), 1);
+  EXPECT_EQ(f.host.Plays("./base/sfx/ahit.sfx"), 1);
+  EXPECT_EQ(f.ExplosionParticles(), 1);
+  int spent = 0;
+  for (const Bullet& b : f.world.bullets.Bullets()) spent += b.spent ? 1 : 0;
+  EXPECT_EQ(spent, 1) << "the other bullets fly on";
+  EXPECT_FALSE(f.world.missiles.Missiles()[0].spent) << "the missile flies on";
+}
+
 TEST(PlayerHits, EnemyBulletsAndMissesPayNothing) {
   WorldFixture f;
   f.world.enemies.CreateEnemy(EnemyF16, {0, 0, -2000});
