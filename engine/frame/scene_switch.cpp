@@ -23,8 +23,10 @@ int VYR::SetNextScene(std::unique_ptr<Scene> scene) {
 bool VYR::SwitchScene() {
   switchPending_ = false;
   if (currentScene_) {
-    // The loader may still be initialising the scene (a scene can be replaced while it loads).
+    // The loader may still be initialising the scene (a scene can be replaced while it loads). When
+    // it finishes now it marks the old scene ready; the new one is not.
     sceneLoader_.Join();
+    sceneReady_ = false;
     try {
       if (device_) device_->EvictManagedResources();
       StopAll();

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
@@ -65,6 +67,21 @@ class CountingScene final : public Scene {
 
  private:
   Counts& counts_;
+};
+
+// A scene whose Initialize waits until the test lets it finish.
+class GatedScene final : public Scene {
+ public:
+  GatedScene(VYR* app, std::shared_future<void> gate) : Scene(app), gate_(std::move(gate)) {}
+  HRESULT Initialize() override {
+    gate_.wait();
+    return S_OK;
+  }
+  HRESULT Render() override { return S_OK; }
+  HRESULT Destroy() override { return S_OK; }
+
+ private:
+  std::shared_future<void> gate_;
 };
 
 }  // namespace
@@ -290,4 +307,23 @@ TEST(VYRDisplay, ScreenshotsTakeTheFirstFreeName) {
   EXPECT_GT(std::filesystem::file_size("Shot512.bmp"), 54u);
   EXPECT_FALSE(std::filesystem::exists("Shot513.bmp"));
   EXPECT_EQ(ReadFile("Shot511.bmp"), "old");
+}
+
+TEST(VYR, SceneReplacedWhileLoadingLeavesTheNewOneNotReady) {
+  VYR app;
+  std::promise<void> firstGate, secondGate;
+  app.SetNextScene(std::make_unique<GatedScene>(&app, firstGate.get_future().share()));
+  ASSERT_TRUE(app.SwitchScene());
+  // The first scene is replaced while it is still loading; then its loader finishes.
+  app.SetNextScene(std::make_unique<GatedScene>(&app, secondGate.get_future().share()));
+  firstGate.set_value();
+  for (int i = 0; i < 500 && !app.IsSceneReady(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(app.IsSceneReady()) << "the first loader did not finish";
+  ASSERT_TRUE(app.SwitchScene());
+  EXPECT_FALSE(app.IsSceneReady()) << "the second scene is still loading";
+  secondGate.set_value();
+  for (int i = 0; i < 500 && !app.IsSceneReady(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(app.IsSceneReady());
 }
