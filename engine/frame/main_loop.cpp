@@ -152,7 +152,11 @@ std::intptr_t VYR::HandleMessage(const win::Message& message) {
     case win::msg::Char: {
       const bool isCharacter = message.message == win::msg::Char;
       const auto code = static_cast<unsigned>(message.wParam);
+      const bool consoleWasOpen = vyrConsole::IsOpen();
       if (!vyrConsole::OnKey(code, isCharacter)) vyrGUI::OnKey(code, isCharacter);
+      // The key that closed the console (Escape, the activator, Return on "down") is the console's:
+      // the scene's bindings do not see it when polling resumes.
+      if (consoleWasOpen && !vyrConsole::IsOpen()) IgnoreHeldKeys();
       return 0;
     }
     case win::msg::LButtonUp:

@@ -20,8 +20,9 @@ bool IsReacquireResult(HRESULT hr) {
   return hr == in::ErrNotAcquired || hr == in::ErrInputLost;
 }
 
+// A hat is pushed whenever it is off centre, straight forward (0) included.
 bool HatPressed(std::uint32_t hat) {
-  return hat != 0 && (hat & 0xFFFFu) != 0xFFFFu;
+  return (hat & 0xFFFFu) != 0xFFFFu;
 }
 
 // The axis of an axis code's offset (0 to 11) and whether it fires below or above the dead zone.
@@ -294,9 +295,13 @@ HRESULT vyrDInput::PollDevices() {
     sticks[j].present = true;
   }
 
+  for (int code = 0; code < 256; ++code) {
+    if (!(keys[code] & 0x80)) ignoredKeys_[static_cast<std::size_t>(code)] = false;
+  }
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     const int code = bindings_[i].code;
     if (code >= 0 && code <= 254) {
+      if (ignoredKeys_[static_cast<std::size_t>(code)]) continue;
       Dispatch(i, (keys[code] & 0x80) ? INPUT_PRESSED : INPUT_RELEASED, now);
     } else if (code >= 255 && code <= InputWheelBack) {
       Dispatch(i, INPUT_REPEAT, now);
@@ -324,17 +329,36 @@ HRESULT vyrDInput::PollDevices() {
   return S_OK;
 }
 
+void vyrDInput::IgnoreHeldKeys() {
+  if (!keyboard_) return;
+  std::uint8_t keys[256];
+  if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return;
+  for (int code = 0; code < 256; ++code) {
+    if (keys[code] & 0x80) ignoredKeys_[static_cast<std::size_t>(code)] = true;
+  }
+}
+
 // ---- Capture ----
 
 int vyrDInput::CaptureInput() {
   if (!keyboard_ || !mouse_) return INPUT_NONE;
   // The wait is measured on the system's clock: the application's clock only moves between frames.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CaptureWaitMs);
+  // Wheel notches turned before the wait are no answer: this first read takes them away. A mouse
+  // button held as the wait begins is the click that asked for it; it answers only once released
+  // and pressed again.
+  in::MouseState before;
+  if (Failed(keyboard_->Poll()) || Failed(mouse_->GetState(&before))) return INPUT_NONE;
+  bool heldAtStart[4];
+  for (int b = 0; b < 4; ++b) heldAtStart[b] = (before.buttons[b] & 0x80) != 0;
   while (std::chrono::steady_clock::now() < end) {
     std::uint8_t keys[256];
     if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return INPUT_NONE;
     in::MouseState mouse;
     if (Failed(mouse_->GetState(&mouse))) return INPUT_NONE;
+    for (int b = 0; b < 4; ++b) {
+      if (!(mouse.buttons[b] & 0x80)) heldAtStart[b] = false;
+    }
     in::JoystickState sticks[MaxJoysticks];
     for (int j = 0; j < MaxJoysticks; ++j) {
       if (!joysticks_[j]) continue;
@@ -344,7 +368,7 @@ int vyrDInput::CaptureInput() {
       if (keys[code] & 0x80) return code;
     }
     for (int b = 0; b < 4; ++b) {
-      if (mouse.buttons[b] & 0x80) return InputMouseFirst + b;
+      if ((mouse.buttons[b] & 0x80) && !heldAtStart[b]) return InputMouseFirst + b;
     }
     if (mouse.z > 0) return InputWheelForward;
     if (mouse.z < 0) return InputWheelBack;

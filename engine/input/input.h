@@ -3,6 +3,7 @@
 // every code has a display name, and CaptureInput waits for whatever the player presses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,8 +88,13 @@ class vyrDInput {
   // The binding a mouse code (256 to 265) dispatches to, or null.
   const InputBinding* MouseSlot(int code) const;
 
+  // Keys held down now reach no binding, neither pressed nor released, until they have been let go:
+  // a key that went to something else (the console) does not also act in the scene.
+  void IgnoreHeldKeys();
+
   // Waits up to five seconds for a key, mouse button, wheel notch or full joystick deflection and
   // returns its code, or INPUT_NONE. Devices are read while waiting; no window message is handled.
+  // Wheel notches from before the wait, and a mouse button held as it begins, are not answers.
   int CaptureInput();
   static InputName GetInputName(int code);
 
@@ -136,6 +142,8 @@ class vyrDInput {
   int height_ = 0;
   // For each mouse code 256 to 265, the index of its binding, or -1.
   int mouseSlots_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  // Keys that reach no binding until they are released (IgnoreHeldKeys).
+  std::array<bool, 256> ignoredKeys_{};
   ActionHandler onAction_;
   LeftButtonHandler onLeftButton_;
   Clock clock_;

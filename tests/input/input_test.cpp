@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -372,8 +374,9 @@ TEST_F(Input, JoystickHatsSlidersAndButtons) {
   input_.Bind(316, 2, 0);  // slider 0 +
   input_.Bind(319, 3, 0);  // slider 1 -
   input_.Bind(325, 4, 0);  // button 6
-  pad.Hat(1, SDL_HAT_UP);  // straight forward is 0: neither dispatched nor captured
-  EXPECT_EQ(Frame(1), Events{});
+  pad.Hat(1, SDL_HAT_UP);  // straight forward is 0, pushed like any other direction
+  EXPECT_EQ(Frame(1), (Events{{1, 0}}));
+  EXPECT_EQ(input_.CaptureInput(), 313);
   pad.Hat(1, SDL_HAT_RIGHT);
   pad.Axis(6, 9000);
   pad.Axis(7, -9000);
@@ -384,7 +387,7 @@ TEST_F(Input, JoystickHatsSlidersAndButtons) {
   pad.Axis(7, 0);
   pad.Press(5, false);
   EXPECT_EQ(Frame(3), Events{});
-  // Capture: a hat off centre (but not at 0), then buttons 1 to 32.
+  // Capture: a hat off centre, then buttons 1 to 32.
   pad.Hat(3, SDL_HAT_LEFT);
   EXPECT_EQ(input_.CaptureInput(), 315);
   pad.Hat(3, SDL_HAT_CENTERED);
@@ -417,15 +420,80 @@ TEST_F(Input, CaptureReturnsTheLowestKeyThenMouseButtonsThenTheWheel) {
   Key(SDL_SCANCODE_S, false);
   EXPECT_EQ(input_.CaptureInput(), 205);
   Key(SDL_SCANCODE_RIGHT, false);
-  EXPECT_EQ(input_.CaptureInput(), 256);  // the button that opened the capture may still be down
   Button(SDL_BUTTON_LEFT, false);
+  Button(SDL_BUTTON_MIDDLE, true);
+  EXPECT_EQ(input_.CaptureInput(), 258);
+  Button(SDL_BUTTON_MIDDLE, false);
   Button(SDL_BUTTON_X1, true);
   EXPECT_EQ(input_.CaptureInput(), 259);
   Button(SDL_BUTTON_X1, false);
+  // Notches turned during the wait are answers.
+  for (const auto& [notches, code] : {std::pair{-1, 265}, std::pair{2, 264}}) {
+    std::thread later([n = notches] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Wheel(n);
+    });
+    EXPECT_EQ(input_.CaptureInput(), code);
+    later.join();
+  }
+}
+
+// The click that opened a rebinding is still down when the capture starts; what counts is the input
+// after it was released, a key or the same button clicked again.
+TEST_F(Input, CaptureTakesTheInputAfterTheOpeningClickIsReleased) {
+  struct Case {
+    const char* name;
+    bool keyAfterRelease;
+    int code;
+  };
+  for (const Case& c : {Case{"a key", true, 31}, Case{"a second click", false, 256}}) {
+    Button(SDL_BUTTON_LEFT, true);
+    EXPECT_EQ(Frame(1), Events{});
+    std::thread player([&c] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      Button(SDL_BUTTON_LEFT, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (c.keyAfterRelease) {
+        Key(SDL_SCANCODE_S, true);
+      } else {
+        Button(SDL_BUTTON_LEFT, true);
+      }
+    });
+    const auto start = SDL_GetTicks64();
+    EXPECT_EQ(input_.CaptureInput(), c.code) << c.name;
+    EXPECT_GE(SDL_GetTicks64() - start, 250u) << c.name << ": answered before the click was released";
+    player.join();
+    Key(SDL_SCANCODE_S, false);
+    Button(SDL_BUTTON_LEFT, false);
+    Frame(2);
+  }
+}
+
+// Wheel notches turned before the capture began (during play) are not taken as its answer.
+TEST_F(Input, CaptureDiscardsWheelNotchesFromBeforeIt) {
+  Wheel(3);
   Wheel(-1);
-  EXPECT_EQ(input_.CaptureInput(), 265);
-  Wheel(2);
-  EXPECT_EQ(input_.CaptureInput(), 264);
+  std::thread player([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Key(SDL_SCANCODE_W, true);
+  });
+  EXPECT_EQ(input_.CaptureInput(), 17);
+  player.join();
+}
+
+// Keys held when the console closed do not act in the scene until they were let go.
+TEST_F(Input, IgnoredHeldKeysReachNoBindingUntilReleased) {
+  input_.Bind(1, 1, 0);
+  input_.Bind(30, 2, 0);
+  Key(SDL_SCANCODE_ESCAPE, true);
+  SDL_PumpEvents();
+  input_.IgnoreHeldKeys();
+  Key(SDL_SCANCODE_A, true);
+  EXPECT_EQ(Frame(1), (Events{{2, P}}));
+  Key(SDL_SCANCODE_ESCAPE, false);
+  EXPECT_EQ(Frame(2), (Events{{2, T}})) << "no release for a press the scene never saw";
+  Key(SDL_SCANCODE_ESCAPE, true);
+  EXPECT_EQ(Frame(3), (Events{{1, P}, {2, T}}));
 }
 
 TEST_F(Input, CaptureWaitsFiveSecondsWithoutTakingWindowMessages) {
