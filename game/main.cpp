@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   record.logTitle = "Korvathel Log";
   record.cursorTexture = "./base/tex/TexPack.tex";
   record.cameraUpdate = false;
+  record.music = true;  // each mission plays its own music
 
   {
     GameApp game(std::string(DefaultEpisodePath), options);

@@ -134,6 +134,7 @@ HRESULT PlayScene::Initialize() {
   step(60);
   step(70);
 
+  music_ = m.music.empty() ? -1 : g.RegisterStream(m.music);
   landmarks_.assign(static_cast<std::size_t>(std::max(0, m.landmarkCount)), Landmark{});
   for (Landmark& l : landmarks_) PlaceLandmark(l, g.RandomBetween(-1000.0f, 0.0f));
   font_ = s.CreateFont("Verdana", 32.0f);
@@ -178,7 +179,8 @@ void PlayScene::PlaceLandmark(Landmark& l, float z) {
 
 void PlayScene::RecycleLandmarks(float z) {
   for (Landmark& l : landmarks_) {
-    if (z + 20.0f <= l.z) PlaceLandmark(l, z - 1000.0f);
+    l.moved = z + 20.0f <= l.z;
+    if (l.moved) PlaceLandmark(l, z - 1000.0f);
   }
 }
 
@@ -224,7 +226,9 @@ void PlayScene::PlaceCamera() {
   if (game_->cameraMode == 3) {
     eye = wreckAnchor_;
     target = p;
+    game_->SetVelocity(0, 0, 0);
   } else {
+    game_->SetVelocity(0, 0, h.velocity.z);
     float e = p.z + 30.0f;
     if (std::fabs(p.x) > 10.0f) e += (std::fabs(p.x) - 10.0f) * 2.0f;
     eye = Vec3{0, p.y + 10.0f, e};
@@ -236,7 +240,8 @@ void PlayScene::PlaceCamera() {
 HRESULT PlayScene::Render() {
   // Timed demos measure every frame; a plain game reads no clocks for it.
   const bool measured = game_->Options().timedemo;
-  const auto frameStart = measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const auto frameStart =
+      measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const double frameCpuStart = measured ? ThreadCpuMilliseconds() : 0.0;
   GameApp& g = *game_;
   g.OnSceneFrame();
@@ -260,6 +265,8 @@ HRESULT PlayScene::Render() {
     g.cameraMode = 3;
     wreckAnchor_ = Vec3{h.position.x, h.position.y + 10.0f, h.position.z + 50.0f};
   }
+  // The mission's music starts with the first frame and loops for as long as the mission is flown.
+  if (music_ >= 0 && !g.IsStreamPlaying(music_) && Failed(g.PlayStream(music_))) music_ = -1;
   PlaceCamera();
   RecycleLandmarks(h.position.z);
   if (engineRenderer_) {
@@ -267,8 +274,11 @@ HRESULT PlayScene::Render() {
     engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
     // The landmarks are lit by the world's light, as everything in the world is.
     engineRenderer_->SetWorldLighting();
-    for (const Landmark& l : landmarks_)
+    for (const Landmark& l : landmarks_) {
+      // A landmark moved ahead this frame shows from the next one on.
+      if (l.moved) continue;
       engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+    }
   }
   world_->Frame(g.paused, g.cameraMode);
 

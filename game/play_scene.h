@@ -32,6 +32,7 @@ struct Landmark {
   float x = 0, y = 0, z = 0;
   float scale = 1;
   float rotation = 0;
+  bool moved = false;  // moved ahead this frame, drawn from the next
 };
 
 struct Hud {
@@ -77,7 +78,7 @@ class PlayScene final : public Scene {
 
   // The won/lost decision and the bonuses of a won mission (step one of the frame).
   void DecideOutcome();
-  // Moves the landmarks that fell behind the helicopter at z ahead of it; true for each moved one.
+  // Moves the landmarks that fell behind the helicopter at z ahead of it, marking each moved one.
   void RecycleLandmarks(float helicopterZ);
   void CountMissiles();
   void SelectNextMissileKind();
@@ -102,6 +103,7 @@ class PlayScene final : public Scene {
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
   Vec3 wreckAnchor_{};
+  int music_ = -1;  // the mission's music in the stream table
   Hud hud_;
   int font_ = -1;
   bool destroyed_ = false;

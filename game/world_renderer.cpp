@@ -20,10 +20,14 @@ namespace gpu = platform::gpu;
 
 namespace {
 
-constexpr float TracerHalfWidth = 0.05f;
-constexpr float TracerHalfLength = 1.0f;
+// A tracer is 12 units long and 0.75 wide, its texture running along its length; the projectiles
+// turn it to lie along z.
+constexpr float TracerHalfLength = 6.0f;
+constexpr float TracerHalfWidth = 0.375f;
 constexpr float FlashHalfSize = 1.0f;
-constexpr float ExplosionHalfSize = 6.0f;
+// Smoke quads are 5 x 5 before their size scales them; explosions 20 x 20.
+constexpr float SmokeQuadSize = 5.0f;
+constexpr float ExplosionSize = 20.0f;
 // The floor strip: 3000 units across, 100 along, the floor texture repeated 75 times across and
 // twice along.
 constexpr float GroundHalfWidth = 1500.0f;
@@ -36,6 +40,9 @@ constexpr int SkyFace = 2;
 // Smoke particle pictures by the particles' texture number.
 constexpr const char* SmokeTextures[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
 constexpr std::uint32_t ExplosionKey = 0xFF000000u;
+constexpr int SmokeMipLevels = 3;
+constexpr int ExplosionMipLevels = 9;
+constexpr int SkinMipLevels = 3;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
 std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
@@ -72,8 +79,9 @@ std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float half
 }  // namespace
 
 EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
-  flatBullet_ = FlatQuad(app, TracerHalfWidth, TracerHalfLength, 1.0f, 1.0f);
-  uprightBullet_ = UprightQuad(app, TracerHalfWidth, TracerHalfLength);
+  // The upright quad stands in the x-y plane; the flat one is the same quad turned to lie in x-z.
+  uprightBullet_ = UprightQuad(app, TracerHalfLength, TracerHalfWidth);
+  flatBullet_ = FlatQuad(app, TracerHalfLength, TracerHalfWidth, 1.0f, 1.0f);
   flash_ = UprightQuad(app, FlashHalfSize, FlashHalfSize);
   ground_ = FlatQuad(app, GroundHalfWidth, GroundStripLength * 0.5f, GroundRepeatAcross, GroundRepeatAlong);
 }
@@ -93,9 +101,13 @@ vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried,
   return slot.get();
 }
 
-int EngineWorldRenderer::Texture(int& slot, const char* path, std::uint32_t colourKey) {
-  if (slot < 0 && app_.GetDevice())
-    slot = colourKey ? app_.LoadTexture(path, colourKey, 0) : app_.LoadTexture(path);
+int EngineWorldRenderer::Texture(int& slot, const char* path) {
+  if (slot < 0 && app_.GetDevice()) slot = app_.LoadTexture(path);
+  return slot;
+}
+
+int EngineWorldRenderer::Texture(int& slot, const char* path, std::uint32_t colourKey, int mipLevels) {
+  if (slot < 0 && app_.GetDevice()) slot = app_.LoadTexture(path, colourKey, mipLevels);
   return slot;
 }
 
@@ -114,6 +126,8 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
     sky_->SetFaceTexture(SkyFace, app_.LoadTexture(mission.skyTexture.c_str(), 0, 1));
   }
   if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str(), 0, 9);
+  if (!mission.chopperSkin.empty())
+    skinTexture_ = app_.LoadTexture(mission.chopperSkin.c_str(), 0, SkinMipLevels);
   landmarkPath_ = mission.landmarkModel;
   landmarkTried_ = landmarkPath_.empty();
 
@@ -129,9 +143,10 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
   }
   Texture(bulletTexture_, asset::BulletTexture);
   Texture(flashTexture_, asset::MuzzleFlash);
-  for (std::size_t k = 0; k < smokeTextures_.size(); ++k) Texture(smokeTextures_[k], SmokeTextures[k]);
+  for (std::size_t k = 0; k < smokeTextures_.size(); ++k)
+    Texture(smokeTextures_[k], SmokeTextures[k], 0, SmokeMipLevels);
   for (std::size_t k = 0; k < explosionTextures_.size(); ++k)
-    Texture(explosionTextures_[k], asset::ExplosionTextures[k], ExplosionKey);
+    Texture(explosionTextures_[k], asset::ExplosionTextures[k], ExplosionKey, ExplosionMipLevels);
 }
 
 void EngineWorldRenderer::DrawSky(const Vec3& eye) {
@@ -150,8 +165,9 @@ void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
   SetLighting(false);
   SetCulling(Culling::None);
   for (int i = first; i < first + GroundStrips; ++i) {
-    DrawQuad(*ground_, groundTexture_,
-             platform::gfx::MatrixTranslation(0, altitude - 5.0f, -GroundStripLength * static_cast<float>(i)));
+    DrawQuad(
+        *ground_, groundTexture_,
+        platform::gfx::MatrixTranslation(0, altitude - 5.0f, -GroundStripLength * static_cast<float>(i)));
   }
 }
 
@@ -210,7 +226,9 @@ void EngineWorldRenderer::DrawHelicopterSubset(int subset, const Matrix& world) 
   gpu::Device* d = app_.GetDevice();
   if (!d) return;
   // One material and its part of the model; the whole model when it has a single material.
-  const Material& material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
+  // The first material wears the mission's skin in place of the model's own texture.
+  Material material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
+  if (subset == 0 && skinTexture_ >= 0) material.textures[0] = skinTexture_;
   app_.SetWorld(world);
   d->SetFvf(MeshVertexFormat);
   ApplyMaterial(TargetOf(&app_), material);
@@ -264,7 +282,9 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
 void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
   const int index = texture >= 0 && texture < 3 ? texture : 0;
   static constexpr float Uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  AddParticle(Texture(smokeTextures_[static_cast<std::size_t>(index)], SmokeTextures[index]), colour, world, Uv);
+  AddParticle(
+      Texture(smokeTextures_[static_cast<std::size_t>(index)], SmokeTextures[index], 0, SmokeMipLevels),
+      colour, platform::gfx::MatrixScaling(SmokeQuadSize, SmokeQuadSize, 1) * world, Uv);
 }
 
 void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
@@ -273,10 +293,10 @@ void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour
   const int cell = std::clamp(frame, 0, 15);
   const float u0 = static_cast<float>(cell % 4) * 0.25f, v0 = static_cast<float>(cell / 4) * 0.25f;
   const float uv[4][2] = {{u0, v0}, {u0 + 0.25f, v0}, {u0, v0 + 0.25f}, {u0 + 0.25f, v0 + 0.25f}};
-  const Matrix world = platform::gfx::MatrixScaling(2 * ExplosionHalfSize, 2 * ExplosionHalfSize, 1) *
+  const Matrix world = platform::gfx::MatrixScaling(ExplosionSize, ExplosionSize, 1) *
                        platform::gfx::MatrixRotationZ(rotation) * app_.MakeBillboard(position);
   AddParticle(Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
-                      ExplosionKey),
+                      ExplosionKey, ExplosionMipLevels),
               colour, world, uv);
 }
 
@@ -310,8 +330,9 @@ void EngineWorldRenderer::FlushParticles() {
     app_.SetWorld(platform::gfx::MatrixIdentity());
     app_.vyrTexPool::SetTexture(particleTexture_, 0);
     d->SetFvf(QuadVertexFormat);
-    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList, static_cast<std::uint32_t>(particleBatch_.size() / 3),
-                       particleBatch_.data(), sizeof(QuadVertex));
+    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList,
+                       static_cast<std::uint32_t>(particleBatch_.size() / 3), particleBatch_.data(),
+                       sizeof(QuadVertex));
   }
   particleBatch_.clear();
 }

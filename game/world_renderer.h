@@ -55,7 +55,8 @@ class EngineWorldRenderer final : public WorldRenderer {
 
  private:
   vyrMesh* Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path);
-  int Texture(int& slot, const char* path, std::uint32_t colourKey = 0);
+  int Texture(int& slot, const char* path);
+  int Texture(int& slot, const char* path, std::uint32_t colourKey, int mipLevels);
   void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
   void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
   void FlushParticles();
@@ -69,6 +70,8 @@ class EngineWorldRenderer final : public WorldRenderer {
   std::unique_ptr<vyrSkyBox> sky_;
   std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, ground_;
   int bulletTexture_ = -1, flashTexture_ = -1, groundTexture_ = -1;
+  // The mission's chopper skin, worn by the helicopter's first material.
+  int skinTexture_ = -1;
   std::array<int, 3> smokeTextures_{-1, -1, -1};
   std::array<int, 4> explosionTextures_{-1, -1, -1, -1};
   int drawn_ = 0;

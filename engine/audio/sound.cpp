@@ -2,6 +2,7 @@
 // platform's audio device.
 #include "engine/audio/sound.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -351,11 +352,21 @@ bool vyrDSound::OpenMusic(MusicEntry& entry, bool segment) {
   return true;
 }
 
+void vyrDSound::SetMusicVolume(int percent) {
+  musicVolume_ = std::clamp(percent, 0, 100);
+  for (auto* table : {&segments_, &streams_}) {
+    for (MusicEntry& e : *table) {
+      if (e.stream) e.stream->SetVolume(static_cast<float>(musicVolume_) / 100.0f);
+    }
+  }
+}
+
 HRESULT vyrDSound::PlaySegment(int index, std::uint32_t repeats) {
   if (index < 0 || index >= SegmentCount() || !musicEnabled_) return S_OK;
   if (!musicReady_) return E_FAIL;
   MusicEntry& entry = segments_[static_cast<std::size_t>(index)];
   if (!OpenMusic(entry, true)) return E_FAIL;
+  entry.stream->SetVolume(static_cast<float>(musicVolume_) / 100.0f);
   entry.stream->SetPosition(0.0);
   return entry.stream->Play(repeats);
 }
@@ -376,6 +387,7 @@ HRESULT vyrDSound::PlayStream(int index) {
   if (index < 0 || index >= StreamCount() || !musicEnabled_) return S_OK;
   MusicEntry& entry = streams_[static_cast<std::size_t>(index)];
   if (!OpenMusic(entry, false)) return E_FAIL;
+  entry.stream->SetVolume(static_cast<float>(musicVolume_) / 100.0f);
   entry.stream->SetPosition(0.0);
   return entry.stream->Play(0);
 }

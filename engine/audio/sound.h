@@ -82,6 +82,9 @@ class vyrDSound {
   platform::audio::Listener* GetListener();
   bool IsCertified() const { return certified_; }
   void SetMusicEnabled(bool enabled) { musicEnabled_ = enabled; }
+  // Music loudness in percent (0 to 100), applied to every piece playing now or later.
+  void SetMusicVolume(int percent);
+  int GetMusicVolume() const { return musicVolume_; }
   void SetSoundEnabled(bool enabled) { soundEnabled_ = enabled; }
   bool IsMusicEnabled() const { return musicEnabled_; }
   bool IsSoundEnabled() const { return soundEnabled_; }
@@ -128,6 +131,7 @@ class vyrDSound {
   bool certified_ = false;
   bool hardware_ = false;
   bool musicEnabled_ = true;
+  int musicVolume_ = 100;
   bool soundEnabled_ = true;
   bool musicReady_ = false;
   std::string musicSearchDirectory_;

@@ -264,6 +264,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
       } else {
         Item("Initialized Sound Subsystem");
         SetMusicEnabled(ReadBool(SettingsSection, "Music", true));
+        SetMusicVolume(ReadInt(SettingsSection, "MVol", 75));
         SetSoundEnabled(ReadBool(SettingsSection, "Sound", true));
       }
     }

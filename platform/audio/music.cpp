@@ -229,6 +229,11 @@ HRESULT MusicStream::Play(std::uint32_t repeats) {
   return S_OK;
 }
 
+void MusicStream::SetVolume(float gain) {
+  std::lock_guard guard(state_->lock);
+  alSourcef(state_->source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+}
+
 HRESULT MusicStream::Stop() {
   std::lock_guard guard(state_->lock);
   State& s = *state_;

@@ -34,6 +34,8 @@ class MusicStream {
   double Duration() const;  // seconds
   // Started, not stopped since, and not yet at the end of its last repeat.
   bool IsPlaying() const;
+  // Loudness as a gain, 0 (silent) to 1 (as recorded).
+  void SetVolume(float gain);
 
  private:
   struct State;

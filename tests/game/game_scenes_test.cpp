@@ -291,7 +291,44 @@ TEST_F(Game, LandmarksBehindReappearAhead) {
     EXPECT_LE(l.scale, 2.0f);
   }
   play.RecycleLandmarks(-1100.0f);  // every landmark is now at least 20 behind
-  for (const Landmark& l : play.Landmarks()) EXPECT_EQ(l.z, -2100.0f);
+  for (const Landmark& l : play.Landmarks()) {
+    EXPECT_EQ(l.z, -2100.0f);
+    EXPECT_TRUE(l.moved) << "a landmark moved ahead is not drawn in the frame it moved";
+  }
+  play.RecycleLandmarks(-1110.0f);
+  for (const Landmark& l : play.Landmarks()) {
+    EXPECT_EQ(l.z, -2100.0f);
+    EXPECT_FALSE(l.moved);
+  }
+}
+
+TEST_F(Game, CameraMovesWithTheHelicopterUntilTheWreckView) {
+  app_.mission = 1;
+  PlayScene play(&app_);
+  ASSERT_EQ(play.Initialize(), S_OK);
+  ASSERT_EQ(play.Render(), S_OK);  // the helicopter's first move sets its velocity
+  ASSERT_EQ(play.Render(), S_OK);
+  const float forward = play.GetWorld()->helicopter.velocity.z;
+  EXPECT_GT(forward, 0.0f);
+  EXPECT_EQ(app_.GetVelocity().z, forward);
+  EXPECT_EQ(app_.GetVelocity().x, 0.0f);
+  play.GetWorld()->helicopter.armour = 0;
+  ASSERT_EQ(play.Render(), S_OK);
+  EXPECT_EQ(app_.cameraMode, 3);
+  EXPECT_EQ(app_.GetVelocity().z, 0.0f);
+}
+
+TEST_F(Game, MissionMusicIsRegisteredAsAStream) {
+  app_.episode.missions[1].music = "./base/music/Theme.ogg";
+  app_.mission = 1;
+  PlayScene play(&app_);
+  ASSERT_EQ(play.Initialize(), S_OK);
+  ASSERT_EQ(app_.StreamCount(), 1);
+  EXPECT_EQ(app_.RegisterStream("./base/music/theme.ogg"), 0);
+  // Without a sound device it cannot play; the flight goes on in silence.
+  EXPECT_EQ(play.Render(), S_OK);
+  EXPECT_EQ(play.Render(), S_OK);
+  EXPECT_FALSE(app_.IsStreamPlaying(0));
 }
 
 TEST_F(Game, CheatTogglesAndJumps) {

@@ -1,0 +1,75 @@
+// Measuring what reached the mixed output: the first channel of a wave file written by OpenAL Soft's
+// wave writer, the runs of sound in it, and their level.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sound_test {
+
+inline std::uint32_t Get32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8) |
+         (static_cast<std::uint8_t>(b[at + 2]) << 16) |
+         (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24);
+}
+
+inline std::uint16_t Get16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
+                                    (static_cast<std::uint8_t>(b[at + 1]) << 8));
+}
+
+// The 16-bit samples of the first channel of a RIFF WAVE file, found by walking its chunks.
+inline std::vector<double> FirstChannel(const std::string& file, std::uint16_t* channelsOut) {
+  std::vector<double> out;
+  if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0) return out;
+  std::uint16_t channels = 0, bits = 0;
+  std::size_t at = 12;
+  while (at + 8 <= file.size()) {
+    const std::string tag = file.substr(at, 4);
+    std::size_t size = Get32(file, at + 4);
+    const std::size_t body = at + 8;
+    if (tag == "fmt " && body + 16 <= file.size()) {
+      channels = Get16(file, body + 2);
+      bits = Get16(file, body + 14);
+    } else if (tag == "data") {
+      if (size == 0 || body + size > file.size()) size = file.size() - body;  // written while open
+      if (bits != 16 || channels == 0) return out;
+      const std::size_t frame = 2u * channels;
+      for (std::size_t p = body; p + frame <= body + size; p += frame) {
+        out.push_back(static_cast<std::int16_t>(Get16(file, p)) / 32768.0);
+      }
+      *channelsOut = channels;
+      return out;
+    }
+    at = body + size + (size & 1);
+  }
+  return out;
+}
+
+// Runs of sound separated by at least `gap` samples of near-silence.
+inline std::vector<std::pair<std::size_t, std::size_t>> SoundingRuns(const std::vector<double>& s,
+                                                                     std::size_t gap) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  std::size_t quiet = gap;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (std::fabs(s[i]) > 0.01) {
+      if (quiet >= gap) runs.push_back({i, i + 1});
+      runs.back().second = i + 1;
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return runs;
+}
+
+inline double Rms(const std::vector<double>& s, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += s[i] * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+}  // namespace sound_test

@@ -1,0 +1,70 @@
+// The music volume of the settings on what a playing music stream puts into the mixed output,
+// measured through OpenAL Soft's wave writer (mono 16-bit, no limiter, no dither).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "engine/audio/sound.h"
+#include "engine/frame/vyr.h"
+#include "tests/audio/mix_measure.h"
+#include "tests/audio/sound_fixtures.h"
+
+namespace {
+
+constexpr std::uint32_t Rate = 44100;
+constexpr double Amplitude = 0.5;
+constexpr double ToneSeconds = 0.3;
+
+TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
+  sound_test::TempDir dir("music_level");
+  const std::string output = dir.File("mix.wav");
+  const std::string config = dir.File("alsoft.conf");
+  std::ofstream(config) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+                           "output-limiter = false\ndither = false\nhrtf = false\n"
+                           "[wave]\nfile = "
+                        << output << "\n";
+  ASSERT_EQ(setenv("ALSOFT_CONF", config.c_str(), 1), 0);
+  ASSERT_EQ(setenv("ALSOFT_DRIVERS", "wave", 1), 0);
+  const std::string music = dir.File("tune.wav");
+  sound_test::WriteBytes(
+      music, sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(ToneSeconds, Rate, Amplitude)));
+
+  struct Case {
+    int percent;
+    double gain;
+  };
+  const Case cases[] = {{100, 1.0}, {50, 0.5}, {10, 0.1}};
+  vyrDSound sound;
+  ASSERT_EQ(sound.Initialize(nullptr, 32, false, true), S_OK);
+  const int stream = sound.RegisterStream(music);
+  for (const Case& c : cases) {
+    sound.SetMusicVolume(c.percent);
+    ASSERT_EQ(sound.PlayStream(stream), S_OK);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sound.IsStreamPlaying(stream) && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  sound.Release();
+
+  std::uint16_t channels = 0;
+  const auto mix = sound_test::FirstChannel(sound_test::ReadText(output), &channels);
+  ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
+  const auto runs = sound_test::SoundingRuns(mix, Rate / 20);
+  ASSERT_EQ(runs.size(), std::size(cases));
+  const double sourceRms = Amplitude / std::sqrt(2.0);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto [from, to] = runs[i];
+    const std::size_t quarter = (to - from) / 4;
+    EXPECT_NEAR(sound_test::Rms(mix, from + quarter, to - quarter) / sourceRms, cases[i].gain,
+                0.03 * cases[i].gain + 0.002)
+        << cases[i].percent << "%";
+  }
+}
+
+}  // namespace
