@@ -12,6 +12,7 @@
 
 #include "tests/tools/asset_paths.h"
 #include "tools/assetgen/image_files.h"
+#include "tools/assetgen/music.h"
 #include "tools/assetgen/sounds.h"
 #include "tools/assetgen/textures.h"
 
@@ -353,6 +354,77 @@ TEST(GeneratedSounds, EverySoundIsCanonicalPcmWave) {
     ++count;
   }
   EXPECT_EQ(count, 14);
+}
+
+Image TextureNamed(const std::string& name) {
+  for (const assetgen::TextureFile& t : assetgen::MakeTextures()) {
+    if (t.name == name) return t.draw();
+  }
+  ADD_FAILURE() << "no texture " << name;
+  return Image(1, 1);
+}
+
+// Relative luminance and the contrast ratio of two colours, as readability guidelines measure them.
+double Luminance(double r, double g, double b) {
+  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double Contrast(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The play scene writes "You win!" in 0xFF0000DD at (400, 768) of the 1280 x 1024 screen, 32 high,
+// and the bonus lines in white from (300, 620) down to (300, 470), over the full-screen won picture.
+TEST(TextureDesigns, MissionWonTextsStandOutFromThePicture) {
+  const Image won = TextureNamed("won.tex");
+  const double sx = won.Width() / 1280.0, sy = won.Height() / 1024.0;
+  const double title = Luminance(0, 0, 0xDD / 255.0), white = 1.0;
+  struct Area {
+    const char* text;
+    double x0, x1, y0, y1;  // screen units, y up
+    double textLuminance;
+  };
+  const Area areas[] = {{"You win!", 400, 540, 736, 800, title},
+                        {"Ammo Bonus", 300, 640, 606, 652, white},
+                        {"Total Credits", 300, 640, 456, 502, white}};
+  for (const Area& a : areas) {
+    double worst = 1e9;
+    for (double y = a.y0; y <= a.y1; y += 2) {
+      for (double x = a.x0; x <= a.x1; x += 2) {
+        const auto& c = won.At(static_cast<int>(x * sx), static_cast<int>((1024 - y) * sy));
+        worst = std::min(worst, Contrast(a.textLuminance, Luminance(c.r, c.g, c.b)));
+      }
+    }
+    EXPECT_GE(worst, 4.5) << a.text << " is hard to read on the won picture";
+  }
+}
+
+// Every mission's music: a minute or more, never silent for long, and the end runs into the start
+// without a click when it loops.
+TEST(GeneratedMusic, EveryPieceLoopsSeamlesslyForAtLeastAMinute) {
+  const std::vector<assetgen::MusicFile> music = assetgen::MakeMusic();
+  EXPECT_GE(music.size(), 8u);
+  for (const assetgen::MusicFile& m : music) {
+    SCOPED_TRACE(m.name);
+    ASSERT_GE(m.samples.size(),
+              static_cast<std::size_t>(assetgen::ShortestMusicSeconds * assetgen::MusicSampleRate));
+    double typical = 0, peak = 0;
+    for (std::size_t i = 1; i < m.samples.size(); ++i) {
+      typical += std::abs(m.samples[i] - m.samples[i - 1]);
+      peak = std::max(peak, static_cast<double>(std::abs(m.samples[i])));
+    }
+    typical /= static_cast<double>(m.samples.size() - 1);
+    EXPECT_LE(peak, 1.0);
+    EXPECT_GT(peak, 0.5);
+    EXPECT_LE(std::abs(m.samples.front() - m.samples.back()), 4 * typical + 0.01);
+    // Every second of it sounds.
+    const std::size_t second = assetgen::MusicSampleRate;
+    for (std::size_t at = 0; at + second <= m.samples.size(); at += second) {
+      double energy = 0;
+      for (std::size_t i = at; i < at + second; ++i) energy += m.samples[i] * m.samples[i];
+      EXPECT_GT(std::sqrt(energy / static_cast<double>(second)), 0.02) << "quiet at " << at / second << " s";
+    }
+  }
 }
 
 TEST(GeneratedSounds, OneShotsStartAndEndQuietlyAndTheRotorLoopsSeamlessly) {

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/audio/sound_writer.h"
 #include "platform/system/atomic_file.h"
 #include "tools/assetgen/models.h"
+#include "tools/assetgen/music.h"
 #include "tools/assetgen/sounds.h"
 #include "tools/assetgen/textures.h"
 #include "tools/episode-text/episode_text.h"
@@ -27,6 +29,9 @@ std::string UnderBase(const std::string& path) {
   const std::string prefix = "./base/";
   return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : std::string();
 }
+
+// Vorbis quality of the music: small files, still clean for synthesised tones.
+constexpr double MusicQuality = 0.3;
 
 }  // namespace
 
@@ -57,11 +62,15 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
   }
   for (const ModelFile& m : MakeModels()) files["mdl/" + m.name] = m.mesh.ToText(m.description);
   for (const SoundFile& s : MakeSounds()) files["sfx/" + s.name] = EncodeWave(s.samples);
+  const std::vector<MusicFile> music = MakeMusic();
+  for (const MusicFile& m : music) files["music/" + m.name];
 
   // Everything the campaign names must be made here.
   for (std::size_t i = 0; i < episode.missions.size(); ++i) {
     const Mission& m = episode.missions[i];
-    for (const std::string* path : {&m.floorTexture, &m.skyTexture, &m.chopperSkin, &m.landmarkModel}) {
+    for (const std::string* path :
+         {&m.floorTexture, &m.skyTexture, &m.chopperSkin, &m.landmarkModel, &m.music}) {
+      if (path == &m.music && path->empty()) continue;  // a mission may fly in silence
       const std::string relative = UnderBase(*path);
       if (relative.empty() || !files.count(relative) || !files.count(Lower(relative))) {
         result.error = "mission " + std::to_string(i + 1) + " (\"" + m.name + "\") names " + *path +
@@ -90,8 +99,18 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
     files["tex/" + Lower(t.name)] = bytes;
   }
 
+  // The music last: encoding is the slowest step, and the checks above come first.
+  for (const MusicFile& m : music) {
+    std::string error;
+    if (!platform::audio::EncodeOggVorbis(m.samples, MusicSampleRate, MusicQuality, files["music/" + m.name],
+                                          &error)) {
+      result.error = "cannot encode the music " + m.name + ": " + error;
+      return result;
+    }
+  }
+
   std::error_code ec;
-  for (const char* folder : {"tex", "mdl", "sfx"})
+  for (const char* folder : {"tex", "mdl", "sfx", "music"})
     std::filesystem::create_directories(std::filesystem::path(baseDir) / folder, ec);
   for (const auto& [relative, bytes] : files) {
     const std::string path = (std::filesystem::path(baseDir) / relative).string();

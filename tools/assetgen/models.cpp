@@ -361,6 +361,36 @@ XMesh Spire() {
   return m;
 }
 
+// A desert hoodoo: a leaning pillar of eroded rock with a harder cap stone.
+XMesh Hoodoo() {
+  XMesh m;
+  m.AddMaterial(Textured("lm_redrock.tex"));
+  m.Cylinder({0, 0, 0}, {1, 18, 0}, 7, 4.5f, 9);
+  m.Cylinder({1, 18, 0}, {2, 30, 1}, 4.5f, 3, 9);
+  m.Cylinder({2, 30, 1}, {2, 33, 1}, 6.5f, 5.5f, 9);
+  m.Cylinder({-12, 0, 6}, {-12, 14, 7}, 5, 2.5f, 7);
+  m.Cylinder({10, 0, -8}, {11, 9, -8}, 4, 2, 7);
+  return m;
+}
+
+// A lattice power pylon over the marsh, its cables' insulators on three arms.
+XMesh Pylon() {
+  XMesh m;
+  m.AddMaterial(Textured("lm_steel.tex"));
+  for (float x : {-4.0f, 4.0f})
+    for (float z : {-4.0f, 4.0f}) m.Cylinder({x, 0, z}, {x * 0.25f, 44, z * 0.25f}, 0.45f, 0.3f, 5);
+  for (float y : {10.0f, 20.0f, 30.0f}) {
+    const float w = 4.0f - 3.0f * y / 44.0f;
+    m.Box({-w, y, -0.2f - w}, {w, y + 0.5f, -w + 0.2f});
+    m.Box({-w, y, w - 0.2f}, {w, y + 0.5f, w + 0.2f});
+  }
+  for (float y : {30.0f, 38.0f}) m.Box({-12, y, -0.4f}, {12, y + 0.8f, 0.4f});  // arms
+  m.AddMaterial(Plain(0.55f, 0.3f, 0.2f, 20));                                  // insulators
+  for (float y : {30.0f, 38.0f})
+    for (float x : {-11.0f, 0.0f, 11.0f}) m.Cylinder({x, y, 0}, {x, y - 2.5f, 0}, 0.35f, 0.35f, 6);
+  return m;
+}
+
 }  // namespace
 
 std::vector<ModelFile> MakeModels() {
@@ -379,6 +409,8 @@ std::vector<ModelFile> MakeModels() {
   models.push_back({"radar.x", Radar(), "landmark: radar station"});
   models.push_back({"palm.x", Palm(), "landmark: palm tree"});
   models.push_back({"spire.x", Spire(), "landmark: basalt spires over lava"});
+  models.push_back({"hoodoo.x", Hoodoo(), "landmark: canyon hoodoo"});
+  models.push_back({"pylon.x", Pylon(), "landmark: power pylon"});
   return models;
 }
 

@@ -269,22 +269,32 @@ void Star(Image& img, float cx, float cy, float outer, float inner, Colour c, fl
   img.Polygon(points, c);
 }
 
+// The mission-won picture behind the play scene's "You win!" (dark blue, at 400, 768 of the 1280 x
+// 1024 screen) and the white bonus lines below it: a pale banner carries the title, the lines stay
+// on the dark sky, and the emblem keeps to the right, clear of both.
 Image Won() {
   Image img(512, 512);
   img.VerticalGradient(0, 512, Rgb(8, 16, 40), Rgb(20, 40, 80));
   Stars(img, 120, 41, 512);
-  // Rays behind the emblem at the top.
+  constexpr float EmblemX = 404, EmblemY = 214;
   for (int i = 0; i < 16; ++i) {
     const float a = i * Pi / 8;
-    img.Polygon({{256, 96},
-                 {256 + 400 * std::cos(a - 0.07f), 96 + 400 * std::sin(a - 0.07f)},
-                 {256 + 400 * std::cos(a + 0.07f), 96 + 400 * std::sin(a + 0.07f)}},
-                Rgb(255, 220, 120, 0.07f));
+    img.Polygon({{EmblemX, EmblemY},
+                 {EmblemX + 300 * std::cos(a - 0.07f), EmblemY + 300 * std::sin(a - 0.07f)},
+                 {EmblemX + 300 * std::cos(a + 0.07f), EmblemY + 300 * std::sin(a + 0.07f)}},
+                Rgb(255, 220, 120, 0.05f));
   }
-  img.Disc(256, 96, 56, Rgb(120, 80, 10));
-  img.Disc(256, 96, 50, Rgb(250, 196, 60));
-  Star(img, 256, 96, 40, 17, Rgb(255, 244, 200));
-  img.LabelCentred(256, 176, "MISSION COMPLETE", 3.4f, Rgb(255, 210, 90), Rgb(0, 0, 0, 0.8f));
+  img.Disc(EmblemX, EmblemY, 56, Rgb(120, 80, 10));
+  img.Disc(EmblemX, EmblemY, 50, Rgb(250, 196, 60));
+  Star(img, EmblemX, EmblemY, 40, 17, Rgb(255, 244, 200));
+  // A dark glass panel under the bonus lines keeps stars and rays from behind the white text.
+  img.RoundRect(104, 166, 336, 302, 10, Rgb(6, 12, 30, 0.88f));
+  img.RoundRectOutline(104, 166, 336, 302, 10, 2, Rgb(255, 210, 90, 0.5f));
+  // The title's banner: from just left of the title to past its end, a little above and below it.
+  img.RoundRect(132, 84, 330, 156, 10, Rgb(120, 90, 30));
+  img.RoundRect(136, 88, 326, 152, 8, Rgb(250, 244, 222));
+  img.FillRect(136, 146, 326, 148, Rgb(220, 190, 110));
+  img.LabelCentred(256, 420, "MISSION COMPLETE", 3.4f, Rgb(255, 210, 90), Rgb(0, 0, 0, 0.8f));
   img.FillRect(60, 470, 452, 473, Rgb(255, 210, 90, 0.7f));
   return img;
 }
@@ -594,6 +604,35 @@ Image FloorVolcanic() {
   return img;
 }
 
+Image FloorCanyon() {
+  Image img = NoiseTile(256, Rgb(120, 52, 30), Rgb(190, 104, 62), 4, 5, 161);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      // Bands of sandstone strata bent by the noise (whole bands across the tile, so it wraps).
+      const float n = TileNoise(x / 256.0f, y / 256.0f, 4, 3, 162);
+      const float band = std::sin(2 * Pi * (6.0f * y / 256.0f + 1.5f * n));
+      img.Blend(x, y, Rgb(230, 170, 120), 0.18f * (band * 0.5f + 0.5f));
+      const float pebble = TileNoise(x / 256.0f, y / 256.0f, 32, 2, 163);
+      if (pebble > 0.75f) img.Blend(x, y, Rgb(80, 34, 20), (pebble - 0.75f) * 3.0f);
+    }
+  }
+  return img;
+}
+
+Image FloorMarsh() {
+  Image img = NoiseTile(256, Rgb(44, 52, 30), Rgb(92, 96, 56), 5, 5, 171);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      // Dark pools of standing water between tufts of reed.
+      const float n = TileNoise(x / 256.0f, y / 256.0f, 4, 4, 172);
+      if (n > 0.52f) img.Blend(x, y, Rgb(30, 44, 52), Clamp01((n - 0.52f) * 8));
+      const float reed = TileNoise(x / 256.0f, y / 256.0f, 32, 2, 173);
+      if (reed > 0.7f && n < 0.5f) img.Blend(x, y, Rgb(150, 150, 80), (reed - 0.7f) * 2.5f);
+    }
+  }
+  return img;
+}
+
 struct SkyLook {
   Colour zenith, horizon, cloud;
   float cloudAmount;
@@ -783,6 +822,8 @@ std::vector<TextureFile> MakeTextures() {
   add("floor_snow.tex", F::Bmp, [=] { return FloorSnow(); });
   add("floor_jungle.tex", F::Tga, [=] { return FloorJungle(); });
   add("floor_volcanic.tex", F::Png, [=] { return FloorVolcanic(); });
+  add("floor_canyon.tex", F::Tga, [=] { return FloorCanyon(); });
+  add("floor_marsh.tex", F::DdsDxt1, [=] { return FloorMarsh(); });
 
   add("sky_day.tex", F::DdsDxt1, [=] {
     return Sky({Rgb(40, 96, 200), Rgb(200, 200, 255), Rgb(255, 255, 255, 0.85f), 0.45f, true, false,
@@ -811,6 +852,15 @@ std::vector<TextureFile> MakeTextures() {
     return Sky({Rgb(10, 6, 10), Rgb(110, 30, 16), Rgb(60, 40, 40, 0.9f), 0.6f, false, true, {}}, 306);
   });
 
+  add("sky_canyon.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(60, 120, 210), Rgb(250, 220, 180), Rgb(255, 245, 230, 0.7f), 0.25f, true, false,
+                Rgb(255, 240, 200)},
+               307);
+  });
+  add("sky_storm.tex", F::DdsDxt1, [=] {
+    return Sky({Rgb(30, 34, 44), Rgb(96, 108, 116), Rgb(60, 66, 76, 0.95f), 0.9f, false, false, {}}, 308);
+  });
+
   add("skin_olive.tex", F::DdsDxt1,
       [=] { return Camouflage(Rgb(84, 96, 56), Rgb(54, 64, 36), Rgb(110, 116, 74), Rgb(40, 44, 30), 401); });
   add("skin_desert.tex", F::DdsDxt1, [=] {
@@ -827,6 +877,13 @@ std::vector<TextureFile> MakeTextures() {
   add("skin_black.tex", F::DdsDxt1,
       [=] { return Camouflage(Rgb(40, 40, 44), Rgb(20, 20, 22), Rgb(70, 70, 76), Rgb(110, 24, 20), 406); });
 
+  add("skin_tiger.tex", F::DdsDxt1, [=] {
+    return Camouflage(Rgb(200, 120, 50), Rgb(90, 46, 20), Rgb(230, 170, 90), Rgb(40, 24, 14), 407);
+  });
+  add("skin_grey.tex", F::DdsDxt1, [=] {
+    return Camouflage(Rgb(120, 126, 134), Rgb(80, 86, 96), Rgb(160, 166, 172), Rgb(50, 54, 62), 408);
+  });
+
   add("f16.tex", F::DdsDxt1,
       [=] { return AircraftSkin(Rgb(140, 146, 154), Rgb(100, 106, 116), Rgb(190, 30, 30), "16", 501); });
   add("a10.tex", F::DdsDxt1,
@@ -841,6 +898,8 @@ std::vector<TextureFile> MakeTextures() {
   add("lm_palm.tex", F::Bmp, [=] { return Foliage(Rgb(40, 90, 30), Rgb(110, 160, 60), 602); });
   add("lm_sandstone.tex", F::DdsDxt1, [=] { return Rock(Rgb(150, 90, 50), Rgb(210, 150, 100), 603); });
   add("lm_basalt.tex", F::DdsDxt1, [=] { return Rock(Rgb(24, 22, 24), Rgb(80, 70, 70), 604); });
+  add("lm_redrock.tex", F::DdsDxt1, [=] { return Rock(Rgb(130, 56, 32), Rgb(200, 120, 76), 605); });
+  add("lm_steel.tex", F::DdsDxt1, [=] { return Rock(Rgb(90, 96, 104), Rgb(150, 156, 162), 606); });
   add("lm_concrete.tex", F::DdsDxt1, [=] { return Concrete(); });
   add("lm_rust.tex", F::DdsDxt1, [=] { return Rust(); });
   return t;
