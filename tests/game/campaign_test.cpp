@@ -1,119 +1,102 @@
-// The shipped campaign flown headless, mission after mission with the stores carried over as in the
-// game (ammunition topped up by 2,000 to at most 4,000, the won mission's bonuses, half the credits
-// after a loss): a careful pilot who steers onto the enemies, flies fast and spends half the money
-// on homing missiles wins every mission and shoots most enemies down, and engaging them pays better
-// than only holding the trigger.
+// The shipped campaign flown headless, mission after mission: a careful pilot (the game's pilot,
+// steering onto the enemies at full speed with bought homing missiles) wins every mission in one to
+// two and a half minutes and shoots most enemies down, while a pilot who only holds the trigger is
+// shot down by the third mission at the latest. Prints each mission's length, kills and armour left
+// for both pilots.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <set>
 #include <string>
+#include <vector>
 
-#include "game/episode.h"
-#include "game/headless_host.h"
-#include "game/pilot.h"
-#include "game/world.h"
+#include "tests/game/campaign_flight.h"
 
 namespace {
 
-constexpr int HomingKind = 1;
-constexpr int HomingPrice = 20000;
-constexpr double FrameMs = 20;
-constexpr double MissionLimitMs = 10 * 60 * 1000;
+using campaign::Flight;
+using campaign::Stores;
 
-struct Stores {
-  int credits = 200000;
-  int ammunition = 0;
-  std::deque<int> missiles;
-};
-
-struct Flight {
-  bool won = false;
-  int earned = 0;  // credits paid during the flight and by the win
-  int armour = 0;
-  int kills = 0;  // enemies shot down
-  int enemies = 0;
-};
-
-// One mission from start to win or loss, as the play scene decides it.
-Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyle& style, std::uint32_t seed) {
-  HeadlessHost host(seed, FrameMs);
-  host.credits = stores.credits;
-  host.ammunition = std::min(stores.ammunition + 2000, 4000);
-  host.missiles = stores.missiles;
-  const int takeoffCredits = host.credits;
-  World world(host, nullptr, mission.altitude);
-  world.enemies.CreateEnemies(mission.enemies);
-  Pilot pilot(style);
-  Flight flight;
-  flight.enemies = world.enemies.Count();
-  std::set<EnemyId> downed;
-  while (host.Clock() < MissionLimitMs) {
-    pilot.Fly(world);
-    world.Frame(false);
-    host.Advance();
-    for (const auto& e : world.enemies.Enemies()) {
-      if (e->hitPoints < 1) downed.insert(e->id);
-    }
-    if (world.helicopter.armour < 1) break;
-    if (world.enemies.Count() == 0) {
-      flight.won = true;
-      host.credits += host.ammunition * 10 + static_cast<int>(host.missiles.size()) * 100 +
-                      static_cast<int>(std::trunc(world.enemies.KillRatio() * 10000.0f));
-      break;
-    }
-  }
-  flight.armour = world.helicopter.armour;
-  flight.kills = static_cast<int>(downed.size());
-  flight.earned = host.credits - takeoffCredits;
-  stores.credits = flight.won ? host.credits : host.credits / 2;
-  stores.ammunition = host.ammunition;
-  stores.missiles = host.missiles;
-  return flight;
-}
-
-// Half the credits on homing missiles before every mission.
-void BuyMissiles(Stores& stores) {
-  const int count = stores.credits / 2 / HomingPrice;
-  stores.credits -= count * HomingPrice;
-  stores.missiles.insert(stores.missiles.end(), static_cast<std::size_t>(count), HomingKind);
-}
+constexpr std::size_t MinMissions = 8;
+constexpr double ShortestMission = 60, LongestMission = 150;
+// The trigger-only pilot is down in one of the first this many missions.
+constexpr std::size_t TriggerOnlyLostBy = 3;
 
 class Campaign : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const EpisodeLoadResult loaded = LoadEpisode(std::string(VYR_BUILD_RUN_DIR) + "/base/episode1.kep", episode_);
+  static void SetUpTestSuite() {
+    const EpisodeLoadResult loaded =
+        LoadEpisode(std::string(VYR_BUILD_RUN_DIR) + "/base/episode1.kep", episode_);
     ASSERT_FALSE(episode_.missions.empty()) << loaded.message;
+    Stores careful, triggerOnly;
+    for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
+      const auto seed = static_cast<std::uint32_t>(m + 1);
+      campaign::BuyMissiles(careful);
+      careful_.push_back(campaign::FlyMission(episode_.missions[m], careful, campaign::Careful, seed));
+      triggerOnly_.push_back(
+          campaign::FlyMission(episode_.missions[m], triggerOnly, campaign::TriggerOnly, seed));
+    }
+    std::printf("%-3s %-22s %8s | %-28s | %-28s\n", "#", "mission", "enemies", "careful pilot",
+                "trigger-only pilot");
+    for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
+      const Flight &c = careful_[m], &t = triggerOnly_[m];
+      std::printf("%-3zu %-22s %8d | %-4s %6.1f s %3d down %3d arm | %-4s %6.1f s %3d down %3d arm\n", m + 1,
+                  episode_.missions[m].name.c_str(), c.enemies, c.won ? "won" : "LOST", c.seconds, c.kills,
+                  c.armour, t.won ? "won" : "lost", t.seconds, t.kills, t.armour);
+    }
   }
-  Episode episode_;
+  static void TearDownTestSuite() {
+    episode_ = {};
+    careful_.clear();
+    triggerOnly_.clear();
+  }
+
+  static Episode episode_;
+  static std::vector<Flight> careful_, triggerOnly_;
 };
 
-TEST_F(Campaign, CarefulPilotWinsEveryMissionInTurn) {
-  Stores stores;
-  const PilotStyle careful{.steer = true, .fullSpeed = true, .missiles = true};
-  for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
-    BuyMissiles(stores);
-    const Flight f = FlyMission(episode_.missions[m], stores, careful, static_cast<std::uint32_t>(m + 1));
-    std::printf("careful: mission %zu %s, armour %d, %d of %d killed, credits %d, missiles %zu\n", m,
-                f.won ? "won" : "lost", f.armour, f.kills, f.enemies, stores.credits, stores.missiles.size());
-    EXPECT_TRUE(f.won) << "mission " << m << " (" << episode_.missions[m].name << ") lost by a careful pilot";
-    EXPECT_GT(f.kills * 2, f.enemies) << "mission " << m << ": most enemies should fall to a careful pilot";
+Episode Campaign::episode_;
+std::vector<Flight> Campaign::careful_, Campaign::triggerOnly_;
+
+TEST_F(Campaign, HasAtLeastEightMissionsEachWithItsOwnScenery) {
+  ASSERT_GE(episode_.missions.size(), MinMissions);
+  for (std::size_t a = 0; a < episode_.missions.size(); ++a) {
+    const Mission& m = episode_.missions[a];
+    EXPECT_FALSE(m.music.empty()) << m.name << " has no music";
+    for (std::size_t b = 0; b < a; ++b) {
+      const Mission& o = episode_.missions[b];
+      EXPECT_NE(m.floorTexture, o.floorTexture) << m.name << " and " << o.name;
+      EXPECT_NE(m.skyTexture, o.skyTexture) << m.name << " and " << o.name;
+      EXPECT_NE(m.chopperSkin, o.chopperSkin) << m.name << " and " << o.name;
+      EXPECT_NE(m.landmarkModel, o.landmarkModel) << m.name << " and " << o.name;
+      EXPECT_NE(m.music, o.music) << m.name << " and " << o.name;
+      EXPECT_FALSE(m.fogColor == o.fogColor && m.fogDensity == o.fogDensity) << m.name << " and " << o.name;
+    }
   }
 }
 
+TEST_F(Campaign, CarefulPilotWinsEveryMissionInOneToTwoAndAHalfMinutes) {
+  for (std::size_t m = 0; m < careful_.size(); ++m) {
+    const Flight& f = careful_[m];
+    const std::string name = episode_.missions[m].name;
+    EXPECT_TRUE(f.won) << name << " lost by a careful pilot";
+    EXPECT_GE(f.seconds, ShortestMission) << name;
+    EXPECT_LE(f.seconds, LongestMission) << name;
+    EXPECT_GT(f.kills * 2, f.enemies) << name << ": most enemies should fall to a careful pilot";
+  }
+}
+
+TEST_F(Campaign, PilotWhoOnlyHoldsTheTriggerIsShotDownEarly) {
+  bool lost = false;
+  for (std::size_t m = 0; m < TriggerOnlyLostBy && m < triggerOnly_.size(); ++m)
+    lost = lost || !triggerOnly_[m].won;
+  EXPECT_TRUE(lost) << "a pilot who only holds the trigger survives the first " << TriggerOnlyLostBy
+                    << " missions";
+}
+
 TEST_F(Campaign, EngagingPaysBetterThanHoldingTheTrigger) {
-  Stores careful, triggerOnly;
-  for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
-    const auto seed = static_cast<std::uint32_t>(m + 1);
-    BuyMissiles(careful);
-    const Flight c = FlyMission(episode_.missions[m], careful, {.steer = true, .fullSpeed = true, .missiles = true}, seed);
-    const Flight t = FlyMission(episode_.missions[m], triggerOnly, {.steer = false, .fullSpeed = false, .missiles = false}, seed);
-    std::printf("mission %zu: careful earned %d (%d down), trigger only earned %d (%d down, %s)\n", m, c.earned,
-                c.kills, t.earned, t.kills, t.won ? "won" : "lost");
-    EXPECT_GT(c.earned, t.earned) << "mission " << m;
-    EXPECT_GT(c.kills, t.kills) << "mission " << m;
+  for (std::size_t m = 0; m < careful_.size(); ++m) {
+    EXPECT_GT(careful_[m].earned, triggerOnly_[m].earned) << episode_.missions[m].name;
+    EXPECT_GT(careful_[m].kills, triggerOnly_[m].kills) << episode_.missions[m].name;
   }
 }
 

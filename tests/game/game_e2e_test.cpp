@@ -175,35 +175,35 @@ TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
       "300 click 1\n400 click 1\n"            // two missiles
       "450 report\n"
       "460 shot\n"  // Shot0.bmp: in flight
-      "1400 report\n1400 texts\n"
-      "1401 shot\n"  // Shot1.bmp: the mission won
-      "1402 button 0 up\n1404 key 17 up\n"
-      "1410 point 1120 125\n1412 click 0\n"  // continue
-      "1440 report\n"
-      "1450 click 0\n"  // go: the second mission
-      "1480 report\n" +
-      SelfDestructTaps(1500) +
-      "1690 report\n1690 texts\n"
-      "1691 shot\n"         // Shot2.bmp: the mission lost
-      "1700 click 0\n"      // continue
-      "1730 report\n"
-      "1740 click 0\n"      // go: the second mission again
-      "1770 report\n"
-      "1780 tap 1\n"        // Escape: "Really quit?"
-      "1790 report\n1790 texts\n"
-      "1792 point 490 425\n1794 click 0\n"  // yes
-      "1820 report\n"
-      "1822 point 650 310\n1824 click 0\n"  // new game
-      "1850 report\n"
-      "1852 tap 1\n"  // Escape: back to the title
-      "1880 report\n"
-      "1882 point 650 205\n1884 click 0\n"                                // options
-      "1890 shot\n"                                                       // Shot3.bmp: the options
-      "1892 key 16 down\n1892 point 740 775\n1894 click 0\n1898 key 16 up\n"  // rebind Speed Up to Q
-      "1900 point 995 595\n1902 click 0\n"                                // Vertex Fog
-      "1906 point 950 125\n1908 click 0\n"                                // save
-      "1920 report\n"
-      "1922 point 650 100\n1924 click 0\n";  // quit
+      "4600 report\n4600 texts\n"
+      "4601 shot\n"  // Shot1.bmp: the mission won
+      "4602 button 0 up\n4604 key 17 up\n"
+      "4610 point 1120 125\n4612 click 0\n"  // continue
+      "4640 report\n"
+      "4650 click 0\n"  // go: the second mission
+      "4680 report\n" +
+      SelfDestructTaps(4700) +
+      "4890 report\n4890 texts\n"
+      "4891 shot\n"     // Shot2.bmp: the mission lost
+      "4900 click 0\n"  // continue
+      "4930 report\n"
+      "4940 click 0\n"  // go: the second mission again
+      "4970 report\n"
+      "4980 tap 1\n"  // Escape: "Really quit?"
+      "4990 report\n4990 texts\n"
+      "4992 point 490 425\n4994 click 0\n"  // yes
+      "5020 report\n"
+      "5022 point 650 310\n5024 click 0\n"  // new game
+      "5050 report\n"
+      "5052 tap 1\n"  // Escape: back to the title
+      "5080 report\n"
+      "5082 point 650 205\n5084 click 0\n"                                    // options
+      "5090 shot\n"                                                           // Shot3.bmp: the options
+      "5092 key 16 down\n5092 point 740 775\n5094 click 0\n5098 key 16 up\n"  // rebind Speed Up to Q
+      "5100 point 995 595\n5102 click 0\n"                                    // Vertex Fog
+      "5106 point 950 125\n5108 click 0\n"                                    // save
+      "5120 report\n"
+      "5122 point 650 100\n5124 click 0\n";  // quit
   ASSERT_EQ(Play(script, {"--frame-ms", "20", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
   const std::vector<State> s = LoggedStates(log);
@@ -285,7 +285,8 @@ TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
   }
   EXPECT_GT(grass * 4, samples * 3) << "the floor is not drawn in its texture's colours";
   EXPECT_GT(sky * 4, samples * 3) << "the sky is not drawn";
-  for (const char* shot : {"Shot.bmp", "Shot1.bmp", "Shot2.bmp", "Shot3.bmp"}) EXPECT_TRUE(dir_.Exists(shot)) << shot;
+  for (const char* shot : {"Shot.bmp", "Shot1.bmp", "Shot2.bmp", "Shot3.bmp"})
+    EXPECT_TRUE(dir_.Exists(shot)) << shot;
 
   const std::string cfg = dir_.Read("vyr.cfg");
   EXPECT_NE(cfg.find("IsSetup=1"), std::string::npos) << cfg;
@@ -303,7 +304,7 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
              "Setup=vyrConfig\nEXE=Korvathel\n[Korvathel]\nCheats=1\n");
   std::string script = "5 console godmode\n6 console madammo\n10 point 650 310\n12 click 0\n20 key 17 down\n";
   int frame = 40;
-  for (; frame < 6800; frame += 100) {
+  for (; frame < 11000; frame += 100) {
     const std::string f = std::to_string(frame);
     script += f + " report\n" + f + " point 1120 125\n" + std::to_string(frame + 1) + " click 0\n" +
               std::to_string(frame + 5) + " button 0 down\n" + std::to_string(frame + 95) + " button 0 up\n";
@@ -311,7 +312,7 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
   script += std::to_string(frame) + " report\n" + std::to_string(frame) + " texts\n" +
             std::to_string(frame + 1) + " shot\n" + std::to_string(frame + 2) + " tap 1\n" +
             std::to_string(frame + 20) + " report\n" + std::to_string(frame + 22) + " quit\n";
-  ASSERT_EQ(Play(script, {"--frame-ms", "40", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
+  ASSERT_EQ(Play(script, {"--frame-ms", "100", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
   const std::vector<State> s = LoggedStates(log);
   ASSERT_GE(s.size(), 3u);
@@ -325,14 +326,15 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
       creditsAtStart.push_back(st.credits);
     }
   }
-  EXPECT_EQ(flown, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(flown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
   for (std::size_t k = 1; k < creditsAtStart.size(); ++k) EXPECT_GT(creditsAtStart[k], creditsAtStart[k - 1]);
 
   const State& end = s[s.size() - 2];
   EXPECT_EQ(end.scene, "victory");
-  EXPECT_EQ(end.mission, 6);
+  EXPECT_EQ(end.mission, 8);
   EXPECT_TRUE(end.Shows("YOU WIN!")) << log;
-  EXPECT_TRUE(end.Shows("Congratulations, you've won and your score is $" + std::to_string(end.credits) + "."))
+  EXPECT_TRUE(
+      end.Shows("Congratulations, you've won and your score is $" + std::to_string(end.credits) + "."))
       << log;
   EXPECT_GT(end.credits, creditsAtStart.back());
   EXPECT_EQ(s.back().scene, "menu") << "Escape leaves the victory scene for the title";
@@ -345,8 +347,8 @@ TEST_F(GameRun, TimedDemoPrintsFrameStatisticsAtTheAskedResolution) {
       << dir_.Read("stderr.txt");
   const std::string out = dir_.Read("stdout.txt");
   EXPECT_NE(out.find("timedemo 320x240 frames=39\n"), std::string::npos) << out;
-  for (const char* line : {"\nframe ms: mean ", "\nmain thread cpu ms: mean ", "\nscene work ms: mean ",
-                           "\npeak memory: "}) {
+  for (const char* line :
+       {"\nframe ms: mean ", "\nmain thread cpu ms: mean ", "\nscene work ms: mean ", "\npeak memory: "}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
   const std::vector<std::vector<std::string>> refused = {
@@ -417,11 +419,11 @@ TEST_F(GameRun, FirstMissionWonWithCheatsPaysBonusesAndLeadsToTheShop) {
       "30 point 650 310\n32 click 0\n"        // new game
       "60 point 1150 100\n62 click 0\n"       // go, no missiles bought
       "100 key 17 down\n110 button 0 down\n"  // full speed, gun held down
-      "2000 report\n"
-      "2002 button 0 up\n"
-      "2010 point 1050 137\n2012 click 0\n"  // continue
-      "2060 report\n"
-      "2070 quit\n";
+      "4600 report\n"
+      "4602 button 0 up\n"
+      "4610 point 1050 137\n4612 click 0\n"  // continue
+      "4660 report\n"
+      "4670 quit\n";
   ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
   const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
   ASSERT_EQ(s.size(), 2u);
@@ -450,6 +452,19 @@ TEST_F(GameRun, CheatsTypedIntoTheConsoleTakeEffect) {
   EXPECT_EQ(s[1].moolah, 1);
   EXPECT_EQ(s[1].credits, 200000 + 10000000);
   EXPECT_EQ(s[2].god, 0) << "typed after the console was closed again, the line went nowhere";
+}
+
+// Escape closes the open console and does nothing else: the shop stays, with its credits.
+TEST_F(GameRun, EscapeThatClosesTheConsoleStaysWithTheConsole) {
+  const std::string script =
+      "10 point 650 310\n12 click 0\n40 report\n50 text `\n60 key 1 down\n66 key 1 up\n80 report\n"
+      "90 key 1 down\n96 key 1 up\n110 report\n112 quit\n";
+  ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
+  const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].scene, "shop");
+  EXPECT_EQ(s[1].scene, "shop") << "the Escape that closed the console also left the shop";
+  EXPECT_EQ(s[2].scene, "menu") << "the next Escape is the shop's";
 }
 
 TEST_F(GameRun, CheatsNeedTheSetting) {

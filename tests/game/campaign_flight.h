@@ -1,0 +1,90 @@
+// One mission of an episode flown headless by the game's pilot, with the stores carried from mission
+// to mission as the game carries them: ammunition topped up by 2,000 to at most 4,000, the won
+// mission's bonuses, half the credits after a loss. Shared by the campaign test and its table.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <set>
+
+#include "game/episode.h"
+#include "game/headless_host.h"
+#include "game/pilot.h"
+#include "game/world.h"
+
+namespace campaign {
+
+inline constexpr int HomingKind = 1;
+inline constexpr int HomingPrice = 20000;
+inline constexpr double FrameMs = 20;
+inline constexpr double MissionLimitMs = 10 * 60 * 1000;
+
+// The careful pilot steers onto the enemies, flies fast and fires the missiles it bought; the other
+// one only holds the trigger.
+inline constexpr PilotStyle Careful{.steer = true, .fullSpeed = true, .missiles = true};
+inline constexpr PilotStyle TriggerOnly{.steer = false, .fullSpeed = false, .missiles = false};
+
+struct Stores {
+  int credits = 200000;
+  int ammunition = 0;
+  std::deque<int> missiles;
+};
+
+struct Flight {
+  bool won = false;
+  double seconds = 0;  // from take-off to the win or the loss
+  int earned = 0;      // credits paid during the flight and by the win
+  int armour = 0;
+  int kills = 0;  // enemies shot down
+  int enemies = 0;
+};
+
+// One mission from start to win or loss, as the play scene decides it.
+inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyle& style,
+                         std::uint32_t seed) {
+  HeadlessHost host(seed, FrameMs);
+  host.credits = stores.credits;
+  host.ammunition = std::min(stores.ammunition + 2000, 4000);
+  host.missiles = stores.missiles;
+  const int takeoffCredits = host.credits;
+  const double takeoff = host.Clock();
+  World world(host, nullptr, mission.altitude);
+  world.enemies.CreateEnemies(mission.enemies);
+  Pilot pilot(style);
+  Flight flight;
+  flight.enemies = world.enemies.Count();
+  std::set<EnemyId> downed;
+  while (host.Clock() - takeoff < MissionLimitMs) {
+    pilot.Fly(world);
+    world.Frame(false);
+    host.Advance();
+    for (const auto& e : world.enemies.Enemies()) {
+      if (e->hitPoints < 1) downed.insert(e->id);
+    }
+    if (world.helicopter.armour < 1) break;
+    if (world.enemies.Count() == 0) {
+      flight.won = true;
+      host.credits += host.ammunition * 10 + static_cast<int>(host.missiles.size()) * 100 +
+                      static_cast<int>(std::trunc(world.enemies.KillRatio() * 10000.0f));
+      break;
+    }
+  }
+  flight.seconds = (host.Clock() - takeoff) / 1000.0;
+  flight.armour = world.helicopter.armour;
+  flight.kills = static_cast<int>(downed.size());
+  flight.earned = host.credits - takeoffCredits;
+  stores.credits = flight.won ? host.credits : host.credits / 2;
+  stores.ammunition = host.ammunition;
+  stores.missiles = host.missiles;
+  return flight;
+}
+
+// Before every mission the careful pilot spends half the credits on homing missiles.
+inline void BuyMissiles(Stores& stores) {
+  const int count = stores.credits / 2 / HomingPrice;
+  stores.credits -= count * HomingPrice;
+  stores.missiles.insert(stores.missiles.end(), static_cast<std::size_t>(count), HomingKind);
+}
+
+}  // namespace campaign
