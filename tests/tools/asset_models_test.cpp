@@ -113,6 +113,11 @@ TEST(GeneratedModels, HelicopterSubsetsFollowTheRotorLayout) {
   EXPECT_EQ(x.materials[0].textureFilename, "skin_olive.tex");  // replaced by the mission's skin
   EXPECT_EQ(x.materials[4].textureFilename, "Blades.bmp");
   EXPECT_EQ(x.materials[5].textureFilename, "Blades.bmp");
+  // The game draws subsets 0, 1, 4 and 5 without lighting: each takes its colours from a texture,
+  // or it would show flat white.
+  for (const std::size_t drawn : {0u, 1u, 4u, 5u}) {
+    EXPECT_FALSE(x.materials[drawn].textureFilename.empty()) << "subset " << drawn << " has no texture";
+  }
   // The main rotor turns about the y axis: centred on it, above the cabin, wide.
   const Box main = SubsetBox(x, 4, Identity);
   EXPECT_NEAR(main.Centre().x, 0.0f, 0.05f);

@@ -85,7 +85,9 @@ XMesh Helicopter() {
   Fin(m, 0.7f, 9.6f, 11.6f, 3.2f, 11.0f, 12.2f, 0.22f);                                 // tail fin
   m.Slab({{-2.2f, 10.0f}, {2.2f, 10.0f}, {2.2f, 10.8f}, {-2.2f, 10.8f}}, 0.6f, 0.75f);  // stabiliser
   m.Box({-0.7f, 1.6f, -1.2f}, {0.7f, 2.2f, 1.4f});                                      // engine housing
-  m.AddMaterial(Plain(0.16f, 0.19f, 0.24f, 30));  // 1: canopy glass, skids, stub wings, rocket pods
+  // 1: canopy glass, skids, stub wings, rocket pods. The helicopter is drawn unlit, so every part
+  // that is drawn takes its colour from a texture.
+  m.AddMaterial(Textured("chopper_trim.tex"));
   m.Loft({Ring(-5.9f, 0.55f, 0.5f, 0.3f, 10), Ring(-4.8f, 0.9f, 1.0f, 0.7f, 10),
           Ring(-2.8f, 1.25f, 1.15f, 0.7f, 10), Ring(-1.2f, 1.3f, 1.0f, 0.55f, 10)});
   for (float x : {-1.6f, 1.6f}) {

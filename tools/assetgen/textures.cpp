@@ -861,6 +861,8 @@ std::vector<TextureFile> MakeTextures() {
     return Sky({Rgb(30, 34, 44), Rgb(96, 108, 116), Rgb(60, 66, 76, 0.95f), 0.9f, false, false, {}}, 308);
   });
 
+  add("chopper_trim.tex", F::DdsDxt1,
+      [=] { return NoiseTile(64, Rgb(30, 36, 46), Rgb(66, 74, 88), 4, 3, 409); });
   add("skin_olive.tex", F::DdsDxt1,
       [=] { return Camouflage(Rgb(84, 96, 56), Rgb(54, 64, 36), Rgb(110, 116, 74), Rgb(40, 44, 30), 401); });
   add("skin_desert.tex", F::DdsDxt1, [=] {
