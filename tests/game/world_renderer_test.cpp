@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "game/game_app.h"
 #include "engine/world/collision.h"
 #include "game/asset_names.h"
 #include "game/control_board.h"
+#include "game/game_app.h"
 #include "game/particles.h"
 #include "game/play_scene.h"
-#include "game/world.h"
 #include "game/victory_scene.h"
+#include "game/world.h"
 #include "platform/gfx/math.h"
 #include "tests/game/staged_dir.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -49,10 +49,9 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   const int textures[3] = {FireTexture, FireTexture, SmokeTexture};
   renderer.BeginParticles(false);
   for (int k = 0; k < 3; ++k) {
-    renderer.DrawSmoke(textures[k], 0xFFFFFFFFu,
-                       gfx::MatrixScaling(4, 4, 1) * gfx::MatrixTranslation(puffs[k].x, puffs[k].y, puffs[k].z));
+    renderer.DrawSmoke(textures[k], 0xFFFFFFFFu, gfx::MatrixTranslation(puffs[k].x, puffs[k].y, puffs[k].z));
   }
-  const Vec3 blast{0, -8, 0};
+  const Vec3 blast{0, -12, 0};
   renderer.DrawExplosion(FirstExplosionTexture, 6, 0xFFFFFFFFu, 0, blast);
   renderer.EndParticles(false);
   d->EndScene();
@@ -65,6 +64,11 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
     return frame.At(static_cast<unsigned>(s.x), static_cast<unsigned>(s.y));
   };
   for (const Vec3& p : puffs) EXPECT_TRUE(Lit(pixelAt(p))) << "no particle at " << p.x << ", " << p.y;
+  // A puff of size 1 is five units across.
+  for (const Vec3& p : puffs) {
+    EXPECT_TRUE(Lit(pixelAt(Vec3{p.x + 1.2f, p.y, p.z})) && Lit(pixelAt(Vec3{p.x - 1.2f, p.y, p.z})))
+        << "the puff at " << p.x << ", " << p.y << " is too small";
+  }
   // The explosion sheet's frame is mostly filled around its centre: some lit pixel near it.
   const Vec3 centre = game.Project(blast);
   int lit = 0;
@@ -73,9 +77,39 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
       lit += Lit(frame.At(static_cast<unsigned>(centre.x + dx), static_cast<unsigned>(centre.y + dy)));
   EXPECT_GT(lit, 0) << "no explosion at its billboard";
   // Between the particles and far from them nothing was drawn.
-  for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{8, -8, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
+  for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{-14, 4, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
     EXPECT_FALSE(Lit(pixelAt(empty))) << "drawn at " << empty.x << ", " << empty.y;
   }
+}
+
+// A tracer seen from above lies along z, 12 units long and 0.75 wide, brightest along its middle.
+TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
+  game_test::StagedDir dir("korvathel_tracer");
+  GameApp game;
+  InitRecord record;
+  record.caption = "Korvathel Tracer Test " + std::to_string(::getpid());
+  record.sound = false;
+  ASSERT_EQ(game.Initialize(record), S_OK);
+  gpu::Device* d = game.GetDevice();
+  ASSERT_NE(d, nullptr);
+  EngineWorldRenderer renderer(game);
+  game.SetView(Vec3{0, 30, 0}, Vec3{0, 0, 0}, Vec3{0, 0, 1});
+  game.ApplyView();
+  d->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
+  ASSERT_EQ(d->BeginScene(), S_OK);
+  renderer.SetLighting(false);
+  renderer.SetCulling(Culling::None);
+  // As the bullet list draws it: turned 90 degrees about y, then moved to the bullet.
+  renderer.DrawBullet(true, gfx::MatrixRotationY(gfx::Pi / 2));
+  d->EndScene();
+  const graphics_test::Frame frame = graphics_test::ReadBackBuffer(d);
+  auto lit = [&](float x, float z) {
+    const Vec3 s = game.Project(Vec3{x, 0, z});
+    return Lit(frame.At(static_cast<unsigned>(s.x), static_cast<unsigned>(s.y)));
+  };
+  for (float z : {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f}) EXPECT_TRUE(lit(0, z)) << "no streak at z " << z;
+  for (float x : {-1.5f, 1.5f}) EXPECT_FALSE(lit(x, 0)) << "the streak is wider than 0.75 at x " << x;
+  for (float z : {-8.0f, 8.0f}) EXPECT_FALSE(lit(0, z)) << "the streak is longer than 12 at z " << z;
 }
 
 // A started game (no sound) whose clock moves 20 ms with every scene frame.
