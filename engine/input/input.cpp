@@ -344,13 +344,12 @@ int vyrDInput::CaptureInput() {
   if (!keyboard_ || !mouse_) return INPUT_NONE;
   // The wait is measured on the system's clock: the application's clock only moves between frames.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CaptureWaitMs);
-  // Wheel notches turned before the wait are no answer: this first read takes them away. A mouse
-  // button held as the wait begins is the click that asked for it; it answers only once released
-  // and pressed again.
+  // Wheel notches turned before the wait are no answer: this first read takes them away. The left
+  // button held as the wait begins is the click on the control that asked for it; it answers only
+  // once released and pressed again.
   in::MouseState before;
   if (Failed(keyboard_->Poll()) || Failed(mouse_->GetState(&before))) return INPUT_NONE;
-  bool heldAtStart[4];
-  for (int b = 0; b < 4; ++b) heldAtStart[b] = (before.buttons[b] & 0x80) != 0;
+  bool heldAtStart[4] = {(before.buttons[0] & 0x80) != 0, false, false, false};
   while (std::chrono::steady_clock::now() < end) {
     std::uint8_t keys[256];
     if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return INPUT_NONE;
