@@ -94,7 +94,7 @@ class vyrDInput {
 
   // Waits up to five seconds for a key, mouse button, wheel notch or full joystick deflection and
   // returns its code, or INPUT_NONE. Devices are read while waiting; no window message is handled.
-  // Wheel notches from before the wait, and a mouse button held as it begins, are not answers.
+  // Wheel notches from before the wait, and the left button held as it begins, are not answers.
   int CaptureInput();
   static InputName GetInputName(int code);
 
