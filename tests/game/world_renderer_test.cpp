@@ -28,13 +28,18 @@ bool Lit(std::uint32_t argb) {
   return ((argb >> 16) & 0xFF) > 24 || ((argb >> 8) & 0xFF) > 24 || (argb & 0xFF) > 24;
 }
 
+// The start-up record of a test game without sound, its caption unique to this process.
+InitRecord SilentRecord(const std::string& name) {
+  InitRecord record;
+  record.caption = "Korvathel " + name + " Test " + std::to_string(::getpid());
+  record.sound = false;
+  return record;
+}
+
 TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   game_test::StagedDir dir("korvathel_particles");
   GameApp game;
-  InitRecord record;
-  record.caption = "Korvathel Particle Test " + std::to_string(::getpid());
-  record.sound = false;
-  ASSERT_EQ(game.Initialize(record), S_OK);
+  ASSERT_EQ(game.Initialize(SilentRecord("Particle")), S_OK);
   gpu::Device* d = game.GetDevice();
   ASSERT_NE(d, nullptr);
   EngineWorldRenderer renderer(game);
@@ -86,10 +91,7 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
 TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
   game_test::StagedDir dir("korvathel_tracer");
   GameApp game;
-  InitRecord record;
-  record.caption = "Korvathel Tracer Test " + std::to_string(::getpid());
-  record.sound = false;
-  ASSERT_EQ(game.Initialize(record), S_OK);
+  ASSERT_EQ(game.Initialize(SilentRecord("Tracer")), S_OK);
   gpu::Device* d = game.GetDevice();
   ASSERT_NE(d, nullptr);
   EngineWorldRenderer renderer(game);
@@ -115,10 +117,7 @@ TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
 // A started game (no sound) whose clock moves 20 ms with every scene frame.
 struct SteppedGame {
   SteppedGame() : game(std::string(DefaultEpisodePath), Options()) {
-    InitRecord record;
-    record.caption = "Korvathel Stepped Test " + std::to_string(::getpid());
-    record.sound = false;
-    started = game.Initialize(record) == S_OK;
+    started = game.Initialize(SilentRecord("Stepped")) == S_OK;
   }
   static GameOptions Options() {
     GameOptions options;
