@@ -374,7 +374,8 @@ double Contrast(double a, double b) {
 }
 
 // The play scene writes "You win!" in 0xFF0000DD at (400, 768) of the 1280 x 1024 screen, 32 high,
-// and the bonus lines in white from (300, 620) down to (300, 470), over the full-screen won picture.
+// and the bonus lines in white from (300, 620) down to (300, 470), over the full-screen won picture;
+// the areas take in the text on either side of its anchor.
 TEST(TextureDesigns, MissionWonTextsStandOutFromThePicture) {
   const Image won = TextureNamed("won.tex");
   const double sx = won.Width() / 1280.0, sy = won.Height() / 1024.0;
@@ -384,9 +385,9 @@ TEST(TextureDesigns, MissionWonTextsStandOutFromThePicture) {
     double x0, x1, y0, y1;  // screen units, y up
     double textLuminance;
   };
-  const Area areas[] = {{"You win!", 400, 540, 736, 800, title},
-                        {"Ammo Bonus", 300, 640, 606, 652, white},
-                        {"Total Credits", 300, 640, 456, 502, white}};
+  const Area areas[] = {{"You win!", 400, 540, 730, 800, title},
+                        {"Ammo Bonus", 300, 640, 584, 652, white},
+                        {"Total Credits", 300, 640, 434, 502, white}};
   for (const Area& a : areas) {
     double worst = 1e9;
     for (double y = a.y0; y <= a.y1; y += 2) {

@@ -276,7 +276,7 @@ Image Won() {
   Image img(512, 512);
   img.VerticalGradient(0, 512, Rgb(8, 16, 40), Rgb(20, 40, 80));
   Stars(img, 120, 41, 512);
-  constexpr float EmblemX = 404, EmblemY = 214;
+  constexpr float EmblemX = 410, EmblemY = 230;
   for (int i = 0; i < 16; ++i) {
     const float a = i * Pi / 8;
     img.Polygon({{EmblemX, EmblemY},
@@ -288,13 +288,14 @@ Image Won() {
   img.Disc(EmblemX, EmblemY, 50, Rgb(250, 196, 60));
   Star(img, EmblemX, EmblemY, 40, 17, Rgb(255, 244, 200));
   // A dark glass panel under the bonus lines keeps stars and rays from behind the white text.
-  img.RoundRect(104, 166, 336, 302, 10, Rgb(6, 12, 30, 0.88f));
-  img.RoundRectOutline(104, 166, 336, 302, 10, 2, Rgb(255, 210, 90, 0.5f));
+  img.RoundRect(104, 172, 336, 306, 10, Rgb(6, 12, 30, 0.88f));
+  img.RoundRectOutline(104, 172, 336, 306, 10, 2, Rgb(255, 210, 90, 0.5f));
   // The title's banner: from just left of the title to past its end, a little above and below it.
-  img.RoundRect(132, 84, 330, 156, 10, Rgb(120, 90, 30));
-  img.RoundRect(136, 88, 326, 152, 8, Rgb(250, 244, 222));
-  img.FillRect(136, 146, 326, 148, Rgb(220, 190, 110));
-  img.LabelCentred(256, 420, "MISSION COMPLETE", 3.4f, Rgb(255, 210, 90), Rgb(0, 0, 0, 0.8f));
+  img.RoundRect(132, 98, 330, 166, 10, Rgb(120, 90, 30));
+  img.RoundRect(136, 102, 326, 162, 8, Rgb(250, 244, 222));
+  img.FillRect(136, 157, 326, 159, Rgb(220, 190, 110));
+  // Above the continue button, which the play scene shows at the bottom right.
+  img.LabelCentred(256, 372, "MISSION COMPLETE", 3.4f, Rgb(255, 210, 90), Rgb(0, 0, 0, 0.8f));
   img.FillRect(60, 470, 452, 473, Rgb(255, 210, 90, 0.7f));
   return img;
 }
