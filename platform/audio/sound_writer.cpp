@@ -1,4 +1,4 @@
-// Ogg Vorbis encoding into memory through libsndfile's virtual file interface.
+// FLAC encoding into memory through libsndfile's virtual file interface.
 #include "platform/audio/sound_writer.h"
 
 #include <sndfile.h>
@@ -10,7 +10,7 @@ namespace platform::audio {
 
 namespace {
 
-// A growing byte string that libsndfile writes to, seeks in and reads back (the Ogg writer does).
+// A growing byte string that libsndfile writes to, seeks in and reads back.
 struct MemoryFile {
   std::string* bytes;
   sf_count_t at = 0;
@@ -55,22 +55,19 @@ sf_count_t Tell(void* user) {
 
 }  // namespace
 
-bool EncodeOggVorbis(const std::vector<float>& samples, int sampleRate, double quality, std::string& bytes,
-                     std::string* error) {
+bool EncodeFlac(const std::vector<float>& samples, int sampleRate, std::string& bytes, std::string* error) {
   bytes.clear();
   MemoryFile file{&bytes};
   SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 1;
-  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
   SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
   if (!out) {
     if (error) *error = sf_strerror(nullptr);
     return false;
   }
-  double q = std::clamp(quality, 0.0, 1.0);
-  sf_command(out, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof(q));
   const auto count = static_cast<sf_count_t>(samples.size());
   const bool written = sf_writef_float(out, samples.data(), count) == count;
   if (!written && error) *error = sf_strerror(out);

@@ -1,5 +1,6 @@
 // Encoding sound files with libsndfile, for the tools that make the game's content: mono samples in
-// memory become the bytes of an Ogg Vorbis file. Nothing here plays sound or needs an audio device.
+// memory become the bytes of a FLAC file, the same bytes for the same samples every time. Nothing
+// here plays sound or needs an audio device.
 #pragma once
 
 #include <string>
@@ -7,9 +8,8 @@
 
 namespace platform::audio {
 
-// The bytes of an Ogg Vorbis file holding `samples` (mono, in [-1, 1]) at `sampleRate`; quality runs
-// from 0 (smallest) to 1 (best). False with the reason in *error when libsndfile cannot encode it.
-bool EncodeOggVorbis(const std::vector<float>& samples, int sampleRate, double quality, std::string& bytes,
-                     std::string* error);
+// The bytes of a 16-bit FLAC file holding `samples` (mono, in [-1, 1]) at `sampleRate`. False with
+// the reason in *error when libsndfile cannot encode it.
+bool EncodeFlac(const std::vector<float>& samples, int sampleRate, std::string& bytes, std::string* error);
 
 }  // namespace platform::audio

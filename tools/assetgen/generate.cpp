@@ -30,9 +30,6 @@ std::string UnderBase(const std::string& path) {
   return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : std::string();
 }
 
-// Vorbis quality of the music: small files, still clean for synthesised tones.
-constexpr double MusicQuality = 0.3;
-
 }  // namespace
 
 GenerateResult GenerateAssets(const std::string& baseDir, const std::string& campaignPath) {
@@ -102,8 +99,7 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
   // The music last: encoding is the slowest step, and the checks above come first.
   for (const MusicFile& m : music) {
     std::string error;
-    if (!platform::audio::EncodeOggVorbis(m.samples, MusicSampleRate, MusicQuality, files["music/" + m.name],
-                                          &error)) {
+    if (!platform::audio::EncodeFlac(m.samples, MusicSampleRate, files["music/" + m.name], &error)) {
       result.error = "cannot encode the music " + m.name + ": " + error;
       return result;
     }

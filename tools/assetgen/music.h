@@ -1,5 +1,5 @@
 // The missions' background music: one looping piece per mood, composed here from a few deterministic
-// rules (a chord progression, a bass line, an arpeggio and a melody, drums) and written as Ogg Vorbis.
+// rules (a chord progression, a bass line, an arpeggio and a melody, drums) and written as FLAC.
 #pragma once
 
 #include <string>
