@@ -304,7 +304,7 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
              "Setup=vyrConfig\nEXE=Korvathel\n[Korvathel]\nCheats=1\n");
   std::string script = "5 console godmode\n6 console madammo\n10 point 650 310\n12 click 0\n20 key 17 down\n";
   int frame = 40;
-  for (; frame < 11000; frame += 100) {
+  for (; frame < 7000; frame += 100) {
     const std::string f = std::to_string(frame);
     script += f + " report\n" + f + " point 1120 125\n" + std::to_string(frame + 1) + " click 0\n" +
               std::to_string(frame + 5) + " button 0 down\n" + std::to_string(frame + 95) + " button 0 up\n";
@@ -312,7 +312,8 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
   script += std::to_string(frame) + " report\n" + std::to_string(frame) + " texts\n" +
             std::to_string(frame + 1) + " shot\n" + std::to_string(frame + 2) + " tap 1\n" +
             std::to_string(frame + 20) + " report\n" + std::to_string(frame + 22) + " quit\n";
-  ASSERT_EQ(Play(script, {"--frame-ms", "100", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
+  // Long frames keep the run short: eight missions of one to two minutes each.
+  ASSERT_EQ(Play(script, {"--frame-ms", "200", "--resolution", "640x480"}), 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
   const std::vector<State> s = LoggedStates(log);
   ASSERT_GE(s.size(), 3u);
