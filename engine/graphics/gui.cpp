@@ -512,10 +512,20 @@ void vyrGUI::Release() {
   DestroyGraphics();
 }
 
+void vyrGUI::FollowMouse() {
+  if (!guiApp_) return;
+  // The input system's cursor moves only when the devices are read, so its motion since the last
+  // frame is what the mouse did: nothing while the console is open (the devices are not read then)
+  // or while the scene loads, however long that lasts.
+  const float x = guiApp_->GetCursorX(), y = guiApp_->GetCursorY();
+  if (enabled_ && inputCursorSeen_) MoveCursor(x - inputCursorX_, inputCursorY_ - y);
+  inputCursorX_ = x;
+  inputCursorY_ = y;
+  inputCursorSeen_ = true;
+}
+
 void vyrGUI::Draw() {
-  if (enabled_) {
-    if (guiApp_) MoveCursor(guiApp_->GetMouseDX(), guiApp_->GetMouseDY());
-    UpdateHover();
-  }
+  FollowMouse();
+  if (enabled_) UpdateHover();
   DrawControls();
 }
