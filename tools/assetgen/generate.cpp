@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/system/atomic_file.h"
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/models.h"
 #include "tools/assetgen/sounds.h"
 #include "tools/assetgen/textures.h"
@@ -84,6 +85,8 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
     }
   }
 
+  for (const IconFile& icon : MakeIcons())
+    files["icons/" + icon.name] = EncodeImage(icon.picture, ImageFormat::Png);
   for (const TextureFile& t : textures) {
     const std::string bytes = EncodeImage(t.draw(), t.format);
     files["tex/" + t.name] = bytes;
@@ -91,7 +94,7 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
   }
 
   std::error_code ec;
-  for (const char* folder : {"tex", "mdl", "sfx"})
+  for (const char* folder : {"tex", "mdl", "sfx", "icons"})
     std::filesystem::create_directories(std::filesystem::path(baseDir) / folder, ec);
   for (const auto& [relative, bytes] : files) {
     const std::string path = (std::filesystem::path(baseDir) / relative).string();
