@@ -9,12 +9,15 @@
 
 namespace {
 
-constexpr unsigned KeyBack = 8;
-constexpr unsigned KeyPageUp = 0x21;
-constexpr unsigned KeyPageDown = 0x22;
-constexpr unsigned KeyLeft = 0x25;
-constexpr unsigned KeyRight = 0x27;
-constexpr unsigned KeyDelete = 0x2E;
+// The virtual keys an edit box takes.
+enum EditKey : unsigned {
+  KeyBack = 8,
+  KeyPageUp = 0x21,
+  KeyPageDown = 0x22,
+  KeyLeft = 0x25,
+  KeyRight = 0x27,
+  KeyDelete = 0x2E
+};
 
 // The atlas is a 3 x 3 grid whose inner edges sit at 0.33 and 0.66.
 constexpr float AtlasEdges[4] = {0.0f, 0.33f, 0.66f, 1.0f};
@@ -514,14 +517,12 @@ void vyrGUI::Release() {
 
 void vyrGUI::FollowMouse() {
   if (!guiApp_) return;
-  // The input system's cursor moves only when the devices are read, so its motion since the last
-  // frame is what the mouse did: nothing while the console is open (the devices are not read then)
-  // or while the scene loads, however long that lasts.
-  const float x = guiApp_->GetCursorX(), y = guiApp_->GetCursorY();
-  if (enabled_ && inputCursorSeen_) MoveCursor(x - inputCursorX_, inputCursorY_ - y);
-  inputCursorX_ = x;
-  inputCursorY_ = y;
-  inputCursorSeen_ = true;
+  // Each poll's motion is taken once: frames without a poll (the console is open, the scene loads)
+  // move nothing, and motion while the GUI is disabled is let go.
+  const std::uint64_t polls = guiApp_->GetPollCount();
+  if (polls == polls_) return;
+  polls_ = polls;
+  if (enabled_) MoveCursor(guiApp_->GetMouseDX(), guiApp_->GetMouseDY());
 }
 
 void vyrGUI::Draw() {

@@ -161,8 +161,8 @@ class vyrGUI {
   // last frame (not while the GUI is disabled), updates the hovered button, then draws the controls
   // and the cursor.
   void Draw();
-  // The cursor's part of Draw: takes the input system's cursor motion since the last call; while the
-  // GUI is disabled the motion is let go, so the cursor stays where it was.
+  // The cursor's part of Draw: takes the motion of the input system's polls since the last call; while
+  // the GUI is disabled the motion is let go, so the cursor stays where it was.
   void FollowMouse();
   // Moves the cursor by a mouse motion (y down), clamped to the screen.
   void MoveCursor(float dx, float dy);
@@ -248,7 +248,6 @@ class vyrGUI {
   float sensitivity_ = 5.0f;
   int atlas_ = -1;
   Clock clock_;
-  // The input system's cursor at the last FollowMouse (pixels, y up).
-  float inputCursorX_ = 0, inputCursorY_ = 0;
-  bool inputCursorSeen_ = false;
+  // The input system's poll whose motion the cursor took last.
+  std::uint64_t polls_ = 0;
 };
