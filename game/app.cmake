@@ -1,9 +1,9 @@
 # The game: its application object, scenes, scripted runs, and the Korvathel program.
 vyr_add_library(vyr_game_app
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/control_board.cpp
     ${CMAKE_CURRENT_LIST_DIR}/engine_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/game_app.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/game_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/input_script.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_scene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/play_scene.cpp

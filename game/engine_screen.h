@@ -1,27 +1,22 @@
-// The game's screen on the running engine: keeps the control records of ControlBoard (which decide
-// where clicks land) and draws them with the graphics services: textured quads for buttons and
-// images, FreeType text for labels, radio buttons and scene texts, the application's fader.
+// The game's screen on the running engine: scene texts in the scenes' fonts, flat HUD quads, the
+// application's fader and console. It keeps the record of its base (what a frame drew) and draws
+// it with the graphics services; the GUI's controls are the engine's own.
 #pragma once
 
 #include <memory>
 #include <vector>
 
-#include "game/control_board.h"
+#include "game/game_screen.h"
 
 class Fader;
 class GameApp;
 class TextRenderer;
 class VertexBuffer;
 
-class EngineScreen : public ControlBoard {
+class EngineScreen : public GameScreen {
  public:
   explicit EngineScreen(GameApp* app);
   ~EngineScreen() override;
-
-  void DrawGui() override;
-  void SetGuiSounds(const char* hover, const char* click) override;
-  // The click sound, when the GUI has one, for a click a button took.
-  void PlayClickSound();
 
   void FaderTexture(const char* path) override;
   void FaderDuration(float seconds) override;
@@ -42,6 +37,10 @@ class EngineScreen : public ControlBoard {
   void DrawQuad(const char* texture, float x, float y, float width, float height,
                 std::uint32_t colour) override;
 
+  // The fonts' vertex buffers live in default device memory.
+  void Invalidate() override;
+  void Restore() override;
+
   // Frees the fonts and buffers while the device still exists; the screen keeps its records and
   // draws nothing afterwards (the application's teardown destroys scenes after the device).
   void ReleaseDevice();
@@ -51,23 +50,17 @@ class EngineScreen : public ControlBoard {
   int TextsDrawn() const { return textsDrawn_; }
 
  private:
-  // The renderer of a font handle; the GUI font when the handle has none. Null when no face loads.
+  // The renderer of a font handle: the console's for ConsoleFont, else the handle's own, else the
+  // GUI's. Null when none exists.
   TextRenderer* Renderer(int font);
   int Texture(const char* path);
-  // A quad in pixels, y up, with texture coordinates u0, v0, u1, v1 and a texture-pool index.
-  void DrawRect(int texture, float left, float top, float right, float bottom, const float uv[4],
-                std::uint32_t colour);
   bool Live() const;
   Fader* LiveFader() const;
 
   GameApp* app_;
   std::vector<std::unique_ptr<TextRenderer>> renderers_;
-  std::unique_ptr<TextRenderer> guiFont_;
-  bool guiFontTried_ = false;
   std::unique_ptr<VertexBuffer> quad_;
   int quadsDrawn_ = 0;
   int textsDrawn_ = 0;
   bool released_ = false;
-  int hoverSound_ = -1, clickSound_ = -1;
-  int hovered_ = -1;  // the button the cursor is over, by index
 };

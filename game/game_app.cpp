@@ -1,12 +1,13 @@
 // The game's application object.
 #include "game/game_app.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
-#include "game/control_board.h"
 #include "game/engine_screen.h"
+#include "game/game_screen.h"
 #include "game/menu_scene.h"
 #include "game/play_scene.h"
 #include "platform/gpu/device.h"
@@ -34,7 +35,7 @@ const char* Switch(int on) {
 }  // namespace
 
 GameApp::GameApp(std::string path, GameOptions options)
-    : episodePath(std::move(path)), options_(std::move(options)), screen_(std::make_unique<ControlBoard>()) {
+    : episodePath(std::move(path)), options_(std::move(options)), screen_(std::make_unique<GameScreen>()) {
   for (int k = 0; k < PlayerActionCount; ++k) bindings[static_cast<std::size_t>(k)] = PlayerActions[k].code;
   if (options_.fixedFrameMs > 0) {
     // The clock moves only when a scene frame starts, by exactly the fixed frame time, so that a
@@ -92,9 +93,6 @@ HRESULT GameApp::InitializeGame() {
   mission = 0;
   vyrDInput::SetEnabled(true);
 
-  // Clicks go to the scene's controls; a click they take never reaches the fire binding.
-  SetLeftButtonHandler([this](bool down) { return down && ClickScreen(); });
-
   if (!script_.error.empty()) Item("Input script not used: " + script_.error);
 
   const EpisodeLoadResult loaded = LoadEpisode(episodePath, episode);
@@ -118,19 +116,6 @@ void RegisterCheatCommands(Console& console) {
 
 void GameApp::RegisterCheats() {
   RegisterCheatCommands(static_cast<vyrConsole&>(*this));
-}
-
-bool GameApp::ClickScreen() {
-  auto* board = dynamic_cast<ControlBoard*>(screen_.get());
-  if (!board) return false;
-  const float x = GetCursorX() * 1280.0f / GetWidth();
-  const float y = GetCursorY() * 1024.0f / GetHeight();
-  const int hit = board->Click(x, y);
-  if (hit == ControlBoard::NoHit) return false;
-  auto* engineScreen = dynamic_cast<EngineScreen*>(board);
-  if (engineScreen && hit >= 0) engineScreen->PlayClickSound();
-  if (hit >= 0 && GetScene() && IsSceneReady()) GetScene()->OnCommand(hit);
-  return true;
 }
 
 void GameApp::OnDeviceLost(bool suspended) {
@@ -237,9 +222,12 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       in::PostMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
+      // Aims the GUI's cursor (pixels, y up) at the virtual-screen point.
+      const GuiCursor& cursor = vyrGUI::GetCursor();
       const float px = static_cast<float>(e.a) * GetWidth() / 1280.0f;
       const float py = static_cast<float>(e.b) * GetHeight() / 1024.0f;
-      in::PostMouseMotion(window, static_cast<int>(px - GetCursorX()), static_cast<int>(GetCursorY() - py));
+      in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
+                          static_cast<int>(std::lround(cursor.y - py)));
       break;
     }
     case ScriptAction::Text:
@@ -255,17 +243,23 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       std::fflush(stdout);
       break;
     }
-    case ScriptAction::Texts:
-      if (const auto* board = dynamic_cast<const ControlBoard*>(screen_.get())) {
-        for (const ControlBoard::Text& t : board->texts) {
-          std::string line = "text " + t.text;
-          for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, " | ");
-          Item(line);
-          std::printf("%s\n", line.c_str());
-        }
-        std::fflush(stdout);
+    case ScriptAction::Texts: {
+      // The scene's texts of the frame, then the GUI's labels on show.
+      std::vector<std::string> shown;
+      for (const GameScreen::Text& t : screen_->texts) shown.push_back(t.text);
+      for (int i = 0; i < LabelCount(); ++i) {
+        const GuiLabel* label = GetLabel(i);
+        if (!label->hidden && !label->text.empty()) shown.push_back(label->text);
       }
+      for (const std::string& text : shown) {
+        std::string line = "text " + text;
+        for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, " | ");
+        Item(line);
+        std::printf("%s\n", line.c_str());
+      }
+      std::fflush(stdout);
       break;
+    }
     case ScriptAction::Quit:
       RequestQuit();
       break;

@@ -118,8 +118,6 @@ class GameApp : public VYR {
  private:
   void RunScriptEvent(const ScriptEvent& event);
   void RegisterCheats();
-  // A left click at the input system's cursor, given to the scene's controls; true when one took it.
-  bool ClickScreen();
 
   GameOptions options_;
   std::unique_ptr<GameScreen> screen_;

@@ -1,66 +1,86 @@
-// What the game's scenes draw and read on the screen besides the 3D world: GUI controls, the screen
-// fader, text in the scenes' fonts, the console overlay and flat HUD quads. Positions are in the
-// 1280 x 1024 virtual screen with y growing upward. Controls are addressed by their index in their
-// own list (buttons, images, labels, radio buttons), in the order they were added.
+// What the game's scenes draw on the screen besides the 3D world and the engine's GUI controls: the
+// screen fader, text in the scenes' fonts, the console and flat HUD quads. Positions are in the
+// 1280 x 1024 virtual screen with y growing upward. This base keeps a record of what a frame drew
+// and draws nothing; the engine screen (engine_screen.h) draws it on the device.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GameScreen {
  public:
+  struct Text {
+    int font;
+    float x, y;
+    std::uint32_t colour;
+    std::string text;
+  };
+  struct Quad {
+    std::string texture;  // empty for an untextured quad
+    float x, y, width, height;
+    std::uint32_t colour;
+  };
+  struct Font {
+    std::string face;
+    float size;
+  };
+
   virtual ~GameScreen() = default;
 
-  // ---- GUI controls ----
-  virtual void ClearControls() = 0;
-  virtual void SetGuiEnabled(bool enabled) = 0;
-  virtual bool IsGuiEnabled() const = 0;
-  // Hover and click sounds; nullptr for none.
-  virtual void SetGuiSounds(const char* hover, const char* click) = 0;
-  virtual int AddButton(float x, float y, float width, float height, int id, const char* normal,
-                        const char* hover) = 0;
-  virtual int AddImage(float x, float y, float width, float height, const char* texture,
-                       std::uint32_t colour) = 0;
-  virtual int AddLabel(float x, float y, std::uint32_t colour, const std::string& text) = 0;
-  virtual int AddRadioButton(float x, float y, float width, float height, int group,
-                             const std::string& text) = 0;
-  virtual void ShowButton(int index, bool show) = 0;
-  virtual void ShowImage(int index, bool show) = 0;
-  virtual void ShowLabel(int index, bool show) = 0;
-  virtual void ShowRadio(int index, bool show) = 0;
-  virtual bool IsButtonShown(int index) const = 0;
-  virtual bool IsLabelShown(int index) const = 0;
-  virtual void SetLabelText(int index, const std::string& text) = 0;
-  virtual std::string GetLabelText(int index) const = 0;
-  virtual void HideAll() = 0;
-  virtual void SelectRadio(int group, int index) = 0;
-  // Index of the selected radio button of the group, or -1.
-  virtual int GetSelectedRadio(int group) const = 0;
-  virtual void DrawGui() = 0;
-
   // ---- Screen fader ----
-  virtual void FaderTexture(const char* path) = 0;
-  virtual void FaderDuration(float seconds) = 0;
-  virtual void FaderOpaque() = 0;
-  virtual void FaderClear() = 0;
-  virtual void FaderAlpha(float alpha) = 0;
-  virtual void FaderFadeToColour() = 0;
-  virtual void FaderFadeFromColour() = 0;
-  virtual void FaderUpdate() = 0;
+  virtual void FaderTexture(const char* path) { faderTexture = path ? path : ""; }
+  virtual void FaderDuration(float seconds) { faderDuration = seconds; }
+  virtual void FaderOpaque() { faderAlpha = 255; }
+  virtual void FaderClear() { faderAlpha = 0; }
+  virtual void FaderAlpha(float alpha) { faderAlpha = alpha; }
+  virtual void FaderFadeToColour();
+  virtual void FaderFadeFromColour();
+  virtual void FaderUpdate() {}
 
   // ---- Text ----
   // A font handle, or -1. ConsoleFont is the console's own renderer.
-  virtual int CreateFont(const char* face, float size) = 0;
-  virtual void ReleaseFont(int font) = 0;
-  virtual int ConsoleFont() = 0;
-  // Draws text whose top-left corner is at x, y; returns the right edge of the drawn block.
-  virtual float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text) = 0;
+  virtual int CreateFont(const char* face, float size);
+  virtual void ReleaseFont(int font);
+  int ConsoleFont() const { return ConsoleFontHandle; }
+  // Draws text whose top-left corner is at x, y; returns the right edge of the drawn block. The
+  // record takes a text's width as half the font size per character.
+  virtual float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text);
 
   // ---- Console and 2D ----
-  virtual void SetConsoleOverlay(bool on) = 0;
-  virtual void DrawConsole() = 0;
-  virtual void Begin2D() = 0;
+  virtual void SetConsoleOverlay(bool on) { consoleOverlay = on; }
+  virtual void DrawConsole() {}
+  // Starts a frame's 2D drawing: the records of drawn texts and quads hold one frame's.
+  virtual void Begin2D();
   // A flat quad of the given size centred on x, y; texture nullptr draws it untextured.
   virtual void DrawQuad(const char* texture, float x, float y, float width, float height,
-                        std::uint32_t colour) = 0;
+                        std::uint32_t colour);
+
+  // ---- Device loss ----
+  // Before and after a device reset: the fonts' and quads' device objects go and come back.
+  virtual void Invalidate() {}
+  virtual void Restore() {}
+
+  // The first text of the frame that starts with the prefix, or nullptr.
+  const Text* FindText(const std::string& prefix) const;
+
+  static constexpr int ConsoleFontHandle = -2;
+
+  std::vector<Font> fonts;  // by handle; a released font keeps its slot with an empty face
+  std::vector<Text> texts;  // the texts drawn since the frame's 2D drawing started
+  std::vector<Quad> quads;  // the quads drawn since then
+  std::string faderTexture;
+  float faderDuration = 1.0f;
+  float faderAlpha = 0.0f;
+  bool faderFadingIn = false, faderFadingOut = false;
+  bool consoleOverlay = true;
 };
+
+class vyrGUI;
+
+// Showing and hiding the GUI's controls by their index in their own list; an index that names no
+// control is ignored.
+void ShowButton(vyrGUI& gui, int index, bool show);
+void ShowImage(vyrGUI& gui, int index, bool show);
+void ShowLabel(vyrGUI& gui, int index, bool show);
+void ShowRadioButton(vyrGUI& gui, int index, bool show);

@@ -19,8 +19,11 @@
 
 #include "game/game_app.h"
 #include "game/timedemo_stats.h"
+#include "platform/gfx/image.h"
 
 namespace {
+
+constexpr char IconFile[] = "./base/icons/korvathel.png";
 
 bool ToInt(const char* text, int& out) {
   const char* end = text + std::strlen(text);
@@ -88,6 +91,11 @@ int main(int argc, char** argv) {
   record.cursorTexture = "./base/tex/TexPack.tex";
   record.cameraUpdate = false;
   record.music = true;  // each mission plays its own music
+
+  // The window's icon ships beside the game's other pictures.
+  std::vector<std::uint8_t> icon;
+  if (platform::gfx::ReadImageFile(IconFile, icon))
+    vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
 
   {
     GameApp game(std::string(DefaultEpisodePath), options);

@@ -42,46 +42,61 @@ MenuScene::MenuScene(GameApp* game) : Scene(game), game_(game) {}
 HRESULT MenuScene::Initialize() {
   vyrLockGuard lock(*game_);
   GameScreen& s = game_->Screen();
+  vyrGUI& gui = *game_;
   game_->sceneName = "menu";
   game_->quantityChoice = 0;
   game_->mission = 0;
-  s.SetGuiEnabled(true);
+  gui.SetEnabled(true);
   s.SetConsoleOverlay(true);
   game_->missiles.clear();
   game_->credits = NewGameCredits;
 
   s.FaderDuration(1.0f);
   s.FaderOpaque();
-  s.SetGuiSounds("./base/sfx/click.sfx", "./base/sfx/select.sfx");
+  gui.SetSounds("./base/sfx/click.sfx", "./base/sfx/select.sfx");
+  gui.SetSoundsEnabled(true);
 
   font_ = s.CreateFont("Impact", 40.0f);
   creditsText_ = BuildCreditsText();
 
-  s.ClearControls();
+  gui.Clear();
   s.FaderTexture("./base/tex/title.tex");
   s.FaderFadeToColour();
-  s.SetGuiEnabled(true);
+  gui.SetEnabled(true);
 
-  s.AddButton(490, 260, 320, 100, menu::NewGameId, "./base/tex/ng1.tex", "./base/tex/ng2.tex");
-  s.AddButton(490, 155, 320, 100, menu::OptionsId, "./base/tex/opt1.tex", "./base/tex/opt2.tex");
-  s.AddButton(490, 50, 320, 100, menu::QuitId, "./base/tex/qt1.tex", "./base/tex/qt2.tex");
-  s.AddImage(50, 250, 200, 200, "./base/tex/award.tex", White);
-  s.AddButton(600, 100, 200, 50, menu::CancelId, "./base/tex/cancel1.tex", "./base/tex/cancel2.tex");
-  s.AddButton(850, 100, 200, 50, menu::SaveId, "./base/tex/save1.tex", "./base/tex/save2.tex");
+  auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
+    gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
+  };
+  button(490, 260, 320, 100, menu::NewGameId, "./base/tex/ng1.tex", "./base/tex/ng2.tex");
+  button(490, 155, 320, 100, menu::OptionsId, "./base/tex/opt1.tex", "./base/tex/opt2.tex");
+  button(490, 50, 320, 100, menu::QuitId, "./base/tex/qt1.tex", "./base/tex/qt2.tex");
+  gui.AddImage(50, 250, 200, 200, game_->LoadTexture("./base/tex/award.tex"), White);
+  button(600, 100, 200, 50, menu::CancelId, "./base/tex/cancel1.tex", "./base/tex/cancel2.tex");
+  button(850, 100, 200, 50, menu::SaveId, "./base/tex/save1.tex", "./base/tex/save2.tex");
   for (int k = 0; k < PlayerActionCount; ++k) {
-    s.AddButton(590, 750.0f - 60.0f * k, 300, 50, menu::FirstBindingId + k, "./base/tex/seatgun.bmp",
-                "./base/tex/seatgun.bmp");
+    button(590, 750.0f - 60.0f * k, 300, 50, menu::FirstBindingId + k, "./base/tex/seatgun.bmp",
+           "./base/tex/seatgun.bmp");
   }
-  for (int k = 0; k < PlayerActionCount; ++k) s.AddLabel(590, 790.0f - 60.0f * k, Black, "");
+  for (int k = 0; k < PlayerActionCount; ++k) gui.AddLabel(590, 790.0f - 60.0f * k, Black, "");
   for (int k = 0; k < PlayerActionCount; ++k)
-    s.AddLabel(310, 790.0f - 60.0f * k, Black, PlayerActions[k].label);
-  s.AddLabel(960, 790, Black, "Fog Control:");
+    gui.AddLabel(310, 790.0f - 60.0f * k, Black, PlayerActions[k].label);
+  gui.AddLabel(960, 790, Black, "Fog Control:");
   for (int i = 0; i < 3; ++i)
-    s.AddRadioButton(980, 730.0f - 60.0f * i, 30, 30, menu::FogGroup, FogChoices[i]);
-  s.AddImage(290, 820, 1000, 720, "./base/tex/seatgun.bmp", 0x66FFFFFFu);
+    gui.AddRadioButton(980, 730.0f - 60.0f * i, 30, 30, menu::FogGroup, FogChoices[i]);
+  gui.AddImage(290, 820, 1000, 720, game_->LoadTexture("./base/tex/seatgun.bmp"), 0x66FFFFFFu);
 
   CloseOptions();
   creditsX_ = game_->GetWidth() + 500.0f;
+  return S_OK;
+}
+
+HRESULT MenuScene::Restore() {
+  game_->Screen().Restore();
+  return S_OK;
+}
+
+HRESULT MenuScene::Invalidate() {
+  game_->Screen().Invalidate();
   return S_OK;
 }
 
@@ -90,7 +105,7 @@ HRESULT MenuScene::Render() {
   GameScreen& s = game_->Screen();
   s.Begin2D();
   s.FaderUpdate();
-  s.DrawGui();
+  static_cast<vyrGUI&>(*game_).Draw();
   const float right = s.DrawText(font_, creditsX_, 60, Black, creditsText_);
   creditsX_ -= static_cast<float>(game_->GetFrameTime()) * 200.0f;
   if (right < 0) {
@@ -132,41 +147,41 @@ void MenuScene::OnCommand(int id) {
 }
 
 void MenuScene::OpenOptions() {
-  GameScreen& s = game_->Screen();
-  s.ShowButton(menu::NewGameButton, false);
-  s.ShowButton(menu::OptionsButton, false);
-  s.ShowButton(menu::QuitButton, false);
-  s.ShowButton(menu::CancelButton, true);
-  s.ShowButton(menu::SaveButton, true);
-  s.ShowImage(menu::BackdropImage, true);
+  vyrGUI& gui = *game_;
+  ShowButton(gui, menu::NewGameButton, false);
+  ShowButton(gui, menu::OptionsButton, false);
+  ShowButton(gui, menu::QuitButton, false);
+  ShowButton(gui, menu::CancelButton, true);
+  ShowButton(gui, menu::SaveButton, true);
+  ShowImage(gui, menu::BackdropImage, true);
   for (int k = 0; k < PlayerActionCount; ++k) {
-    s.ShowButton(menu::FirstBindingButton + k, k != menu::ChangeViewAction);
+    ShowButton(gui, menu::FirstBindingButton + k, k != menu::ChangeViewAction);
   }
-  for (int i = 0; i < 3; ++i) s.ShowRadio(i, true);
+  for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, true);
   for (int k = 0; k < PlayerActionCount; ++k) {
     const bool shown = k != menu::ChangeViewAction;
-    s.ShowLabel(menu::FirstKeyLabel + k, shown);
-    s.ShowLabel(menu::FirstActionLabel + k, shown);
+    ShowLabel(gui, menu::FirstKeyLabel + k, shown);
+    ShowLabel(gui, menu::FirstActionLabel + k, shown);
     auto& pending = game_->pendingBindings[static_cast<std::size_t>(k)];
     pending.code = game_->bindings[static_cast<std::size_t>(k)];
     pending.name = vyrDInput::GetInputName(pending.code).name;
-    s.SetLabelText(menu::FirstKeyLabel + k, pending.name);
+    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) label->text = pending.name;
   }
-  s.ShowLabel(menu::FogLabel, true);
-  s.SelectRadio(menu::FogGroup, game_->fogMode);
+  ShowLabel(gui, menu::FogLabel, true);
+  gui.SelectRadio(menu::FogGroup, game_->fogMode);
 }
 
 void MenuScene::CloseOptions() {
-  GameScreen& s = game_->Screen();
-  s.ShowButton(menu::CancelButton, false);
-  s.ShowButton(menu::SaveButton, false);
-  s.ShowImage(menu::BackdropImage, false);
-  for (int k = 0; k < PlayerActionCount; ++k) s.ShowButton(menu::FirstBindingButton + k, false);
-  for (int i = 0; i < 3; ++i) s.ShowRadio(i, false);
-  s.ShowButton(menu::NewGameButton, true);
-  s.ShowButton(menu::OptionsButton, true);
-  s.ShowButton(menu::QuitButton, true);
-  for (int l = 0; l <= menu::FogLabel; ++l) s.ShowLabel(l, false);
+  vyrGUI& gui = *game_;
+  ShowButton(gui, menu::CancelButton, false);
+  ShowButton(gui, menu::SaveButton, false);
+  ShowImage(gui, menu::BackdropImage, false);
+  for (int k = 0; k < PlayerActionCount; ++k) ShowButton(gui, menu::FirstBindingButton + k, false);
+  for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, false);
+  ShowButton(gui, menu::NewGameButton, true);
+  ShowButton(gui, menu::OptionsButton, true);
+  ShowButton(gui, menu::QuitButton, true);
+  for (int l = 0; l <= menu::FogLabel; ++l) ShowLabel(gui, l, false);
 }
 
 void MenuScene::SaveOptions() {
@@ -174,7 +189,7 @@ void MenuScene::SaveOptions() {
     game_->bindings[static_cast<std::size_t>(k)] = game_->pendingBindings[static_cast<std::size_t>(k)].code;
   }
   // The radio buttons are the only ones of group 1, so the selected index is the fog mode.
-  const int selected = game_->Screen().GetSelectedRadio(menu::FogGroup);
+  const int selected = static_cast<vyrGUI&>(*game_).GetSelectedRadio(menu::FogGroup);
   if (selected >= 0) game_->fogMode = selected;
   game_->Printf(0xFFFFFFB8u, "Saved Fog Number: %d", game_->fogMode);
   CloseOptions();
@@ -191,5 +206,6 @@ void MenuScene::SetPending(int action, int code) {
   auto& pending = game_->pendingBindings[static_cast<std::size_t>(action)];
   pending.code = code;
   pending.name = name.name;
-  game_->Screen().SetLabelText(menu::FirstKeyLabel + action, name.name);
+  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + action))
+    label->text = name.name;
 }

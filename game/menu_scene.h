@@ -27,6 +27,8 @@ class MenuScene final : public Scene {
   explicit MenuScene(GameApp* game);
 
   HRESULT Initialize() override;
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
   HRESULT Render() override;
   HRESULT Destroy() override;
   void OnCommand(int id) override;

@@ -81,8 +81,10 @@ void PlayHost::StartEndOfFlightFade() {
   s.FaderFadeToColour();
 }
 void PlayHost::ShowButton(int id) {
-  game_.Screen().SetGuiEnabled(true);
-  game_.Screen().ShowButton(id, true);
+  vyrGUI& gui = game_;
+  gui.SetEnabled(true);
+  // The play scene's buttons sit at the index of their id.
+  ::ShowButton(gui, id, true);
 }
 
 // ---- PlayScene ----
@@ -111,7 +113,8 @@ HRESULT PlayScene::Initialize() {
   g.paused = false;
   g.cameraMode = 0;
   std::stable_sort(g.missiles.begin(), g.missiles.end());
-  s.SetGuiEnabled(false);
+  vyrGUI& gui = g;
+  gui.SetEnabled(false);
 
   g.Bind(1, play::EscapeAction, 500);
   for (int k = 0; k < PlayerActionCount; ++k) {
@@ -143,14 +146,16 @@ HRESULT PlayScene::Initialize() {
   s.FaderDuration(0.1f);
   step(90);
 
-  s.ClearControls();
-  s.AddButton(900, 100, 300, 75, play::ContinueWonId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
-  s.AddLabel(500, 500, White, "Really quit?");
-  s.AddButton(390, 400, 200, 50, play::YesId, "./base/tex/yes1.tex", "./base/tex/yes2.tex");
-  s.AddButton(610, 400, 200, 50, play::NoId, "./base/tex/no1.tex", "./base/tex/no2.tex");
-  s.AddButton(900, 100, 300, 75, play::ContinueLostId, "./base/tex/continue1.tex",
-              "./base/tex/continue2.tex");
-  s.HideAll();
+  auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
+    gui.AddButton(x, y, w, h, id, g.LoadTexture(normal), g.LoadTexture(hover));
+  };
+  gui.Clear();
+  button(900, 100, 300, 75, play::ContinueWonId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  gui.AddLabel(500, 500, White, "Really quit?");
+  button(390, 400, 200, 50, play::YesId, "./base/tex/yes1.tex", "./base/tex/yes2.tex");
+  button(610, 400, 200, 50, play::NoId, "./base/tex/no1.tex", "./base/tex/no2.tex");
+  button(900, 100, 300, 75, play::ContinueLostId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  gui.HideAll();
   s.SetConsoleOverlay(false);
 
   if (platform::audio::Listener* listener = g.GetListener()) {
@@ -185,12 +190,14 @@ void PlayScene::RecycleLandmarks(float z) {
 }
 
 HRESULT PlayScene::Restore() {
+  game_->Screen().Restore();
   game_->SetLighting(true, 0xFFFFFFFFu);
   game_->ApplyFog();
   return S_OK;
 }
 
 HRESULT PlayScene::Invalidate() {
+  game_->Screen().Invalidate();
   return S_OK;
 }
 
@@ -287,7 +294,7 @@ HRESULT PlayScene::Render() {
   s.FaderUpdate();
   DrawHud();
   if (!g.paused && h.armour > 0) DrawTargetMarkers();
-  s.DrawGui();
+  static_cast<vyrGUI&>(g).Draw();
   s.DrawConsole();
 
   if (measured) {
@@ -374,11 +381,11 @@ void PlayScene::DrawTargetMarkers() {
 }
 
 void PlayScene::SetQuitDialog(bool shown) {
-  GameScreen& s = game_->Screen();
-  s.SetGuiEnabled(shown);
-  s.ShowLabel(play::QuitLabel, shown);
-  s.ShowButton(play::YesId, shown);
-  s.ShowButton(play::NoId, shown);
+  vyrGUI& gui = *game_;
+  gui.SetEnabled(shown);
+  ShowLabel(gui, play::QuitLabel, shown);
+  ShowButton(gui, play::YesId, shown);
+  ShowButton(gui, play::NoId, shown);
 }
 
 void PlayScene::SelectNextMissileKind() {

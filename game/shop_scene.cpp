@@ -18,13 +18,15 @@ ShopScene::ShopScene(GameApp* game) : Scene(game), game_(game) {}
 HRESULT ShopScene::Initialize() {
   vyrLockGuard lock(*game_);
   GameScreen& s = game_->Screen();
+  vyrGUI& gui = *game_;
   game_->sceneName = "shop";
   game_->SetLoadingProgress(0);
   if (game_->mission == game_->MissionCount()) game_->mission = game_->MissionCount() - 1;
 
-  s.ClearControls();
-  s.SetGuiEnabled(true);
-  s.SetGuiSounds("./base/sfx/click.sfx", nullptr);
+  gui.Clear();
+  gui.SetEnabled(true);
+  gui.SetSounds("./base/sfx/click.sfx", "");
+  gui.SetSoundsEnabled(true);
   description_ = shop::WelcomeText;
   s.SetConsoleOverlay(false);
   game_->Bind(1, 0, 0);
@@ -34,18 +36,21 @@ HRESULT ShopScene::Initialize() {
   game_->SetLoadingProgress(50);
 
   font_ = s.CreateFont("Verdana", 25.0f);
-  s.AddImage(450, 880, 800, 500, nullptr, Panel);
-  s.AddImage(50, 350, 1175, 300, nullptr, Panel);
-  s.AddButton(1050, 50, 200, 100, shop::GoId, "./base/tex/go1.tex", "./base/tex/go2.tex");
+  auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
+    gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
+  };
+  gui.AddImage(450, 880, 800, 500, -1, Panel);
+  gui.AddImage(50, 350, 1175, 300, -1, Panel);
+  button(1050, 50, 200, 100, shop::GoId, "./base/tex/go1.tex", "./base/tex/go2.tex");
   for (int i = 0; i < 4; ++i) {
     const MissileOffer& o = MissileOffers[i];
-    s.AddButton(100, 800.0f - 150.0f * i, 300, 125, o.buttonId, o.normal, o.highlighted);
+    button(100, 800.0f - 150.0f * i, 300, 125, o.buttonId, o.normal, o.highlighted);
   }
-  s.AddButton(975, 370, 225, 100, shop::PurchaseId, "./base/tex/purch1.tex", "./base/tex/purch2.tex");
-  s.AddRadioButton(700, 510, 32, 32, shop::QuantityGroup, "1 Missile");
-  s.AddRadioButton(700, 469, 32, 32, shop::QuantityGroup, "10 Missiles");
-  s.AddRadioButton(700, 428, 32, 32, shop::QuantityGroup, "50 Missiles");
-  s.SelectRadio(shop::QuantityGroup, game_->quantityChoice);
+  button(975, 370, 225, 100, shop::PurchaseId, "./base/tex/purch1.tex", "./base/tex/purch2.tex");
+  gui.AddRadioButton(700, 510, 32, 32, shop::QuantityGroup, "1 Missile");
+  gui.AddRadioButton(700, 469, 32, 32, shop::QuantityGroup, "10 Missiles");
+  gui.AddRadioButton(700, 428, 32, 32, shop::QuantityGroup, "50 Missiles");
+  gui.SelectRadio(shop::QuantityGroup, game_->quantityChoice);
   game_->SetLoadingProgress(100);
 
   OnCommand(MissileOffers[0].buttonId);
@@ -57,7 +62,7 @@ HRESULT ShopScene::Render() {
   GameScreen& s = game_->Screen();
   s.Begin2D();
   s.FaderUpdate();
-  s.DrawGui();
+  static_cast<vyrGUI&>(*game_).Draw();
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, "Your Credits: $%d\nMissiles: %zu", game_->credits,
                 game_->missiles.size());
@@ -70,6 +75,16 @@ HRESULT ShopScene::Render() {
   return S_OK;
 }
 
+HRESULT ShopScene::Restore() {
+  game_->Screen().Restore();
+  return S_OK;
+}
+
+HRESULT ShopScene::Invalidate() {
+  game_->Screen().Invalidate();
+  return S_OK;
+}
+
 HRESULT ShopScene::Destroy() {
   if (font_ >= 0) game_->Screen().ReleaseFont(font_);
   font_ = -1;
@@ -78,7 +93,7 @@ HRESULT ShopScene::Destroy() {
 
 void ShopScene::OnCommand(int id) {
   if (id == shop::GoId) {
-    game_->quantityChoice = game_->Screen().GetSelectedRadio(shop::QuantityGroup);
+    game_->quantityChoice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
     game_->SetNextScene(std::make_unique<PlayScene>(game_));
     return;
   }
@@ -96,7 +111,7 @@ void ShopScene::OnCommand(int id) {
 }
 
 void ShopScene::Purchase() {
-  const int choice = game_->Screen().GetSelectedRadio(shop::QuantityGroup);
+  const int choice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
   const int n = choice == 1 ? 10 : choice == 2 ? 50 : 1;
   const int cost = n * selectedPrice_;
   if (game_->credits < cost) {

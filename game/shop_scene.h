@@ -48,6 +48,8 @@ class ShopScene final : public Scene {
   explicit ShopScene(GameApp* game);
 
   HRESULT Initialize() override;
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
   HRESULT Render() override;
   HRESULT Destroy() override;
   void OnCommand(int id) override;

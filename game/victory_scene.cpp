@@ -46,7 +46,7 @@ HRESULT VictoryScene::Initialize() {
   if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
   GameScreen& s = game_->Screen();
-  s.ClearControls();
+  static_cast<vyrGUI&>(*game_).Clear();
   s.FaderTexture("./base/tex/damage.tex");
   s.FaderOpaque();
   game_->Bind(1, 0, 0);
@@ -81,13 +81,23 @@ HRESULT VictoryScene::Render() {
   s.Begin2D();
   s.FaderAlpha(90);
   s.FaderUpdate();
-  s.DrawGui();
+  static_cast<vyrGUI&>(*game_).Draw();
   const int font = s.ConsoleFont();
   s.DrawText(font, 20, 520, White, closingText_);
   s.DrawText(font, 500, 950, 0xFF0000FFu, "YOU WIN!");
   s.DrawText(font, 100, 900, White, ScoreLine());
   s.FaderAlpha(255);
   s.DrawConsole();
+  return S_OK;
+}
+
+HRESULT VictoryScene::Restore() {
+  game_->Screen().Restore();
+  return S_OK;
+}
+
+HRESULT VictoryScene::Invalidate() {
+  game_->Screen().Invalidate();
   return S_OK;
 }
 

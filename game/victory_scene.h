@@ -20,6 +20,8 @@ class VictoryScene final : public Scene {
   ~VictoryScene() override;
 
   HRESULT Initialize() override;
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
   HRESULT Render() override;
   HRESULT Destroy() override;
   void OnAction(int action, int event) override;

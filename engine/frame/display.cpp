@@ -1,5 +1,6 @@
 // The display: window and device from the settings file, presentation parameters, the default
 // render states and the render-state helpers, the device reset, and screenshots.
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -10,12 +11,14 @@
 #include "engine/frame/bitmap.h"
 #include "engine/frame/vyr.h"
 #include "engine/graphics/fader.h"
+#include "platform/gfx/image.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
 #include "platform/gpu/resources.h"
 #include "platform/system/atomic_file.h"
 #include "platform/window/window.h"
 
+namespace gfx = platform::gfx;
 namespace gpu = platform::gpu;
 
 namespace {
@@ -203,11 +206,28 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   if (ownedWindow_) {
     Value64("Created window successfully with handle ", WindowNumber(ownedWindow_.get()));
     platform::window::ShowCursor(false);
+    SetWindowIcon(*ownedWindow_);
   } else {
     Item("<font color=\"red\">Failed to CreateWindow().</font>");
   }
   EndGroup();
   return ownedWindow_.get();
+}
+
+void VYR::SetWindowIcon(platform::window::Window& window) {
+  if (iconResource_ == 0) return;
+  std::vector<std::uint8_t> bytes;
+  gfx::DecodedImage image;
+  if (!GetResourceImage(iconResource_, bytes) || Failed(gfx::DecodeImage(bytes, image)) ||
+      image.faces.empty() || image.faces[0].empty()) {
+    ValueInt("No picture for the window icon, resource ", iconResource_);
+    return;
+  }
+  const gfx::Image& picture = image.faces[0][0];
+  if (!window.SetIcon(picture.pixels.data(), static_cast<int>(picture.width),
+                      static_cast<int>(picture.height))) {
+    Item("The window manager took no window icon.");
+  }
 }
 
 gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
@@ -461,6 +481,7 @@ int VYR::MipFilterCode() const {
 
 HRESULT VYR::ResetDevice() {
   if (!device_) return S_OK;
+  const auto start = std::chrono::steady_clock::now();
   if (Failed(InvalidateAll())) return E_FAIL;
   presentParams_ = BuildPresentParameters(false);
   const HRESULT hr = device_->Reset(presentParams_);
@@ -474,7 +495,11 @@ HRESULT VYR::ResetDevice() {
   }
   caps_ = gpu::Caps{};
   device_->GetDeviceCaps(caps_);
-  return RestoreAll();
+  if (Failed(RestoreAll())) return E_FAIL;
+  Itemf("Device reset in %.1f ms at %.0f x %.0f.",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        static_cast<double>(width_), static_cast<double>(height_));
+  return S_OK;
 }
 
 // ---- Screenshot ----

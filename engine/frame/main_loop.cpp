@@ -46,7 +46,7 @@ void VYR::DispatchMessages() {
   if (instanceLock_) {
     if (const std::size_t requests = instanceLock_->TakeRaiseRequests(); requests > 0) {
       raiseRequests_ += requests;
-      if (window_) window_->Show();
+      if (window_) window_->Raise();
     }
   }
 }

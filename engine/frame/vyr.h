@@ -185,6 +185,8 @@ class VYR : public vyrLog,
   // ---- Display ----
   HRESULT DisplaySetup(void* instance, const std::string& caption);
   platform::window::Window* MakeD3DWindow(void* instance, const std::string& caption, bool fullScreen);
+  // Gives the window the picture registered under the icon resource id (vyrTexPool::RegisterResourceImage).
+  void SetWindowIcon(platform::window::Window& window);
   platform::gpu::PresentParameters BuildPresentParameters(bool writeToLog);
   HRESULT SetDefaultRenderStates();
   HRESULT ResetDevice();

@@ -62,6 +62,11 @@ bool PackFont(const std::string& faceName, float size, bool bold, bool italic, b
   if (!raster) return false;
 
   out = PackedFont{};
+  const platform::gfx::FontFace& chosen = raster->GetFace();
+  out.face = chosen.fullName;
+  out.file = chosen.file;
+  out.substituted = chosen.source == platform::gfx::FontFace::Source::Substitute;
+  out.fallback = chosen.source == platform::gfx::FontFace::Source::Fallback;
   out.fontSize = size;
   out.width = out.height = edge;
   out.textScale = textScale;

@@ -9,12 +9,15 @@
 
 namespace {
 
-constexpr unsigned KeyBack = 8;
-constexpr unsigned KeyPageUp = 0x21;
-constexpr unsigned KeyPageDown = 0x22;
-constexpr unsigned KeyLeft = 0x25;
-constexpr unsigned KeyRight = 0x27;
-constexpr unsigned KeyDelete = 0x2E;
+// The virtual keys an edit box takes.
+enum EditKey : unsigned {
+  KeyBack = 8,
+  KeyPageUp = 0x21,
+  KeyPageDown = 0x22,
+  KeyLeft = 0x25,
+  KeyRight = 0x27,
+  KeyDelete = 0x2E
+};
 
 // The atlas is a 3 x 3 grid whose inner edges sit at 0.33 and 0.66.
 constexpr float AtlasEdges[4] = {0.0f, 0.33f, 0.66f, 1.0f};
@@ -512,10 +515,18 @@ void vyrGUI::Release() {
   DestroyGraphics();
 }
 
+void vyrGUI::FollowMouse() {
+  if (!guiApp_) return;
+  // Each poll's motion is taken once: frames without a poll (the console is open, the scene loads)
+  // move nothing, and motion while the GUI is disabled is let go.
+  const std::uint64_t polls = guiApp_->GetPollCount();
+  if (polls == polls_) return;
+  polls_ = polls;
+  if (enabled_) MoveCursor(guiApp_->GetMouseDX(), guiApp_->GetMouseDY());
+}
+
 void vyrGUI::Draw() {
-  if (enabled_) {
-    if (guiApp_) MoveCursor(guiApp_->GetMouseDX(), guiApp_->GetMouseDY());
-    UpdateHover();
-  }
+  FollowMouse();
+  if (enabled_) UpdateHover();
   DrawControls();
 }

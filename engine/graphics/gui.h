@@ -157,9 +157,13 @@ class vyrGUI {
   float GetSensitivity() const { return sensitivity_; }
   void SetClock(Clock clock) { clock_ = std::move(clock); }
 
-  // Called by scenes while they draw their 2D part: moves the cursor by the frame's mouse motion,
-  // updates the hovered button, then draws the controls and the cursor.
+  // Called by scenes while they draw their 2D part: moves the cursor by the mouse's motion since the
+  // last frame (not while the GUI is disabled), updates the hovered button, then draws the controls
+  // and the cursor.
   void Draw();
+  // The cursor's part of Draw: takes the motion of the input system's polls since the last call; while
+  // the GUI is disabled the motion is let go, so the cursor stays where it was.
+  void FollowMouse();
   // Moves the cursor by a mouse motion (y down), clamped to the screen.
   void MoveCursor(float dx, float dy);
   void SetCursorPosition(float x, float y);
@@ -244,4 +248,6 @@ class vyrGUI {
   float sensitivity_ = 5.0f;
   int atlas_ = -1;
   Clock clock_;
+  // The input system's poll whose motion the cursor took last.
+  std::uint64_t polls_ = 0;
 };

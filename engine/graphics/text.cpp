@@ -114,7 +114,19 @@ bool TextRenderer::CreateFont(const std::string& faceName, float size, bool bold
   std::string error;
   if (!PackFont(faceName, size, bold, italic, underline, edge, scale, font, &error)) {
     std::fprintf(stderr, "TextRenderer::CreateFont(\"%s\"): %s\n", faceName.c_str(), error.c_str());
+    if (app_) app_->Item("<font color=\"red\">No font for \"" + faceName + "\":</font> " + error);
     return false;
+  }
+  if (app_) {
+    if (font.fallback) {
+      app_->Item("No installed face stands in for \"" + faceName +
+                 "\"; the first face with Latin letters is used.");
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "Font \"%s\" %g pt: %s%s (%s)", faceName.c_str(),
+                  static_cast<double>(size), font.face.c_str(), font.substituted ? ", standing in" : "",
+                  font.file.c_str());
+    app_->Item(line);
   }
   faceName_ = faceName;
   bold_ = bold;

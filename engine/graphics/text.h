@@ -46,6 +46,10 @@ struct PackedFont {
   float textScale = 1.0f;
   std::array<Glyph, GlyphCount> glyphs{};
   std::vector<std::uint32_t> pixels;
+  // Where the rasterised glyphs came from (not part of the font file): the installed face and its
+  // file, and whether it stood in for a face that is not installed.
+  std::string face, file;
+  bool substituted = false, fallback = false;
 };
 
 // Rasterises the face at the pixel height 96 dpi gives `size` points (times the text scale) and

@@ -165,6 +165,14 @@ void vyrTexPool::RegisterResourceImage(int resourceId, std::vector<std::uint8_t>
   ResourceImages()[resourceId] = std::move(bytes);
 }
 
+bool vyrTexPool::GetResourceImage(int resourceId, std::vector<std::uint8_t>& out) {
+  std::lock_guard lock(ResourceMutex());
+  const auto it = ResourceImages().find(resourceId);
+  if (it == ResourceImages().end()) return false;
+  out = it->second;
+  return true;
+}
+
 int vyrTexPool::Load(TextureKind kind, const char* name, int resourceId, std::uint32_t colorKey,
                      int mipLevels, int imageFilter, int mipFilter) {
   std::lock_guard lock(mutex_);

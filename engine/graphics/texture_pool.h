@@ -86,6 +86,8 @@ class vyrTexPool {
 
   // Image bytes the program provides under a resource id (this platform has no resource section).
   static void RegisterResourceImage(int resourceId, std::vector<std::uint8_t> bytes);
+  // The bytes registered under the id; false when there are none.
+  static bool GetResourceImage(int resourceId, std::vector<std::uint8_t>& out);
 
   // Unbinds the stage, then binds the entry, recreating its texture first when it was released.
   void SetTexture(int index, unsigned stage);

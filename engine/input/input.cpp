@@ -229,6 +229,7 @@ HRESULT vyrDInput::PollDevices() {
   if (!enabled_) return S_OK;
   const std::uint32_t now = Now();
   mouseDX_ = mouseDY_ = 0.0f;
+  ++polls_;
   if (!keyboard_ || !mouse_) return E_FAIL;
 
   HRESULT hr = keyboard_->Poll();

@@ -103,8 +103,11 @@ class vyrDInput {
 
   float GetCursorX() const { return cursorX_; }
   float GetCursorY() const { return cursorY_; }  // grows upward
+  // The mouse's motion read by the last poll, and how many polls have read the devices: a reader that
+  // runs more often than the polls takes each poll's motion once.
   float GetMouseDX() const { return mouseDX_; }
   float GetMouseDY() const { return mouseDY_; }
+  std::uint64_t GetPollCount() const { return polls_; }
   void SetBackBufferSize(int width, int height);
 
   void SetActionHandler(ActionHandler handler) { onAction_ = std::move(handler); }
@@ -138,6 +141,7 @@ class vyrDInput {
   float cursorY_ = 300.0f;
   float mouseDX_ = 0.0f;
   float mouseDY_ = 0.0f;
+  std::uint64_t polls_ = 0;
   int width_ = 0;
   int height_ = 0;
   // For each mouse code 256 to 265, the index of its binding, or -1.

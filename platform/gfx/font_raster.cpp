@@ -8,7 +8,9 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace platform::gfx {
@@ -16,7 +18,7 @@ namespace platform::gfx {
 struct FontRasterDetail {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  std::string file;
+  FontFace chosen;          // the installed face and its file
   bool emboldened = false;  // bold asked for and the face is not bold itself
   bool slanted = false;     // italic asked for and the face is upright
   bool underline = false;
@@ -57,13 +59,188 @@ int Round26(FT_Pos v) {
   return static_cast<int>((v + 32) >> 6);
 }
 
+// Free faces, metric-close to the faces the programs ask for, from packages the install script
+// brings; tried in order when the requested face is not installed itself.
+struct Substitute {
+  const char* requested;
+  const char* family;
+  bool bold;  // the stand-in's bold weight carries the requested face's heavy strokes
+};
+constexpr Substitute Substitutes[] = {
+    {"Verdana", "DejaVu Sans", false},
+    {"Verdana", "Liberation Sans", false},
+    {"Impact", "DejaVu Sans Condensed", true},
+    {"Impact", "Liberation Sans Narrow", true},
+    {"Impact", "DejaVu Sans", true},
+    {"Arial", "Liberation Sans", false},
+    {"Arial", "DejaVu Sans", false},
+    {"Tahoma", "DejaVu Sans", false},
+    {"Courier New", "Liberation Mono", false},
+    {"Courier New", "DejaVu Sans Mono", false},
+    {"Times New Roman", "Liberation Serif", false},
+    {"Times New Roman", "DejaVu Serif", false},
+};
+
+bool SameName(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Whether the face has every printable ASCII character: letters, digits and punctuation.
+bool HasLatin(FcPattern* font) {
+  FcCharSet* charset = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) return false;
+  for (FcChar32 c = 0x21; c <= 0x7E; ++c) {
+    if (!FcCharSetHasChar(charset, c)) return false;
+  }
+  return true;
+}
+
+// Symbol and dingbat faces can map their pictures onto the ASCII codes, so the character set alone
+// does not tell; where the face names its glyphs, the letters must be named as letters.
+bool NamesLettersAsLetters(const std::string& file, int index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  bool letters = false;
+  if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
+    letters = true;
+    if (FT_HAS_GLYPH_NAMES(face)) {
+      for (const char* letter : {"A", "K", "R", "a", "k", "r"}) {
+        char name[64] = {};
+        const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(letter[0]));
+        if (glyph == 0 || FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0 || std::strcmp(name, letter) != 0) {
+          letters = false;
+          break;
+        }
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return letters;
+}
+
+// Whether one of the face's family names is `family` (a face may carry several).
+bool HasFamily(FcPattern* font, const char* family) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (name && SameName(reinterpret_cast<const char*>(name), family)) return true;
+  }
+  return false;
+}
+
+FcPattern* MakePattern(const char* family, bool bold, bool italic) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+bool Describe(FcPattern* font, const char* family, FontFace& out) {
+  FcChar8* path = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path || !*path) return false;
+  out.file = reinterpret_cast<const char*>(path);
+  out.family = family;
+  FcChar8* name = nullptr;
+  if (!*family && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    out.family = reinterpret_cast<const char*>(name);
+  FcChar8* style = nullptr;
+  out.style = FcPatternGetString(font, FC_STYLE, 0, &style) == FcResultMatch && style
+                  ? reinterpret_cast<const char*>(style)
+                  : "";
+  FcChar8* fullName = nullptr;
+  out.fullName = FcPatternGetString(font, FC_FULLNAME, 0, &fullName) == FcResultMatch && fullName
+                     ? reinterpret_cast<const char*>(fullName)
+                     : out.family + (out.style.empty() ? "" : " " + out.style);
+  out.index = 0;
+  out.weight = FC_WEIGHT_REGULAR;
+  out.slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(font, FC_INDEX, 0, &out.index);
+  FcPatternGetInteger(font, FC_WEIGHT, 0, &out.weight);
+  FcPatternGetInteger(font, FC_SLANT, 0, &out.slant);
+  return true;
+}
+
+// The installed face of exactly this family, when it draws Latin text; fontconfig's best match for
+// a family it does not have is some other face, which is refused here.
+bool MatchInstalled(const char* family, bool bold, bool italic, FontFace& out) {
+  FcPattern* pattern = MakePattern(family, bold, italic);
+  if (!pattern) return false;
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return false;
+  const bool found = HasFamily(match, family) && HasLatin(match) && Describe(match, family, out) &&
+                     NamesLettersAsLetters(out.file, out.index);
+  FcPatternDestroy(match);
+  return found;
+}
+
+// The first face fontconfig offers for the name that draws Latin text.
+bool FirstLatinFace(const char* family, bool bold, bool italic, FontFace& out) {
+  FcPattern* pattern = MakePattern(family, bold, italic);
+  if (!pattern) return false;
+  FcResult result = FcResultNoMatch;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+    FcPattern* font = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+    if (!font) continue;
+    found = HasLatin(font) && Describe(font, "", out) && NamesLettersAsLetters(out.file, out.index);
+    FcPatternDestroy(font);
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 }  // namespace
+
+bool ResolveFontFace(const std::string& faceName, bool bold, bool italic, FontFace& out, std::string* error) {
+  std::lock_guard lock(FontconfigMutex());
+  if (!FcInit()) {
+    if (error) *error = "fontconfig could not start";
+    return false;
+  }
+  if (!faceName.empty() && MatchInstalled(faceName.c_str(), bold, italic, out)) {
+    out.source = FontFace::Source::Requested;
+    return true;
+  }
+  for (const Substitute& s : Substitutes) {
+    if (!SameName(faceName, s.requested)) continue;
+    if (MatchInstalled(s.family, bold || s.bold, italic, out)) {
+      out.source = FontFace::Source::Substitute;
+      return true;
+    }
+  }
+  if (FirstLatinFace(faceName.c_str(), bold, italic, out)) {
+    out.source = FontFace::Source::Fallback;
+    return true;
+  }
+  if (error) *error = "no installed face draws Latin text for \"" + faceName + "\"";
+  return false;
+}
 
 FontRasterizer::FontRasterizer() : d_(std::make_unique<FontRasterDetail>()) {}
 FontRasterizer::~FontRasterizer() = default;
 
+const FontFace& FontRasterizer::GetFace() const {
+  return d_->chosen;
+}
+
 const std::string& FontRasterizer::GetFile() const {
-  return d_->file;
+  return d_->chosen.file;
 }
 
 std::unique_ptr<FontRasterizer> FontRasterizer::Create(const std::string& faceName, int pixelHeight,
@@ -75,37 +252,15 @@ std::unique_ptr<FontRasterizer> FontRasterizer::Create(const std::string& faceNa
   };
   if (pixelHeight <= 0 || pixelHeight > 4096) return fail("pixel height out of range");
 
-  std::string file;
-  int faceIndex = 0, matchedWeight = FC_WEIGHT_REGULAR, matchedSlant = FC_SLANT_ROMAN;
-  {
-    std::lock_guard lock(FontconfigMutex());
-    if (!FcInit()) return fail("fontconfig could not start");
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return fail("fontconfig: out of memory");
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return fail("no installed face matches \"" + faceName + "\"");
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
-    FcPatternDestroy(match);
-  }
+  FontFace chosen;
+  if (!ResolveFontFace(faceName, bold, italic, chosen, error)) return std::unique_ptr<FontRasterizer>();
+  const std::string& file = chosen.file;
+  const int faceIndex = chosen.index, matchedWeight = chosen.weight, matchedSlant = chosen.slant;
   if (file.empty()) return fail("the matching face has no file");
 
   std::unique_ptr<FontRasterizer> r(new FontRasterizer());
   FontRasterDetail& d = *r->d_;
-  d.file = file;
+  d.chosen = chosen;
   if (FT_Init_FreeType(&d.library) != 0) return fail("FreeType could not start");
   if (FT_New_Face(d.library, file.c_str(), faceIndex, &d.face) != 0)
     return fail("FreeType cannot open " + file);

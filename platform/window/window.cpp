@@ -409,6 +409,22 @@ void Window::Show() {
 void Window::Hide() {
   SDL_HideWindow(window_);
 }
+
+void Window::Raise() {
+  SDL_ShowWindow(window_);
+  if (IsMinimized()) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+bool Window::SetIcon(const std::uint32_t* argb, int width, int height) {
+  if (!argb || width <= 0 || height <= 0) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return false;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
 bool Window::IsVisible() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }

@@ -60,6 +60,11 @@ class Window {
 
   void Show();
   void Hide();
+  // Brings the window to the front with the keyboard focus, restoring it first when minimised (a
+  // second start of the program asks for this).
+  void Raise();
+  // The picture the window manager shows for the window: 32-bit ARGB pixels, rows from the top.
+  bool SetIcon(const std::uint32_t* argb, int width, int height);
   bool IsVisible() const;
   void Move(int x, int y);
   void Resize(int width, int height);

@@ -1,10 +1,11 @@
 // The game's scenes and application object on their own: the rules of the title menu, the shop, the
-// play scene and the cheat commands, with the controls read back from the control board. The scenes
-// run without a display here; the process tests play them through the real window and input.
+// play scene and the cheat commands, with the controls read back from the engine's GUI and the texts
+// from the screen's record. The scenes run without a display here; the process tests play them
+// through the real window and input.
 #include <gtest/gtest.h>
 
-#include "game/control_board.h"
 #include "game/game_app.h"
+#include "game/game_screen.h"
 #include "game/menu_scene.h"
 #include "game/play_scene.h"
 #include "game/shop_scene.h"
@@ -16,9 +17,9 @@ namespace {
 class Game : public ::testing::Test {
  protected:
   Game() {
-    auto board = std::make_unique<ControlBoard>();
-    board_ = board.get();
-    app_.SetScreen(std::move(board));
+    auto screen = std::make_unique<GameScreen>();
+    screen_ = screen.get();
+    app_.SetScreen(std::move(screen));
     for (int i = 0; i < 3; ++i) {
       Mission m;
       m.name = "Mission " + std::to_string(i);
@@ -31,8 +32,21 @@ class Game : public ::testing::Test {
   S* NextSceneAs() {
     return dynamic_cast<S*>(app_.GetNextScene());
   }
+  bool ButtonShown(int index) {
+    const GuiButton* b = gui().GetButton(index);
+    return b && !b->hidden;
+  }
+  bool LabelShown(int index) {
+    const GuiLabel* l = gui().GetLabel(index);
+    return l && !l->hidden;
+  }
+  std::string LabelText(int index) {
+    const GuiLabel* l = gui().GetLabel(index);
+    return l ? l->text : "";
+  }
+  vyrGUI& gui() { return app_; }
   GameApp app_;
-  ControlBoard* board_;
+  GameScreen* screen_;
 };
 
 TEST_F(Game, TitleMenuStartsANewGame) {
@@ -47,12 +61,17 @@ TEST_F(Game, TitleMenuStartsANewGame) {
   EXPECT_EQ(app_.quantityChoice, 0);
   EXPECT_TRUE(app_.missiles.empty());
   // The title view: three buttons, no labels, no radio buttons.
-  for (int b = 0; b < static_cast<int>(board_->buttons.size()); ++b)
-    EXPECT_EQ(board_->IsButtonShown(b), b < 3) << b;
-  for (int l = 0; l <= menu::FogLabel; ++l) EXPECT_FALSE(board_->IsLabelShown(l));
-  EXPECT_EQ(board_->labels.size(), 21u);
-  EXPECT_EQ(board_->buttons[menu::FirstBindingButton + 9].id, 29);
-  EXPECT_EQ(board_->faderTexture, "./base/tex/title.tex");
+  ASSERT_EQ(gui().ButtonCount(), 15);
+  for (int b = 0; b < gui().ButtonCount(); ++b) EXPECT_EQ(ButtonShown(b), b < 3) << b;
+  for (int l = 0; l <= menu::FogLabel; ++l) EXPECT_FALSE(LabelShown(l));
+  EXPECT_EQ(gui().LabelCount(), 21);
+  EXPECT_EQ(gui().GetButton(menu::FirstBindingButton + 9)->id, 29);
+  EXPECT_EQ(gui().RadioButtonCount(), 3);
+  EXPECT_TRUE(gui().GetRadioButton(0)->hidden);
+  EXPECT_TRUE(gui().GetImage(menu::BackdropImage)->hidden);
+  EXPECT_FALSE(gui().GetImage(menu::PictureImage)->hidden);
+  EXPECT_TRUE(gui().IsEnabled());
+  EXPECT_EQ(screen_->faderTexture, "./base/tex/title.tex");
   menu.Destroy();
   menu.Destroy();
 }
@@ -62,30 +81,30 @@ TEST_F(Game, OptionsShowNineRowsAndSaveOnlyWhenAsked) {
   ASSERT_EQ(menu.Initialize(), S_OK);
   menu.OnCommand(menu::OptionsId);
   int rows = 0;
-  for (int k = 0; k < PlayerActionCount; ++k) rows += board_->IsButtonShown(menu::FirstBindingButton + k);
+  for (int k = 0; k < PlayerActionCount; ++k) rows += ButtonShown(menu::FirstBindingButton + k);
   EXPECT_EQ(rows, 9);
-  EXPECT_FALSE(board_->IsButtonShown(menu::FirstBindingButton + menu::ChangeViewAction));
-  EXPECT_EQ(board_->GetLabelText(menu::FirstKeyLabel + 0), "W");
-  EXPECT_EQ(board_->GetSelectedRadio(menu::FogGroup), PixelFog);
+  EXPECT_FALSE(ButtonShown(menu::FirstBindingButton + menu::ChangeViewAction));
+  EXPECT_EQ(LabelText(menu::FirstKeyLabel + 0), "W");
+  EXPECT_EQ(gui().GetSelectedRadio(menu::FogGroup), PixelFog);
 
   // A reserved key and no key change nothing; a free key becomes pending.
   menu.SetPending(0, 87);  // F11
   menu.SetPending(0, INPUT_NONE);
   EXPECT_EQ(app_.pendingBindings[0].code, 17);
   menu.SetPending(0, 16);  // Q
-  EXPECT_EQ(board_->GetLabelText(menu::FirstKeyLabel + 0), "Q");
+  EXPECT_EQ(LabelText(menu::FirstKeyLabel + 0), "Q");
   menu.OnCommand(menu::CancelId);
   EXPECT_EQ(app_.bindings[0], 17);
 
   menu.OnCommand(menu::OptionsId);
   EXPECT_EQ(app_.pendingBindings[0].code, 17);  // unsaved edits are forgotten
   menu.SetPending(0, 16);
-  board_->SelectRadio(menu::FogGroup, VertexFog);
+  gui().SelectRadio(menu::FogGroup, VertexFog);
   menu.OnCommand(menu::SaveId);
   EXPECT_EQ(app_.bindings[0], 16);
   EXPECT_EQ(app_.fogMode, VertexFog);
-  EXPECT_TRUE(board_->IsButtonShown(menu::NewGameButton));
-  EXPECT_FALSE(board_->IsButtonShown(menu::SaveButton));
+  EXPECT_TRUE(ButtonShown(menu::NewGameButton));
+  EXPECT_FALSE(ButtonShown(menu::SaveButton));
 }
 
 TEST_F(Game, MenuButtonsLeadToShopAndQuit) {
@@ -104,17 +123,17 @@ TEST_F(Game, ShopSellsUntilTheCreditsRunOut) {
   EXPECT_EQ(shop.SelectedKind(), 0);
   EXPECT_EQ(shop.Description().substr(0, 16), "Dumbfire Missile");
   shop.OnCommand(5);  // homing
-  board_->SelectRadio(shop::QuantityGroup, 1);
+  gui().SelectRadio(shop::QuantityGroup, 1);
   shop.OnCommand(shop::PurchaseId);
   EXPECT_EQ(app_.credits, 0);
   EXPECT_EQ(app_.missiles.size(), 10u);
   shop.OnCommand(4);
-  board_->SelectRadio(shop::QuantityGroup, 0);
+  gui().SelectRadio(shop::QuantityGroup, 0);
   shop.OnCommand(shop::PurchaseId);
   EXPECT_EQ(app_.credits, 0);
   EXPECT_EQ(app_.missiles.size(), 10u);
   shop.Render();
-  ASSERT_NE(board_->FindText("Your Credits: $0\nMissiles: 10"), nullptr);
+  ASSERT_NE(screen_->FindText("Your Credits: $0\nMissiles: 10"), nullptr);
 }
 
 TEST_F(Game, ShopButtonsSellTheirKinds) {
@@ -151,13 +170,13 @@ TEST_F(Game, UnlimitedCreditsStillNeedTheMoneyButKeepIt) {
 TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
   ShopScene shop(&app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
-  board_->SelectRadio(shop::QuantityGroup, 2);
+  gui().SelectRadio(shop::QuantityGroup, 2);
   shop.OnCommand(shop::GoId);
   EXPECT_EQ(app_.quantityChoice, 2);
   EXPECT_NE(NextSceneAs<PlayScene>(), nullptr);
   ShopScene again(&app_);
   ASSERT_EQ(again.Initialize(), S_OK);
-  EXPECT_EQ(board_->GetSelectedRadio(shop::QuantityGroup), 2);
+  EXPECT_EQ(gui().GetSelectedRadio(shop::QuantityGroup), 2);
   again.OnAction(0, INPUT_PRESSED);
   EXPECT_NE(NextSceneAs<MenuScene>(), nullptr);
 }
@@ -185,8 +204,8 @@ TEST_F(Game, MissionWithoutEnemiesIsWonAtOnceWithTheBonuses) {
   EXPECT_EQ(app_.credits, 1000 + 23000 + 300);
   play.Render();
   EXPECT_EQ(app_.credits, 1000 + 23000 + 300);  // paid once
-  EXPECT_TRUE(board_->IsButtonShown(play::ContinueWonId));
-  ASSERT_NE(board_->FindText("Total Credits: $24300"), nullptr);
+  EXPECT_TRUE(ButtonShown(play::ContinueWonId));
+  ASSERT_NE(screen_->FindText("Total Credits: $24300"), nullptr);
 }
 
 TEST_F(Game, AmmunitionIsCappedAtMissionStart) {
@@ -225,12 +244,12 @@ TEST_F(Game, EscapeWhileFlyingAsksReallyQuit) {
   ASSERT_EQ(play.Initialize(), S_OK);
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   EXPECT_TRUE(app_.paused);
-  EXPECT_TRUE(board_->IsLabelShown(play::QuitLabel));
-  EXPECT_TRUE(board_->IsButtonShown(play::YesId));
-  EXPECT_TRUE(board_->IsGuiEnabled());
+  EXPECT_TRUE(LabelShown(play::QuitLabel));
+  EXPECT_TRUE(ButtonShown(play::YesId));
+  EXPECT_TRUE(gui().IsEnabled());
   play.OnCommand(play::NoId);
   EXPECT_FALSE(app_.paused);
-  EXPECT_FALSE(board_->IsButtonShown(play::YesId));
+  EXPECT_FALSE(ButtonShown(play::YesId));
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   play.OnCommand(play::YesId);
   EXPECT_NE(NextSceneAs<MenuScene>(), nullptr);
@@ -242,7 +261,7 @@ TEST_F(Game, EscapeAfterTheWinOnlyClearsPause) {
   app_.paused = true;
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   EXPECT_FALSE(app_.paused);
-  EXPECT_FALSE(board_->IsLabelShown(play::QuitLabel));
+  EXPECT_FALSE(LabelShown(play::QuitLabel));
 }
 
 TEST_F(Game, SelfDestructWorksWhilePausedAndInGodMode) {
@@ -364,7 +383,7 @@ TEST_F(Game, VictoryShowsTheScoreAndReturnsToTheMenu) {
   VictoryScene victory(&app_);
   ASSERT_EQ(victory.Initialize(), S_OK);
   victory.Render();
-  ASSERT_NE(board_->FindText("Congratulations, you've won and your score is $123456."), nullptr);
+  ASSERT_NE(screen_->FindText("Congratulations, you've won and your score is $123456."), nullptr);
   victory.OnAction(1, INPUT_PRESSED);
   EXPECT_EQ(NextSceneAs<MenuScene>(), nullptr);
   victory.OnAction(0, INPUT_PRESSED);

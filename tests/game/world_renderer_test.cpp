@@ -9,8 +9,8 @@
 
 #include "engine/world/collision.h"
 #include "game/asset_names.h"
-#include "game/control_board.h"
 #include "game/game_app.h"
+#include "game/game_screen.h"
 #include "game/particles.h"
 #include "game/play_scene.h"
 #include "game/victory_scene.h"
@@ -150,7 +150,7 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   SteppedGame stepped;
   ASSERT_TRUE(stepped.started);
   GameApp& game = stepped.game;
-  auto* screen = dynamic_cast<ControlBoard*>(&game.Screen());
+  GameScreen* screen = &game.Screen();
   ASSERT_NE(screen, nullptr);
   game.mission = 0;  // the first mission opens with a lone fighter ahead
   PlayScene play(&game);
@@ -158,8 +158,8 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   ASSERT_GT(play.GetWorld()->enemies.Count(), 0);
 
   auto markers = [&] {
-    std::vector<ControlBoard::Quad> found;
-    for (const ControlBoard::Quad& q : screen->quads)
+    std::vector<GameScreen::Quad> found;
+    for (const GameScreen::Quad& q : screen->quads)
       if (q.texture == asset::InRangeMarker) found.push_back(q);
     return found;
   };
@@ -168,7 +168,7 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
     ASSERT_EQ(play.Render(), S_OK);
     game.Tick();
   }
-  const std::vector<ControlBoard::Quad> shown = markers();
+  const std::vector<GameScreen::Quad> shown = markers();
   ASSERT_EQ(shown.size(), 1u) << "no marker after " << frame << " frames";
   const Enemy* fighter = nullptr;
   for (const auto& e : play.GetWorld()->enemies.Enemies())

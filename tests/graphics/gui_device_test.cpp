@@ -22,7 +22,9 @@
 #include "engine/graphics/text.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
+#include "platform/input/scripted_events.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace gpu = platform::gpu;
 
@@ -459,4 +461,41 @@ TEST(GuiDevice, EnteringAButtonPlaysTheHoverSoundOnceAndClickingPlaysTheClickSou
   gui.SetSoundsEnabled(true);
   EXPECT_TRUE(gui.OnClick());
   EXPECT_EQ(app.ChannelCount(), before + 3);
+}
+
+// The cursor moves by what the mouse did since the last frame: a frame whose devices were not read
+// (the console is open) moves it no further, and motion while the GUI is disabled is let go.
+TEST(GuiDevice, CursorFollowsTheMouseOnceAndNeverDrifts) {
+  Started s;
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  VYR& app = s.app;
+  vyrGUI& gui = app;
+  ASSERT_NE(app.GetWindow(), nullptr);
+  const std::uint32_t window = app.GetWindow()->Id();
+  auto move = [&](int dx, int dy) {
+    platform::input::PostMouseMotion(window, dx, dy);
+    EXPECT_EQ(app.PollDevices(), S_OK);
+  };
+  gui.FollowMouse();
+  const float x0 = gui.GetCursor().x, y0 = gui.GetCursor().y;
+
+  move(40, 30);  // right and down on the screen: y up means lower
+  gui.FollowMouse();
+  EXPECT_FLOAT_EQ(gui.GetCursor().x, x0 + 40);
+  EXPECT_FLOAT_EQ(gui.GetCursor().y, y0 - 30);
+  for (int frame = 0; frame < 5; ++frame) gui.FollowMouse();  // frames with the console open
+  EXPECT_FLOAT_EQ(gui.GetCursor().x, x0 + 40);
+  EXPECT_FLOAT_EQ(gui.GetCursor().y, y0 - 30);
+
+  gui.SetEnabled(false);
+  move(-100, 0);
+  gui.FollowMouse();
+  gui.SetEnabled(true);
+  gui.FollowMouse();
+  EXPECT_FLOAT_EQ(gui.GetCursor().x, x0 + 40) << "motion while disabled moved the cursor";
+
+  move(-10, -20);
+  gui.FollowMouse();
+  EXPECT_FLOAT_EQ(gui.GetCursor().x, x0 + 30);
+  EXPECT_FLOAT_EQ(gui.GetCursor().y, y0 - 10);
 }

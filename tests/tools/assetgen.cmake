@@ -3,7 +3,7 @@ vyr_add_test(episode_text_test
   SOURCES episode_text_test.cpp
   LIBS vyr_episode_text)
 vyr_add_test(assetgen_test
-  SOURCES assetgen_test.cpp asset_files_test.cpp asset_models_test.cpp
+  SOURCES assetgen_test.cpp asset_files_test.cpp asset_models_test.cpp asset_icons_test.cpp
   LIBS vyr_assetgen vyr_episode vyr_platform_gfx)
 # Where the build staged base/ and where the campaign lives, for runs outside CTest's environment.
 target_compile_definitions(assetgen_test PRIVATE

@@ -8,6 +8,7 @@
 
 #include "platform/audio/sound_writer.h"
 #include "platform/system/atomic_file.h"
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/models.h"
 #include "tools/assetgen/music.h"
 #include "tools/assetgen/sounds.h"
@@ -90,6 +91,8 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
     }
   }
 
+  for (const IconFile& icon : MakeIcons())
+    files["icons/" + icon.name] = EncodeImage(icon.picture, ImageFormat::Png);
   for (const TextureFile& t : textures) {
     const std::string bytes = EncodeImage(t.draw(), t.format);
     files["tex/" + t.name] = bytes;
@@ -106,7 +109,7 @@ GenerateResult GenerateAssets(const std::string& baseDir, const std::string& cam
   }
 
   std::error_code ec;
-  for (const char* folder : {"tex", "mdl", "sfx", "music"})
+  for (const char* folder : {"tex", "mdl", "sfx", "music", "icons"})
     std::filesystem::create_directories(std::filesystem::path(baseDir) / folder, ec);
   for (const auto& [relative, bytes] : files) {
     const std::string path = (std::filesystem::path(baseDir) / relative).string();

@@ -1,5 +1,6 @@
 // The whole asset set in one call: textures, models, sounds and the episode compiled from the
-// campaign text, written under one base folder (tex/, mdl/, sfx/, episode1.kep).
+// campaign text, and the programs' icons, written under one base folder (tex/, mdl/, sfx/, icons/,
+// episode1.kep).
 #pragma once
 
 #include <string>
