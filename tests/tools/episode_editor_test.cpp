@@ -101,6 +101,11 @@ class EpisodeEditorTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "my episode.kep").string();
+    AnswerFromTheList();
+  }
+
+  // Message boxes are answered from answers_ (Cancel when it is empty) and recorded in asked_.
+  void AnswerFromTheList() {
     SetMessageBoxResponder([this](const MessageBoxRequest& r) {
       asked_.push_back(r);
       if (answers_.empty()) return MessageAnswer::Cancel;
@@ -640,13 +645,7 @@ TEST_F(EpisodeEditorTest, AFailedWriteAtTheCloseKeepsTheEditorOpenWithItsEdits) 
       EXPECT_EQ(editor_->GetEpisode().missions.size(), 1u);
       Dialog().Destroy();
     }
-    SetMessageBoxResponder([this](const MessageBoxRequest& r) {
-      asked_.push_back(r);
-      if (answers_.empty()) return MessageAnswer::Cancel;
-      const MessageAnswer a = answers_.front();
-      answers_.erase(answers_.begin());
-      return a;
-    });
+    AnswerFromTheList();
   }
 }
 
