@@ -62,6 +62,11 @@ const Formation* FindFormationByText(std::string_view text) {
   return nullptr;
 }
 
+float UniformBetween(float low, float high, std::uint32_t draw) {
+  const double r = draw * (1.0 / 4294967295.0);
+  return static_cast<float>(low + r * (high - low));
+}
+
 bool AddFormation(int id, std::int32_t type, float x, float y, float z, const UniformSource& uniform,
                   std::vector<EnemyPlacement>& out) {
   const Formation* formation = FindFormation(id);

@@ -36,6 +36,11 @@ const Formation* FindFormationByText(std::string_view text);
 // Draws a value uniformly from [low, high]; the random formation uses it.
 using UniformSource = std::function<float(float low, float high)>;
 
+// The engine's uniform rule, low + r * (high - low) with r = draw / 4294967295: a 32-bit draw of a
+// generator becomes a value between the bounds whichever of them is the larger, so a negative width
+// or depth spreads the random formation as well as a positive one does.
+float UniformBetween(float low, float high, std::uint32_t draw);
+
 // Appends the members of formation `id` as placements of `type` around the point (x, y, z): each
 // member at (x + dx, y, z + dz). For the random formation x is a width centred on 0, y the base z and
 // z the depth: ten members at (u1 - x / 2, 0, y + u2), u1 in [0, x], u2 in [0, z].

@@ -2,6 +2,7 @@
 // dialog. Stands in for the Win32 message loop of a modeless dialog; no accelerators.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -26,5 +27,11 @@ class Application {
 void RunUntilClosed(const DialogWindow* window);
 // Handles the events that are waiting, without blocking, and frees destroyed windows.
 void ProcessEvents();
+
+// From now on SIGTERM and SIGINT (Ctrl+C in a terminal) are noticed by the message loop, which calls
+// `onSignal` on the main thread within a tenth of a second; it should close the tool's dialog.
+// Replaces handlers installed before (the graphics library's turn these signals into events
+// nobody in a dialog tool reads). An empty function restores the default handling.
+void HandleTerminationSignals(std::function<void()> onSignal);
 
 }  // namespace platform::dialog

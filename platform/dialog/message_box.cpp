@@ -26,6 +26,8 @@ std::vector<MessageAnswer> AnswersOf(MessageButtons buttons) {
       return {MessageAnswer::Yes, MessageAnswer::No};
     case MessageButtons::YesNoCancel:
       return {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Cancel};
+    case MessageButtons::RetrySaveAsDiscard:
+      return {MessageAnswer::Retry, MessageAnswer::SaveAs, MessageAnswer::Discard};
   }
   return {MessageAnswer::Ok};
 }
@@ -40,8 +42,23 @@ QMessageBox::StandardButton QtButtonOf(MessageAnswer answer) {
       return QMessageBox::Yes;
     case MessageAnswer::No:
       return QMessageBox::No;
+    default:
+      return QMessageBox::Ok;
   }
-  return QMessageBox::Ok;
+}
+
+// The way-out buttons carry mnemonics (Alt+R, Alt+S, Alt+D), which Qt's standard texts lack.
+QAbstractButton* AddButton(QMessageBox& box, MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Retry:
+      return box.addButton(QStringLiteral("&Retry"), QMessageBox::AcceptRole);
+    case MessageAnswer::SaveAs:
+      return box.addButton(QStringLiteral("&Save As..."), QMessageBox::AcceptRole);
+    case MessageAnswer::Discard:
+      return box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    default:
+      return box.addButton(QtButtonOf(answer));
+  }
 }
 
 QMessageBox::Icon QtIconOf(MessageIcon icon) {
@@ -76,7 +93,7 @@ MessageAnswer ShowMessageBox(DialogWindow* owner, const MessageBoxRequest& reque
                   QString::fromStdString(request.text), QMessageBox::NoButton,
                   IsWindowAlive(owner) ? owner : nullptr);
   std::vector<std::pair<QAbstractButton*, MessageAnswer>> buttons;
-  for (MessageAnswer answer : answers) buttons.emplace_back(box.addButton(QtButtonOf(answer)), answer);
+  for (MessageAnswer answer : answers) buttons.emplace_back(AddButton(box, answer), answer);
   const std::size_t defaultIndex =
       request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < buttons.size()
           ? static_cast<std::size_t>(request.defaultButton)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +33,9 @@ using namespace config;
 struct Machine {
   std::vector<std::string> adapters = {"llvmpipe (LLVM 15.0.6, 256 bits) on Built-in display"};
   std::map<gpu::Format, std::vector<gpu::DisplayMode>> modes;
+  // Adapters other than the first may have modes and device types of their own.
+  std::map<unsigned, std::map<gpu::Format, std::vector<gpu::DisplayMode>>> adapterModes;
+  std::map<unsigned, std::set<int>> adapterDeviceTypes;
   gpu::DisplayMode desktop{1920, 1080, 60, gpu::fmt::X8R8G8B8};
   std::set<int> deviceTypes = {1, 3};
   // Rows of (adapter format, back-buffer format) a device takes, windowed and full screen.
@@ -73,18 +77,21 @@ class ScriptedDisplay final : public DisplaySystem {
   explicit ScriptedDisplay(Machine& m) : m_(m) {}
   unsigned AdapterCount() override { return static_cast<unsigned>(m_.adapters.size()); }
   std::string AdapterDescription(unsigned a) override { return m_.adapters.at(a); }
-  unsigned ModeCount(unsigned, gpu::Format f) override { return static_cast<unsigned>(m_.modes[f].size()); }
-  bool Mode(unsigned, gpu::Format f, unsigned i, gpu::DisplayMode& out) override {
-    if (i >= m_.modes[f].size()) return false;
-    out = m_.modes[f][i];
+  unsigned ModeCount(unsigned a, gpu::Format f) override {
+    return static_cast<unsigned>(ModesOf(a, f).size());
+  }
+  bool Mode(unsigned a, gpu::Format f, unsigned i, gpu::DisplayMode& out) override {
+    if (i >= ModesOf(a, f).size()) return false;
+    out = ModesOf(a, f)[i];
     return true;
   }
   bool DesktopMode(unsigned, gpu::DisplayMode& out) override {
     out = m_.desktop;
     return true;
   }
-  bool CheckDeviceType(unsigned, gpu::DeviceType t, gpu::Format a, gpu::Format b, bool windowed) override {
-    if (!m_.deviceTypes.count(static_cast<int>(t))) return false;
+  bool CheckDeviceType(unsigned adapter, gpu::DeviceType t, gpu::Format a, gpu::Format b,
+                       bool windowed) override {
+    if (!TypesOf(adapter).count(static_cast<int>(t))) return false;
     return (windowed ? m_.windowedFormats : m_.fullScreenFormats).count({a, b}) != 0;
   }
   bool CheckTextureFormat(unsigned, gpu::DeviceType, gpu::Format, gpu::Format f) override {
@@ -97,8 +104,8 @@ class ScriptedDisplay final : public DisplaySystem {
     levels = it->second;
     return true;
   }
-  bool GetCaps(unsigned, gpu::DeviceType t, gpu::Caps& out) override {
-    if (!m_.deviceTypes.count(static_cast<int>(t))) return false;
+  bool GetCaps(unsigned adapter, gpu::DeviceType t, gpu::Caps& out) override {
+    if (!TypesOf(adapter).count(static_cast<int>(t))) return false;
     const auto it = m_.caps.find(static_cast<int>(t));
     out = it == m_.caps.end() ? GoodCaps() : it->second;
     return true;
@@ -120,6 +127,15 @@ class ScriptedDisplay final : public DisplaySystem {
   }
 
  private:
+  std::vector<gpu::DisplayMode>& ModesOf(unsigned adapter, gpu::Format f) {
+    const auto it = m_.adapterModes.find(adapter);
+    return it == m_.adapterModes.end() ? m_.modes[f] : it->second[f];
+  }
+  const std::set<int>& TypesOf(unsigned adapter) const {
+    const auto it = m_.adapterDeviceTypes.find(adapter);
+    return it == m_.adapterDeviceTypes.end() ? m_.deviceTypes : it->second;
+  }
+
   Machine& m_;
 };
 
@@ -251,11 +267,15 @@ TEST_F(ConfigToolTest, StartUpFillsTheListsFromTheMachine) {
   EXPECT_TRUE(Dialog().IsChecked(FullScreenCheck));
   EXPECT_EQ(ComboTexts(FormatCombo), (std::vector<std::string>{"32-bit X8, X8", "32-bit X8, A8", "16-bit"}));
   EXPECT_EQ(ComboData(FormatCombo), (std::vector<int>{0, 1, 4}));
-  // 640 x 480 and 1280 x 960 are not offered; the desktop's 1920 x 1080 is.
-  EXPECT_EQ(ComboTexts(ResolutionCombo),
-            (std::vector<std::string>{"800x600@60hz", "1024x768@60hz", "1280x1024@60hz", "1280x1024@75hz",
-                                      "1600x1200@60hz", "1920x1080@60hz", "1920x1440@60hz"}));
-  EXPECT_EQ(ComboData(ResolutionCombo), (std::vector<int>{1, 2, 4, 5, 6, 7, 8}));
+  // The desktop's 1920 x 1080 first, then every size of at least 800 x 600 whatever its shape;
+  // 640 x 480 is not offered.
+  EXPECT_EQ(
+      ComboTexts(ResolutionCombo),
+      (std::vector<std::string>{"1920x1080@60hz", "800x600@60hz", "1024x768@60hz", "1280x960@60hz",
+                                "1280x1024@60hz", "1280x1024@75hz", "1600x1200@60hz", "1920x1440@60hz"}));
+  EXPECT_EQ(ComboData(ResolutionCombo), (std::vector<int>{7, 1, 2, 3, 4, 5, 6, 8}));
+  EXPECT_TRUE(Dialog().IsChecked(KeepAspectCheck));
+  EXPECT_EQ(Dialog().GetComboItemText(MaxFpsCombo, Dialog().GetComboSelection(MaxFpsCombo)), "No Cap");
   EXPECT_EQ(ComboTexts(FilterCombo),
             (std::vector<std::string>{"Anisotropic (Best)", "Trilinear Filter (Better)",
                                       "Bilinear Filter (Good)"}));
@@ -298,7 +318,9 @@ TEST_F(ConfigToolTest, TheCapabilityReportListsWhatTheDeviceDoes) {
   EXPECT_TRUE(tool_->Enumerator()->SupportsPureDevice());
 }
 
-TEST_F(ConfigToolTest, ADeviceWithoutTheRequiredFeaturesDisablesLaunchUntilRestart) {
+// Launch follows the device chosen: off for one without the required features, on again when the
+// user goes back to one that has them.
+TEST_F(ConfigToolTest, ADeviceWithoutTheRequiredFeaturesDisablesLaunchUntilAPassingOneIsChosen) {
   gpu::Caps weak = GoodCaps();
   weak.maxPointSize = 1.0f;
   weak.textureCaps |= gpu::texcaps::SquareOnly;
@@ -318,7 +340,10 @@ TEST_F(ConfigToolTest, ADeviceWithoutTheRequiredFeaturesDisablesLaunchUntilResta
   EXPECT_EQ(lines.back(), "This device is missing one or more required features.");
   Choose(DeviceCombo, 0);
   EXPECT_TRUE(tool_->Enumerator()->MeetsRequirements());
-  EXPECT_FALSE(Dialog().IsControlEnabled(LaunchButton));
+  EXPECT_TRUE(Dialog().IsControlEnabled(LaunchButton));
+  EXPECT_TRUE(Dialog().IsControlEnabled(PureDeviceCheck));
+  Click(LaunchButton);
+  EXPECT_EQ(Key("Device"), "1");
 }
 
 TEST_F(ConfigToolTest, TheCloseBoxWritesNothing) {
@@ -350,9 +375,10 @@ TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
       {"MVol", "75"},     {"SVol", "100"},      {"Channels", "32"}, {"Adapter", "0"},    {"Device", "1"},
       {"Format", "22"},   {"BackBuffer", "22"}, {"UseAA", "1"},     {"VSync", "0"},      {"Music", "1"},
       {"Sound", "1"},     {"HWSound", "0"},     {"Samples", "4"},   {"Quality1", "1"},   {"Quality2", "1"},
-      {"AAIndex", "3"},   {"FullScreen", "1"},  {"ShowFPS", "0"},   {"Resolution", "7"}, {"ResIndex", "5"},
+      {"AAIndex", "3"},   {"FullScreen", "1"},  {"ShowFPS", "0"},   {"Resolution", "5"}, {"ResIndex", "5"},
       {"FormIndex", "0"}, {"DevIndex", "0"},    {"AdapIndex", "0"}, {"IsSetup", "1"},    {"HasPure", "0"},
-      {"DXTN", "3"},      {"Filter", "1"},      {"FiltIndex", "2"}, {"Connection", "0"},
+      {"DXTN", "3"},      {"Filter", "1"},      {"FiltIndex", "2"}, {"Connection", "0"}, {"KeepAspect", "1"},
+      {"MaxFPS", "0"},
   };
   EXPECT_EQ(KeysOf(Settings()), expected);
 }
@@ -373,7 +399,7 @@ TEST_F(ConfigToolTest, SavedChoicesAreRestoredAndWrittenBack) {
   EXPECT_EQ(Key("Format"), "22");
   EXPECT_EQ(Key("BackBuffer"), "21");
   EXPECT_EQ(Key("ResIndex"), "1");
-  EXPECT_EQ(Key("Resolution"), "2");
+  EXPECT_EQ(Key("Resolution"), "1");
   EXPECT_EQ(Key("Filter"), "3");
   EXPECT_EQ(Key("ShowFPS"), "1");
   EXPECT_EQ(Key("HasPure"), "1");
@@ -458,12 +484,12 @@ TEST_F(ConfigToolTest, FullScreenRebuildsDevicesAndFormatsButNotResolutions) {
   EXPECT_EQ(ComboTexts(FormatCombo), (std::vector<std::string>{"32-bit X8, X8", "32-bit X8, A8"}));
   EXPECT_EQ(Dialog().GetComboSelection(FormatCombo), 0);
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 3);
-  EXPECT_EQ(Dialog().GetComboCount(ResolutionCombo), 7);
+  EXPECT_EQ(Dialog().GetComboCount(ResolutionCombo), 8);
 }
 
 TEST_F(ConfigToolTest, ANewFormatKeepsTheChosenSizeWhereItCan) {
   StartTool();
-  Choose(ResolutionCombo, 1);  // 1024x768@60hz
+  Choose(ResolutionCombo, 2);  // 1024x768@60hz
   Choose(FormatCombo, 2);      // 16-bit
   EXPECT_EQ(ComboTexts(ResolutionCombo),
             (std::vector<std::string>{"800x600@60hz", "1024x768@60hz", "1024x768@85hz"}));
@@ -472,7 +498,7 @@ TEST_F(ConfigToolTest, ANewFormatKeepsTheChosenSizeWhereItCan) {
   Choose(FormatCombo, 0);
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), -1);
   // An item matching only at the first position is found after the others.
-  Choose(ResolutionCombo, 0);
+  Choose(ResolutionCombo, 1);  // 800x600@60hz, after the desktop's size
   Choose(FormatCombo, 2);
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 0);
 }
@@ -501,7 +527,7 @@ TEST_F(ConfigToolTest, TheDeviceTestTriesBehavioursInOrderAndMakesTheInterfaceAn
   WriteSettings("[VYR]\nTest=1\n");
   StartTool();
   ASSERT_TRUE(Dialog().IsControlVisible(TestButton));
-  Choose(ResolutionCombo, 5);
+  Choose(ResolutionCombo, 0);  // the desktop's 1920x1080@60hz
   Click(AntiAliasCheck);
   Choose(AntiAliasCombo, 1);  // 2X NonMasking: kind 1, quality 2
   const int createdBefore = machine_.created;
@@ -570,6 +596,103 @@ TEST_F(ConfigToolTest, WithoutGraphicsTheToolSaysSoAndEnds) {
   EXPECT_FALSE(fs::exists(settings_));
 }
 
+// Each restored choice is made in the list built for its parent's restored choice: the second
+// adapter's devices, that device's formats and that format's modes, so all that is saved belongs
+// to one adapter. A mode without a reported refresh rate shows its size alone.
+TEST_F(ConfigToolTest, RestoredChoicesAreMadeInTheListsOfTheirRestoredParents) {
+  machine_.adapters.push_back("Second display");
+  machine_.adapterDeviceTypes[1] = {3};
+  machine_.adapterModes[1][gpu::fmt::X8R8G8B8] = {{2560, 1440, 60, 22}, {1024, 768, 60, 22}};
+  machine_.adapterModes[1][gpu::fmt::R5G6B5] = {{1366, 768, 0, 23}, {1024, 768, 0, 23}};
+  WriteSettings("[VYR]\nAdapIndex=1\nDevIndex=0\nFormIndex=2\nResIndex=1\n");
+  StartTool();
+  EXPECT_EQ(Dialog().GetComboSelection(AdapterCombo), 1);
+  EXPECT_EQ(ComboTexts(DeviceCombo), std::vector<std::string>{"Software Rasterizer (SW)"});
+  EXPECT_EQ(Dialog().GetComboItemText(FormatCombo, Dialog().GetComboSelection(FormatCombo)), "16-bit");
+  EXPECT_EQ(ComboTexts(ResolutionCombo), (std::vector<std::string>{"1366x768", "1024x768"}));
+  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 1);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("Adapter"), "1");
+  EXPECT_EQ(Key("Device"), "3");
+  EXPECT_EQ(Key("Format"), "23");
+  EXPECT_EQ(Key("Resolution"), "1");
+  EXPECT_EQ(Key("AdapIndex"), "1");
+  EXPECT_EQ(Key("DevIndex"), "0");
+}
+
+// A settings file that cannot be written (here one past the 4 MB the settings may take): Launch and
+// Exit's Yes say so and keep the dialog open; nothing claims success and no game is started.
+TEST_F(ConfigToolTest, ASettingsWriteThatFailsIsReportedAndTheDialogStays) {
+  const std::string huge = "[VYR]\nEXE=\n; " + std::string(5u << 20, 'x') + "\n";
+  WriteSettings(huge);
+  StartTool();
+  Click(LaunchButton);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].caption, "Settings Not Saved");
+  EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+  EXPECT_NE(asked_[0].text.find(settings_), std::string::npos) << asked_[0].text;
+  EXPECT_TRUE(Dialog().IsAlive());
+
+  asked_.clear();
+  answers_ = {MessageAnswer::Yes, MessageAnswer::Ok};
+  Click(ExitButton);
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[1].caption, "Settings Not Saved");
+  EXPECT_TRUE(Dialog().IsAlive());
+  EXPECT_EQ(Settings(), huge);
+}
+
+// An "EXE" that cannot be started is said in a message box and the dialog stays, with the settings
+// saved.
+TEST_F(ConfigToolTest, AProgramThatCannotBeStartedIsReportedAndTheDialogStays) {
+  WriteSettings("[VYR]\nEXE=./no-such-game\n");
+  StartTool();
+  Click(LaunchButton);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].text, "\"./no-such-game\" could not be started.");
+  EXPECT_EQ(asked_[0].caption, "Launch Failed");
+  EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+  EXPECT_TRUE(Dialog().IsAlive());
+  EXPECT_EQ(Key("IsSetup"), "1");
+}
+
+// SIGTERM and Ctrl+C (SIGINT) close the tool as its close box does: at once, writing nothing.
+TEST_F(ConfigToolTest, TerminationSignalsCloseTheToolWithoutSaving) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string before = "[VYR]\nEXE=Korvathel\n";
+    WriteSettings(before);
+    StartTool();
+    std::raise(signal);
+    for (int i = 0; i < 50 && Dialog().IsAlive(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ProcessEvents();
+    }
+    EXPECT_FALSE(Dialog().IsAlive()) << signal;
+    EXPECT_EQ(Settings(), before);
+    tool_.reset();
+  }
+}
+
+// "KeepAspect" and "MaxFPS" are restored and written; a cap the list does not offer is added to it.
+TEST_F(ConfigToolTest, KeepAspectAndTheFrameRateCapAreRestoredAndSaved) {
+  WriteSettings("[VYR]\nKeepAspect=0\nMaxFPS=90\n");
+  StartTool();
+  EXPECT_FALSE(Dialog().IsChecked(KeepAspectCheck));
+  EXPECT_EQ(ComboTexts(MaxFpsCombo),
+            (std::vector<std::string>{"No Cap", "30", "60", "75", "90", "120", "144", "240"}));
+  EXPECT_EQ(Dialog().GetComboSelection(MaxFpsCombo), 4);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("KeepAspect"), "0");
+  EXPECT_EQ(Key("MaxFPS"), "90");
+
+  StartTool();
+  Click(KeepAspectCheck);
+  Choose(MaxFpsCombo, 2);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("KeepAspect"), "1");
+  EXPECT_EQ(Key("MaxFPS"), "60");
+}
+
 // Launch starts the program "EXE" names, found beside the settings in the working folder, directly
 // and without a shell: a name with shell characters stays one file name.
 TEST_F(ConfigToolTest, LaunchStartsTheNamedProgramInTheWorkingFolder) {
@@ -621,7 +744,8 @@ TEST_F(ConfigToolOnThisMachineTest, ListsWhatTheGraphicsOffersAndSavesIt) {
   WriteSettings("[VYR]\nFullScreen=0\n");
   StartTool(&CreateGpuDisplaySystem);
   QDir().mkpath(QStringLiteral(VYR_SCREENSHOT_DIR));
-  EXPECT_TRUE(Dialog().Window()->grab().save(QStringLiteral(VYR_SCREENSHOT_DIR "/vyrconfig_this_machine.png")));
+  EXPECT_TRUE(
+      Dialog().Window()->grab().save(QStringLiteral(VYR_SCREENSHOT_DIR "/vyrconfig_this_machine.png")));
   ASSERT_GE(Dialog().GetComboCount(AdapterCombo), 1);
   EXPECT_FALSE(Dialog().GetComboItemText(AdapterCombo, 0).empty());
   ASSERT_GE(Dialog().GetComboCount(DeviceCombo), 1);
@@ -633,18 +757,19 @@ TEST_F(ConfigToolOnThisMachineTest, ListsWhatTheGraphicsOffersAndSavesIt) {
                          ? "This device meets all requirements."
                          : "This device is missing one or more required features.");
 
-  // The desktop's own size is among the resolutions of its format.
+  // The desktop's own size comes first among the resolutions of its format.
   std::unique_ptr<DisplaySystem> graphics = CreateGpuDisplaySystem();
   ASSERT_NE(graphics, nullptr);
   gpu::DisplayMode desktop;
   ASSERT_TRUE(graphics->DesktopMode(0, desktop));
   const int row = Dialog().GetComboData(FormatCombo, -1);
   if (DeviceEnumerator::FormatOf(row) == desktop.format) {
-    const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + "@";
+    const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
     const auto texts = ComboTexts(ResolutionCombo);
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
-      return t.starts_with(size);
-    })) << size;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(texts[0] == size || texts[0].starts_with(size + "@")) << texts[0];
+    // No mode shows a refresh rate of 0.
+    for (const std::string& t : texts) EXPECT_EQ(t.find("@0hz"), std::string::npos) << t;
   }
 
   if (!Dialog().IsControlEnabled(LaunchButton)) return;  // a machine below the requirements saves nothing

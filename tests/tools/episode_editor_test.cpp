@@ -1,5 +1,5 @@
 // EpisodeForge driven through its real dialog: the form, the lists, the chart and the file it
-// writes when it closes.
+// writes on Save and when it closes, damaged and unwritable files.
 #include "tools/episode-editor/episode_editor.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/dialog/dialog_window.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
 #include "tests/platform/dialog/test_application.h"
@@ -99,6 +101,11 @@ class EpisodeEditorTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "my episode.kep").string();
+    AnswerFromTheList();
+  }
+
+  // Message boxes are answered from answers_ (Cancel when it is empty) and recorded in asked_.
+  void AnswerFromTheList() {
     SetMessageBoxResponder([this](const MessageBoxRequest& r) {
       asked_.push_back(r);
       if (answers_.empty()) return MessageAnswer::Cancel;
@@ -110,6 +117,7 @@ class EpisodeEditorTest : public ::testing::Test {
 
   void TearDown() override {
     SetMessageBoxResponder(nullptr);
+    SetSaveFileResponder(nullptr);
     editor_.reset();
     ProcessEvents();
     fs::remove_all(dir_);
@@ -172,10 +180,11 @@ class EpisodeEditorTest : public ::testing::Test {
     Dialog().Window()->close();
     ProcessEvents();
   }
+  // Closes the window; whether the episode was written as it went.
   bool CloseAndFinish() {
     CloseWindow();
     EXPECT_FALSE(Dialog().IsAlive());
-    return editor_->Finish();
+    return editor_->LastWriteOk();
   }
 
   fs::path dir_;
@@ -485,7 +494,7 @@ TEST_F(EpisodeEditorTest, ClosingWithUnsavedChangesAsksWhetherToStoreThem) {
       Dialog().Destroy();
       continue;
     }
-    ASSERT_TRUE(editor_->Finish());
+    ASSERT_TRUE(editor_->LastWriteOk());
     Episode written;
     ASSERT_TRUE(LoadEpisode(path_, written).Ok());
     ASSERT_EQ(written.missions.size(), 1u);
@@ -517,12 +526,14 @@ TEST_F(EpisodeEditorTest, AFileThatIsNotAnEpisodeIsKeptUnlessTheUserSaysReplace)
     EXPECT_EQ(asked_[0].caption, "Uh-oh!");
     EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
     EXPECT_TRUE(editor_->GetEpisode().missions.empty());
-    Click(SaveButton);
 
-    answers_ = {answer};
+    // Save asks before it replaces the file; No asks again at the close, Yes is not asked twice.
+    answers_ = {answer, answer};
+    Click(SaveButton);
     CloseWindow();
-    const bool written = editor_->Finish();
-    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_FALSE(Dialog().IsAlive());
+    const bool written = editor_->LastWriteOk();
+    ASSERT_EQ(asked_.size(), answer == MessageAnswer::No ? 3u : 2u);
     EXPECT_EQ(asked_[1].buttons, MessageButtons::YesNo);
     EXPECT_EQ(asked_[1].defaultButton, 1);  // No is the default
     if (answer == MessageAnswer::No) {
@@ -539,15 +550,249 @@ TEST_F(EpisodeEditorTest, AFileThatIsNotAnEpisodeIsKeptUnlessTheUserSaysReplace)
   }
 }
 
-TEST_F(EpisodeEditorTest, AFileThatCannotBeWrittenIsReported) {
-  StartEditor((dir_ / "no such folder" / "episode.kep").string());
+// Save stores the form and writes the file at once, so a session that ends without a close (logout,
+// kill) keeps what was saved; the backup holds the file as it was before the session.
+TEST_F(EpisodeEditorTest, SaveWritesTheEpisodeAndTheBackupKeepsTheFileFromBeforeTheSession) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 2, 0xFF555555)};
+  WriteEpisode(episode);
+  const std::string before = ReadFile(path_);
+  StartEditor(path_);
+  Type(MissionName, "Bravo");
   Click(SaveButton);
+  Episode written;
+  ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+  ASSERT_EQ(written.missions.size(), 2u);
+  EXPECT_EQ(written.missions[1].name, "Bravo");
+  EXPECT_EQ(ReadFile(path_ + ".bak"), before);
+
+  Type(MissionName, "Charlie");
+  Click(SaveButton);
+  written = {};
+  ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+  EXPECT_EQ(written.missions.size(), 3u);
+  EXPECT_EQ(ReadFile(path_ + ".bak"), before);
+  EXPECT_TRUE(asked_.empty());
+}
+
+// When the file cannot be written at the close the editor stays open with every edit: Retry writes
+// once the folder is back, Save As writes where the user says, Discard closes without writing, and
+// closing the box keeps the editor open.
+TEST_F(EpisodeEditorTest, AFailedWriteAtTheCloseKeepsTheEditorOpenWithItsEdits) {
+  const fs::path folder = dir_ / "campaign";
+  const std::string path = (folder / "episode.kep").string();
+  const std::string other = (dir_ / "elsewhere.kep").string();
+  struct Case {
+    MessageAnswer answer;
+    bool closes;
+    std::string writtenTo;
+  } cases[] = {
+      {MessageAnswer::Cancel, false, ""},
+      {MessageAnswer::Retry, true, path},
+      {MessageAnswer::SaveAs, true, other},
+      {MessageAnswer::Discard, true, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    fs::remove(other);
+    std::vector<SaveFileRequest> saveAsked;
+    SetSaveFileResponder([&](const SaveFileRequest& r) {
+      saveAsked.push_back(r);
+      return other;
+    });
+    asked_.clear();
+    StartEditor(path);
+    Type(MissionName, "Kept Mission");
+    answers_ = {MessageAnswer::Ok};
+    Click(SaveButton);  // the folder is not there: the failure is shown, the mission is kept
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text.rfind("Failed to open the file for saving!", 0), 0u) << asked_[0].text;
+    EXPECT_FALSE(editor_->LastWriteOk());
+    ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+
+    asked_.clear();
+    answers_ = {c.answer};
+    if (c.answer == MessageAnswer::Retry) {
+      // The folder comes back before the second attempt.
+      SetMessageBoxResponder([&](const MessageBoxRequest& r) {
+        asked_.push_back(r);
+        fs::create_directories(folder);
+        return MessageAnswer::Retry;
+      });
+    }
+    CloseWindow();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].buttons, MessageButtons::RetrySaveAsDiscard);
+    EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+    EXPECT_NE(asked_[0].text.find("Retry"), std::string::npos);
+    EXPECT_EQ(Dialog().IsAlive(), !c.closes);
+    EXPECT_EQ(saveAsked.size(), c.answer == MessageAnswer::SaveAs ? 1u : 0u);
+    if (c.answer == MessageAnswer::SaveAs) {
+      EXPECT_EQ(saveAsked[0].caption, "Save Episode As");
+      EXPECT_EQ(saveAsked[0].startPath, path);
+      EXPECT_EQ(editor_->Path(), other);
+    }
+    if (!c.writtenTo.empty()) {
+      Episode written;
+      ASSERT_TRUE(LoadEpisode(c.writtenTo, written).Ok());
+      ASSERT_EQ(written.missions.size(), 1u);
+      EXPECT_EQ(written.missions[0].name, "Kept Mission");
+    } else {
+      EXPECT_FALSE(fs::exists(path));
+      EXPECT_FALSE(fs::exists(other));
+    }
+    if (!c.closes) {
+      EXPECT_EQ(editor_->GetEpisode().missions.size(), 1u);
+      Dialog().Destroy();
+    }
+    AnswerFromTheList();
+  }
+}
+
+// A file cut short in its third mission: the user is told which missions were kept, and the file is
+// copied aside before any save can replace it, unless the user lets it go.
+TEST_F(EpisodeEditorTest, ADamagedFileIsReportedAndKeptAsideUnlessTheUserLetsItGo) {
+  FileBytes file;
+  file.Magic().I32(3);
+  AppendDefaultMission(file, "One");
+  AppendDefaultMission(file, "Two", {{0, 1, 2, -3000}});
+  file.Text("Three").Text("cut");
+  const std::string damaged = file.Bytes().substr(0, file.Bytes().size() - 2);
+  for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+    ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(damaged)));
+    fs::remove(path_ + ".damaged");
+    fs::remove(path_ + ".bak");
+    asked_.clear();
+    answers_ = {answer};
+    StartEditor(path_);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].caption, "Damaged Episode");
+    EXPECT_EQ(asked_[0].buttons, MessageButtons::YesNo);
+    EXPECT_NE(asked_[0].text.find("kept the 2 complete missions"), std::string::npos) << asked_[0].text;
+    EXPECT_NE(asked_[0].text.find(path_ + ".damaged"), std::string::npos) << asked_[0].text;
+    ASSERT_EQ(editor_->GetEpisode().missions.size(), 2u);
+
+    Click(SaveButton);
+    ASSERT_TRUE(CloseAndFinish());
+    Episode written;
+    ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+    EXPECT_EQ(written.missions.size(), 3u);
+    if (answer == MessageAnswer::Yes) {
+      EXPECT_EQ(editor_->DamagedCopy(), path_ + ".damaged");
+      EXPECT_EQ(ReadFile(path_ + ".damaged"), damaged);
+    } else {
+      EXPECT_FALSE(fs::exists(path_ + ".damaged"));
+    }
+  }
+  // A later session with another damaged file keeps the first copy and makes a second.
+  ASSERT_TRUE(platform::WriteFileAtomically(path_ + ".damaged", std::string_view(damaged)));
+  ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(damaged.substr(0, 20))));
+  asked_.clear();
+  answers_ = {MessageAnswer::Yes};
+  StartEditor(path_);
+  EXPECT_EQ(editor_->DamagedCopy(), path_ + ".damaged2");
+  EXPECT_EQ(ReadFile(path_ + ".damaged"), damaged);
+  EXPECT_EQ(ReadFile(path_ + ".damaged2"), damaged.substr(0, 20));
+}
+
+// A folder, a device or an oversized file where the episode should be: said at once, no missions,
+// and the editor carries on.
+TEST_F(EpisodeEditorTest, WhatIsNotAnEpisodeFileIsReportedAndTheEditorCarriesOn) {
+  struct Case {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {dir_.string(), "\"" + dir_.string() + "\" is a folder, not an episode file."},
+      {"/dev/zero", "\"/dev/zero\" is not a regular file; no missions were read from it."},
+  };
+  for (const Case& c : cases) {
+    asked_.clear();
+    answers_ = {MessageAnswer::Ok};
+    StartEditor(c.path);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text, c.message);
+    EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(editor_->GetEpisode().missions.empty());
+    Dialog().Destroy();
+  }
+  // The file is not read past the cap.
+  {
+    std::ofstream big(path_, std::ios::binary);
+    big << "KOEP";
+    big.seekp(static_cast<std::streamoff>(EpisodeEditor::MaxEpisodeFileBytes));
+    big << 'x';
+  }
+  asked_.clear();
   answers_ = {MessageAnswer::Ok};
-  EXPECT_FALSE(CloseAndFinish());
+  StartEditor(path_);
   ASSERT_EQ(asked_.size(), 1u);
-  EXPECT_EQ(asked_[0].text, "Failed to open the file for saving!");
-  EXPECT_EQ(asked_[0].caption, "Uh-oh!");
-  EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
+  EXPECT_EQ(asked_[0].text, "\"" + path_ + "\" is larger than 64 MB; no missions were read from it.");
+  // Closing asks before replacing the file that was not read.
+  answers_ = {MessageAnswer::No};
+  CloseWindow();
+  EXPECT_FALSE(Dialog().IsAlive());
+  EXPECT_EQ(asked_.back().caption, "Keep File?");
+  EXPECT_EQ(fs::file_size(path_), EpisodeEditor::MaxEpisodeFileBytes + 1);
+}
+
+// The random formation spreads over the box whichever way the width and depth point; the form's
+// default depth is negative.
+TEST_F(EpisodeEditorTest, TheRandomFormationSpreadsOverNegativeWidthsAndDepths) {
+  for (const auto& [width, depth] : {std::pair{100.0f, -2000.0f}, {-100.0f, -2000.0f}, {-100.0f, 2000.0f}}) {
+    editor_ = std::make_unique<EpisodeEditor>(path_);  // the editor's own random source
+    ASSERT_TRUE(editor_->Start());
+    Choose(FormationCombo, "10 - Random Z");
+    Type(PointX, QString::number(width));
+    Type(PointY, "-1000");
+    Type(PointZ, QString::number(depth));
+    Click(AddButton);
+    const auto& working = editor_->WorkingPlacements();
+    ASSERT_EQ(working.size(), 10u);
+    const float half = std::abs(width) / 2;
+    float lowZ = 1e9f, highZ = -1e9f;
+    for (const auto& p : working) {
+      EXPECT_GE(p.x, -half);
+      EXPECT_LE(p.x, half);
+      EXPECT_GE(p.z, -1000 + std::min(0.0f, depth));
+      EXPECT_LE(p.z, -1000 + std::max(0.0f, depth));
+      EXPECT_EQ(p.y, 0.0f);
+      lowZ = std::min(lowZ, p.z);
+      highZ = std::max(highZ, p.z);
+    }
+    EXPECT_GT(highZ - lowZ, 100.0f) << "the members are spread along the depth";
+    Dialog().Destroy();
+  }
+}
+
+TEST(UniformBetween, TakesEitherOrderOfTheBounds) {
+  EXPECT_EQ(UniformBetween(0, -2000, 0), 0.0f);
+  EXPECT_EQ(UniformBetween(0, -2000, 0xFFFFFFFFu), -2000.0f);
+  EXPECT_NEAR(UniformBetween(0, -2000, 0x80000000u), -1000.0f, 0.01f);
+  EXPECT_NEAR(UniformBetween(-5, 5, 0x80000000u), 0.0f, 0.001f);
+}
+
+// The landmark density is bounded as the game bounds it; the user is told what the mission keeps.
+TEST_F(EpisodeEditorTest, TheLandmarkDensityIsKeptWithinTheGamesBound) {
+  struct Case {
+    const char* typed;
+    std::int32_t stored;
+    bool warned;
+  } cases[] = {
+      {"2000000", MaxLandmarkCount, true}, {"-5", 0, true}, {"1000", 1000, false}, {"30", 30, false}};
+  for (const Case& c : cases) {
+    StartEditor(path_);
+    asked_.clear();
+    answers_ = {MessageAnswer::Ok};
+    Type(LandmarkCount, c.typed);
+    Click(SaveButton);
+    ASSERT_FALSE(editor_->GetEpisode().missions.empty());
+    EXPECT_EQ(editor_->GetEpisode().missions.back().landmarkCount, c.stored) << c.typed;
+    ASSERT_EQ(asked_.size(), c.warned ? 1u : 0u) << c.typed;
+    if (c.warned) {
+      EXPECT_EQ(asked_[0].icon, MessageIcon::Warning);
+    }
+    Dialog().Destroy();
+  }
 }
 
 TEST_F(EpisodeEditorTest, LongFieldTextsAreStoredUpTo253Characters) {

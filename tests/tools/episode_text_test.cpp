@@ -234,4 +234,35 @@ TEST_F(ConverterFiles, BadInputsLeaveTheOutputAlone) {
   EXPECT_EQ(Read(Path("out.kep")), "previous");
 }
 
+// A folder, a device that never ends or a file past the cap where an input should be: a message
+// naming it, the output untouched, no abort and no endless read.
+TEST_F(ConverterFiles, InputsThatAreNotFilesOrTooLargeAreRefused) {
+  Write(Path("out.kep"), "previous");
+  Write(Path("out.txt"), "previous");
+  {
+    std::ofstream big(Path("big.kep"), std::ios::binary);
+    big << "KOEP";
+    big.seekp(std::streamoff{64} << 20);
+    big << 'x';
+  }
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {dir_.string(), dir_.string() + " is a folder, not a file"},
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {Path("big.kep"), Path("big.kep") + " is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecompileEpisode(c.input, Path("out.txt"), error));
+    EXPECT_EQ(error, c.message);
+    error.clear();
+    EXPECT_FALSE(CompileEpisodeText(c.input, Path("out.kep"), error));
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_EQ(Read(Path("out.kep")), "previous");
+  EXPECT_EQ(Read(Path("out.txt")), "previous");
+}
+
 }  // namespace

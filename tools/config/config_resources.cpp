@@ -48,6 +48,9 @@ platform::dialog::DialogTemplate ConfigDialog() {
       {AntiAliasCombo, K::ComboBox, "", 59, 64, 133, 61, StyleNone, {}},
       {PureDeviceCheck, K::CheckBox, "Pure Device", 8, 97, 55, 10, Disabled, {}},
       {VSyncCheck, K::CheckBox, "Enable VSync", 8, 108, 56, 8, StyleNone, {}},
+      {KeepAspectCheck, K::CheckBox, "Keep Aspect", 68, 78, 60, 8, StyleNone, {}},
+      {NoId, K::Static, "Max FPS:", 68, 89, 32, 8, StyleNone, {}},
+      {MaxFpsCombo, K::ComboBox, "", 101, 87, 50, 80, StyleNone, {}},
       {CapsList, K::ListBox, "", 293, 19, 22, 9, Hidden, {}},
 
       {SoundEffectsCheck, K::CheckBox, "Sound Effects", 206, 10, 87, 8, StyleNone, {}},

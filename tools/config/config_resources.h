@@ -35,6 +35,8 @@ enum ControlId : int {
   NetSpeedCombo = 1030,
   ChannelsSlider = 1031,
   SoundEffectsCheck = 1032,
+  KeepAspectCheck = 1033,
+  MaxFpsCombo = 1034,
 };
 
 const platform::dialog::Resources& Resources();

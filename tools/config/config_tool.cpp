@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/dialog/application.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/process.h"
@@ -21,9 +23,15 @@ namespace {
 constexpr const char* NetSpeeds[] = {"56k Modem (5kbps)", "ISDN (15kbps)", "DSL (144Kbps)",
                                      "T1 (1.5Mbps)",      "Cable (5Mbps)", "T3+ (35Mbps)"};
 
-MessageAnswer Tell(vyrDialog& dialog, const char* text, const char* caption, MessageIcon icon,
+MessageAnswer Tell(vyrDialog& dialog, const std::string& text, const char* caption, MessageIcon icon,
                    MessageButtons buttons = MessageButtons::Ok, int defaultButton = 0) {
   return platform::dialog::ShowMessageBox(dialog.Window(), {text, caption, icon, buttons, defaultButton});
+}
+
+std::string Format(const char* format, const std::string& argument) {
+  char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, format, argument.c_str());
+  return buffer;
 }
 
 }  // namespace
@@ -36,7 +44,9 @@ std::string ResolveProgram(const std::string& name) {
 ConfigTool::ConfigTool(std::string settingsPath, DisplaySystemFactory factory)
     : settingsPath_(std::move(settingsPath)), factory_(factory) {}
 
-ConfigTool::~ConfigTool() = default;
+ConfigTool::~ConfigTool() {
+  platform::dialog::HandleTerminationSignals({});
+}
 
 bool ConfigTool::Start() {
   if (!dialog_.Create([this](platform::dialog::DialogWindow*, const DialogEvent& e) { return Procedure(e); },
@@ -69,28 +79,9 @@ bool ConfigTool::Start() {
   dialog_.ShowControl(TestButton, settings_.ReadBool(SettingsSection, "Test", false));
   dialog_.SetChecked(FullScreenCheck, settings_.ReadBool(SettingsSection, "FullScreen", true));
 
-  const bool fullScreen = dialog_.IsChecked(FullScreenCheck);
-  enumerator_->FillAdapters();
-  dialog_.SetComboSelection(AdapterCombo, 0);
-  enumerator_->FillDeviceTypes(Selected(AdapterCombo));
-  dialog_.SetComboSelection(DeviceCombo, 0);
-  enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), fullScreen);
-  dialog_.SetComboSelection(FormatCombo, 0);
-  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
-  dialog_.SetComboSelection(ResolutionCombo, 0);
-  enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
   enumerator_->FillFilters(FilterCombo);
-  dialog_.SetComboSelection(FilterCombo, 0);
-
-  dialog_.EnableControl(LaunchButton, launchAllowed_);
-  dialog_.EnableControl(PureDeviceCheck, enumerator_->SupportsPureDevice());
-
-  // The previous choices, by position; the lists that depend on them stay as they were built.
-  dialog_.SetComboSelection(FormatCombo, settings_.ReadInt(SettingsSection, "FormIndex", 0));
-  dialog_.SetComboSelection(AdapterCombo, settings_.ReadInt(SettingsSection, "AdapIndex", 0));
-  dialog_.SetComboSelection(DeviceCombo, settings_.ReadInt(SettingsSection, "DevIndex", 0));
+  RestoreDisplayChoices();
   dialog_.SetComboSelection(FilterCombo, settings_.ReadInt(SettingsSection, "FiltIndex", 2));
-  dialog_.SetComboSelection(ResolutionCombo, settings_.ReadInt(SettingsSection, "ResIndex", 0));
   dialog_.SetChecked(ShowFpsCheck, settings_.ReadBool(SettingsSection, "ShowFPS", false));
   dialog_.SetChecked(PureDeviceCheck, settings_.ReadBool(SettingsSection, "HasPure", false));
   dialog_.SetChecked(AntiAliasCheck, settings_.ReadBool(SettingsSection, "UseAA", false));
@@ -102,10 +93,53 @@ bool ConfigTool::Start() {
   dialog_.SetSliderPosition(MusicVolumeSlider, settings_.ReadInt(SettingsSection, "MVol", 75));
   dialog_.SetSliderPosition(SoundVolumeSlider, settings_.ReadInt(SettingsSection, "SVol", 100));
   dialog_.SetSliderPosition(ChannelsSlider, settings_.ReadInt(SettingsSection, "Channels", 32));
+  dialog_.SetChecked(KeepAspectCheck, settings_.ReadBool(SettingsSection, "KeepAspect", true));
+  FillFrameRateCaps(settings_.ReadInt(SettingsSection, "MaxFPS", 0));
 
   RefreshAntiAliasing();
+  // SIGTERM and Ctrl+C end the tool as its close box does.
+  platform::dialog::HandleTerminationSignals([this] { dialog_.Destroy(); });
   dialog_.Show(5);
   return true;
+}
+
+// The previous choices, each list filled for its parent's restored choice before its own is
+// selected, so the adapter, device, format and mode saved next all come from one adapter's lists.
+void ConfigTool::RestoreDisplayChoices() {
+  const bool fullScreen = dialog_.IsChecked(FullScreenCheck);
+  enumerator_->FillAdapters();
+  dialog_.SetComboSelection(AdapterCombo, settings_.ReadInt(SettingsSection, "AdapIndex", 0));
+  enumerator_->FillDeviceTypes(Selected(AdapterCombo));
+  dialog_.SetComboSelection(DeviceCombo, settings_.ReadInt(SettingsSection, "DevIndex", 0));
+  enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), fullScreen);
+  dialog_.SetComboSelection(FormatCombo, settings_.ReadInt(SettingsSection, "FormIndex", 0));
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
+  dialog_.SetComboSelection(ResolutionCombo, settings_.ReadInt(SettingsSection, "ResIndex", 0));
+  enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
+  UpdateLaunchAndPure();
+}
+
+// The offered caps, with the one the settings hold added where it is not among them.
+void ConfigTool::FillFrameRateCaps(int chosen) {
+  if (chosen < 0) chosen = 0;
+  dialog_.ClearCombo(MaxFpsCombo);
+  bool listed = false;
+  for (const int cap : FrameRateCaps) {
+    if (!listed && chosen != 0 && chosen < cap) {
+      dialog_.AddComboItem(MaxFpsCombo, chosen, "%d", chosen);
+      listed = true;
+    }
+    if (cap == 0) {
+      dialog_.AddComboItem(MaxFpsCombo, 0, "No Cap");
+    } else {
+      dialog_.AddComboItem(MaxFpsCombo, cap, "%d", cap);
+    }
+    listed = listed || cap == chosen;
+  }
+  if (!listed) dialog_.AddComboItem(MaxFpsCombo, chosen, "%d", chosen);
+  for (int i = 0; i < dialog_.GetComboCount(MaxFpsCombo); ++i) {
+    if (dialog_.GetComboData(MaxFpsCombo, i) == chosen) dialog_.SetComboSelection(MaxFpsCombo, i);
+  }
 }
 
 int ConfigTool::Run() {
@@ -170,9 +204,10 @@ void ConfigTool::RefreshAntiAliasing() {
   dialog_.EnableControl(AntiAliasCombo, found);
 }
 
-// Once a device without the required features was reported, Launch stays off until a restart.
+// Launch follows the device last reported: off for one that lacks a required feature, on again
+// when the user goes back to one that has them all.
 void ConfigTool::UpdateLaunchAndPure() {
-  launchAllowed_ = launchAllowed_ && enumerator_->MeetsRequirements();
+  launchAllowed_ = enumerator_->MeetsRequirements();
   dialog_.EnableControl(LaunchButton, launchAllowed_);
   dialog_.EnableControl(PureDeviceCheck, enumerator_->SupportsPureDevice());
 }
@@ -234,8 +269,17 @@ void ConfigTool::TestDevice() {
   dialog_.EnableControl(TestButton, true);
 }
 
+void ConfigTool::ReportSaveFailure() {
+  Tell(dialog_, Format(SaveFailedMessage, settingsPath_), SaveFailedCaption, MessageIcon::Error);
+}
+
+// Nothing is started and the dialog stays when the settings could not be written or the program
+// cannot be started, so the user can put it right.
 void ConfigTool::Launch() {
-  SaveSettings();
+  if (!SaveSettings()) {
+    ReportSaveFailure();
+    return;
+  }
   char exe[256];
   settings_.ReadText(exe, sizeof exe, SettingsSection, "EXE", "");
   if (exe[0] == '\0') {
@@ -245,10 +289,9 @@ void ConfigTool::Launch() {
          "it "
          "runs properly. Thank you!",
          "Configuration Successful", MessageIcon::Information);
-  } else {
-    // Started directly, never through a shell; a program that cannot be started closes the tool all
-    // the same.
-    platform::StartProcess(ResolveProgram(exe), {}, ".");
+  } else if (!platform::StartProcess(ResolveProgram(exe), {}, ".")) {  // directly, never through a shell
+    Tell(dialog_, Format(StartFailedMessage, exe), StartFailedCaption, MessageIcon::Error);
+    return;
   }
   dialog_.Destroy();
 }
@@ -257,7 +300,10 @@ void ConfigTool::Exit() {
   switch (
       Tell(dialog_, "Save changes?", "Changes...", MessageIcon::Question, MessageButtons::YesNoCancel, 2)) {
     case MessageAnswer::Yes:
-      SaveSettings();
+      if (!SaveSettings()) {
+        ReportSaveFailure();
+        break;
+      }
       dialog_.Destroy();
       break;
     case MessageAnswer::No:
@@ -270,64 +316,71 @@ void ConfigTool::Exit() {
 
 // Keys that come from a list's selected item are written only when the list has a selection; they
 // keep their old values otherwise, as the anti-aliasing keys do without an entry.
-void ConfigTool::SaveSettings() {
+bool ConfigTool::SaveSettings() {
   const char* s = SettingsSection;
   auto checked = [this](int id) { return dialog_.IsChecked(id) ? 1 : 0; };
-  settings_.WriteInt(s, "MVol", dialog_.GetSliderPosition(MusicVolumeSlider));
-  settings_.WriteInt(s, "SVol", dialog_.GetSliderPosition(SoundVolumeSlider));
-  settings_.WriteInt(s, "Channels", dialog_.GetSliderPosition(ChannelsSlider));
+  // Every key is written even after one failed, so as much as possible reaches the file.
+  bool ok = true;
+  auto write = [this, s, &ok](const char* key, int value) {
+    ok = settings_.WriteInt(s, key, value) != 0 && ok;
+  };
+  write("MVol", dialog_.GetSliderPosition(MusicVolumeSlider));
+  write("SVol", dialog_.GetSliderPosition(SoundVolumeSlider));
+  write("Channels", dialog_.GetSliderPosition(ChannelsSlider));
 
   const int adapter = Selected(AdapterCombo);
   const int device = Selected(DeviceCombo);
   const int formatRow = Selected(FormatCombo);
-  if (adapter >= 0) settings_.WriteInt(s, "Adapter", adapter);
-  if (device >= 0) settings_.WriteInt(s, "Device", device);
+  if (adapter >= 0) write("Adapter", adapter);
+  if (device >= 0) write("Device", device);
   if (DeviceEnumerator::Row(formatRow)) {
-    settings_.WriteInt(s, "Format", static_cast<int>(DeviceEnumerator::FormatOf(formatRow)));
-    settings_.WriteInt(s, "BackBuffer", static_cast<int>(DeviceEnumerator::BackBufferOf(formatRow)));
+    write("Format", static_cast<int>(DeviceEnumerator::FormatOf(formatRow)));
+    write("BackBuffer", static_cast<int>(DeviceEnumerator::BackBufferOf(formatRow)));
   }
 
-  settings_.WriteInt(s, "UseAA",
-                     dialog_.IsChecked(AntiAliasCheck) && dialog_.IsControlEnabled(AntiAliasCheck));
-  settings_.WriteInt(s, "VSync", checked(VSyncCheck));
-  settings_.WriteInt(s, "Music", checked(MusicCheck));
-  settings_.WriteInt(s, "Sound", checked(SoundEffectsCheck));
-  settings_.WriteInt(s, "HWSound", checked(HardwareMixingCheck));
+  write("UseAA", dialog_.IsChecked(AntiAliasCheck) && dialog_.IsControlEnabled(AntiAliasCheck));
+  write("VSync", checked(VSyncCheck));
+  write("Music", checked(MusicCheck));
+  write("Sound", checked(SoundEffectsCheck));
+  write("HWSound", checked(HardwareMixingCheck));
 
   const int aaPosition = dialog_.GetComboSelection(AntiAliasCombo);
   const auto entry = enumerator_->GetAntiAliasingEntry(dialog_.GetComboData(AntiAliasCombo, -1));
   if (entry && entry->samples > 0) {
-    settings_.WriteInt(s, "Samples", entry->samples);
-    settings_.WriteInt(s, "Quality1", entry->quality);
-    settings_.WriteInt(s, "Quality2", entry->backBufferLevels);
-    settings_.WriteInt(s, "AAIndex", aaPosition);
+    write("Samples", entry->samples);
+    write("Quality1", entry->quality);
+    write("Quality2", entry->backBufferLevels);
+    write("AAIndex", aaPosition);
   }
 
-  settings_.WriteInt(s, "FullScreen", checked(FullScreenCheck));
-  settings_.WriteInt(s, "ShowFPS", checked(ShowFpsCheck));
+  write("FullScreen", checked(FullScreenCheck));
+  write("ShowFPS", checked(ShowFpsCheck));
 
   const int resolution = Selected(ResolutionCombo);
-  if (resolution >= 0) settings_.WriteInt(s, "Resolution", resolution);
+  if (resolution >= 0) write("Resolution", resolution);
   const std::pair<const char*, int> positions[] = {{"ResIndex", ResolutionCombo},
                                                    {"FormIndex", FormatCombo},
                                                    {"DevIndex", DeviceCombo},
                                                    {"AdapIndex", AdapterCombo}};
   for (const auto& [key, combo] : positions) {
     const int position = dialog_.GetComboSelection(combo);
-    if (position >= 0) settings_.WriteInt(s, key, position);
+    if (position >= 0) write(key, position);
   }
 
-  settings_.WriteInt(s, "IsSetup", 1);
-  settings_.WriteInt(s, "HasPure",
-                     dialog_.IsChecked(PureDeviceCheck) && dialog_.IsControlEnabled(PureDeviceCheck));
+  write("IsSetup", 1);
+  write("HasPure", dialog_.IsChecked(PureDeviceCheck) && dialog_.IsControlEnabled(PureDeviceCheck));
   if (adapter >= 0 && device >= 0 && DeviceEnumerator::Row(formatRow)) {
-    settings_.WriteInt(s, "DXTN", enumerator_->BestCompressedFormat(adapter, device, formatRow));
+    write("DXTN", enumerator_->BestCompressedFormat(adapter, device, formatRow));
   }
   const int filter = Selected(FilterCombo);
   if (filter >= 0) {
-    settings_.WriteInt(s, "Filter", filter);
-    settings_.WriteInt(s, "FiltIndex", dialog_.GetComboSelection(FilterCombo));
+    write("Filter", filter);
+    write("FiltIndex", dialog_.GetComboSelection(FilterCombo));
   }
   const int connection = dialog_.GetComboSelection(NetSpeedCombo);
-  if (connection >= 0) settings_.WriteInt(s, "Connection", connection);
+  if (connection >= 0) write("Connection", connection);
+  write("KeepAspect", checked(KeepAspectCheck));
+  const int maxFps = dialog_.GetComboData(MaxFpsCombo, -1);
+  if (maxFps >= 0) write("MaxFPS", maxFps);
+  return ok;
 }

@@ -14,6 +14,14 @@ class ConfigTool {
   static constexpr const char* NoticeLine =
       "Choose your settings, then Launch saves them and starts the game.";
   static constexpr const char* SettingsSection = "VYR";
+  static constexpr const char* SaveFailedMessage =
+      "The settings could not be written to \"%s\". Check that the file and its folder can be written, "
+      "then try again.";
+  static constexpr const char* SaveFailedCaption = "Settings Not Saved";
+  static constexpr const char* StartFailedMessage = "\"%s\" could not be started.";
+  static constexpr const char* StartFailedCaption = "Launch Failed";
+  // The frame-rate caps offered besides the one the settings hold; 0 is no cap.
+  static constexpr int FrameRateCaps[] = {0, 30, 60, 75, 120, 144, 240};
 
   // `settingsPath` is kept by the tool; `factory` makes the graphics interface.
   ConfigTool(std::string settingsPath, DisplaySystemFactory factory);
@@ -28,7 +36,8 @@ class ConfigTool {
   vyrDialog& Dialog() { return dialog_; }
   DeviceEnumerator* Enumerator() { return enumerator_.get(); }
   bool LaunchAllowed() const { return launchAllowed_; }
-  void SaveSettings();
+  // Writes every key; false when the settings file could not be written.
+  bool SaveSettings();
 
  private:
   bool Procedure(const platform::dialog::DialogEvent& event);
@@ -41,7 +50,10 @@ class ConfigTool {
   void OnAdapter();
   void OnDevice();
   void OnFormat();
+  void RestoreDisplayChoices();
+  void FillFrameRateCaps(int chosen);
   int Selected(int combo) const;
+  void ReportSaveFailure();
 
   std::string settingsPath_;
   DisplaySystemFactory factory_;

@@ -43,10 +43,15 @@ std::string Printf(const char* format, auto... args) {
 }
 
 bool IsOfferedSize(unsigned width, unsigned height) {
-  for (const auto& size : DeviceEnumerator::OfferedSizes) {
-    if (width == static_cast<unsigned>(size[0]) && height == static_cast<unsigned>(size[1])) return true;
-  }
-  return width >= 1600 && height >= 1200;
+  return width >= DeviceEnumerator::MinimumWidth && height >= DeviceEnumerator::MinimumHeight;
+}
+
+// "1920x1080@60hz", or "1920x1080" when the system reports no refresh rate.
+std::string ModeText(const platform::gpu::DisplayMode& mode) {
+  if (mode.refreshRate == 0)
+    return Printf("%dx%d", static_cast<int>(mode.width), static_cast<int>(mode.height));
+  return Printf("%dx%d@%dhz", static_cast<int>(mode.width), static_cast<int>(mode.height),
+                static_cast<int>(mode.refreshRate));
 }
 
 }  // namespace
@@ -123,14 +128,17 @@ void DeviceEnumerator::FillResolutions(int adapter, int /*deviceType*/, int form
   gpu::DisplayMode desktop;
   const bool haveDesktop = system_->DesktopMode(static_cast<unsigned>(adapter), desktop);
   const unsigned count = system_->ModeCount(static_cast<unsigned>(adapter), format);
-  for (unsigned i = 0; i < count; ++i) {
-    gpu::DisplayMode mode;
-    if (!system_->Mode(static_cast<unsigned>(adapter), format, i, mode) || mode.format != format) continue;
-    const bool desktopSize = haveDesktop && mode.width == desktop.width && mode.height == desktop.height;
-    if (!IsOfferedSize(mode.width, mode.height) && !desktopSize) continue;
-    AddCombo(controls_.resolutions, static_cast<int>(i),
-             Printf("%dx%d@%dhz", static_cast<int>(mode.width), static_cast<int>(mode.height),
-                    static_cast<int>(mode.refreshRate)));
+  // The desktop's own size first, then the others in the system's order; the item data stays the
+  // mode's index in the system's list.
+  for (const bool desktopPass : {true, false}) {
+    for (unsigned i = 0; i < count; ++i) {
+      gpu::DisplayMode mode;
+      if (!system_->Mode(static_cast<unsigned>(adapter), format, i, mode) || mode.format != format) continue;
+      const bool desktopSize = haveDesktop && mode.width == desktop.width && mode.height == desktop.height;
+      if (desktopSize != desktopPass) continue;
+      if (!IsOfferedSize(mode.width, mode.height) && !desktopSize) continue;
+      AddCombo(controls_.resolutions, static_cast<int>(i), ModeText(mode));
+    }
   }
 }
 

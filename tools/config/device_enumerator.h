@@ -34,8 +34,9 @@ class DeviceEnumerator {
     std::int32_t samples = 0;           // "Samples": the multisample kind
   };
 
-  // Sizes offered besides the desktop's own: these, and any of at least 1600 x 1200.
-  static constexpr int OfferedSizes[][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+  // Sizes offered besides the desktop's own: any of at least this width and height, of any shape.
+  static constexpr unsigned MinimumWidth = 800;
+  static constexpr unsigned MinimumHeight = 600;
 
   DeviceEnumerator(vyrDialog& dialog, vyrINI& settings, DisplaySystemFactory factory,
                    const Controls& controls);
@@ -48,6 +49,7 @@ class DeviceEnumerator {
   void FillAdapters();
   void FillDeviceTypes(int adapter);
   void FillFormats(int adapter, int deviceType, bool fullScreen);
+  // The desktop's size first, then every other size of at least 800 x 600.
   void FillResolutions(int adapter, int deviceType, int formatRow);
   // Whether any mode was found; selects the saved "AAIndex".
   bool FillAntiAliasing(int adapter, int deviceType, int formatRow, bool fullScreen);

@@ -2,11 +2,14 @@
 // formation and removed by double click, and the chart follows the working placement list.
 #include "tools/episode-editor/episode_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "platform/dialog/application.h"
+#include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
 #include "tools/episode-editor/editor_resources.h"
@@ -28,6 +31,12 @@ constexpr std::size_t MaxFieldText = 253;
 std::string Format(const char* format, const std::string& argument) {
   char buffer[1024];
   std::snprintf(buffer, sizeof buffer, format, argument.c_str());
+  return buffer;
+}
+
+std::string Format(const char* format, const std::string& first, const std::string& second) {
+  char buffer[2048];
+  std::snprintf(buffer, sizeof buffer, format, first.c_str(), second.c_str());
   return buffer;
 }
 
@@ -55,9 +64,32 @@ void ShowError(vyrDialog& dialog, std::string_view text) {
 UniformSource DefaultUniform() {
   auto engine = std::make_shared<std::mt19937>(std::random_device{}());
   return [engine](float low, float high) {
-    if (!(high > low)) return low;
-    return std::uniform_real_distribution<float>(low, high)(*engine);
+    return UniformBetween(low, high, static_cast<std::uint32_t>((*engine)()));
   };
+}
+
+enum class FileRead { Read, Missing, Folder, NotAFile, TooLarge, Failed };
+
+// Reads an episode file whole, refusing folders, devices and files too large to be an episode.
+FileRead ReadEpisodeBytes(const std::string& path, std::string& out) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return FileRead::Missing;
+  if (fs::is_directory(status)) return FileRead::Folder;
+  if (!fs::is_regular_file(status)) return FileRead::NotAFile;
+  const auto size = fs::file_size(path, error);
+  if (error) return FileRead::Failed;
+  if (size > EpisodeEditor::MaxEpisodeFileBytes) return FileRead::TooLarge;
+  return platform::ReadWholeFile(path, out) ? FileRead::Read : FileRead::Failed;
+}
+
+// A name beside `path` for a copy of the damaged file that no earlier copy holds already.
+std::string FreeDamagedName(const std::string& path) {
+  std::string name = path + ".damaged";
+  for (int n = 2; std::filesystem::exists(name) && n < 1000; ++n)
+    name = path + ".damaged" + std::to_string(n);
+  return name;
 }
 
 }  // namespace
@@ -80,38 +112,113 @@ bool EpisodeEditor::Start() {
                       &editor::Resources(), DialogId, nullptr, 0)) {
     return false;
   }
-  dialog_.SetCaption(CaptionPrefix + path_ + "]");
+  SetPath(path_);
   FillLists();
-  const EpisodeLoadResult loaded = LoadEpisode(path_, episode_);
-  loadStatus_ = loaded.status;
-  if (loaded.status == EpisodeLoadStatus::WrongMagic) ShowError(dialog_, EpisodeWrongMagicMessage);
+  Load();
   FillMissionList();
   ClearForm();
   dialog_.Show(5);
   return true;
 }
 
-bool EpisodeEditor::Finish() {
-  dialog_.Destroy();
-  // A file that is there but holds something else is replaced only when the user says so.
-  if (loadStatus_ == EpisodeLoadStatus::WrongMagic &&
-      Ask(dialog_, Format(OverwriteQuestion, path_), OverwriteCaption, MessageButtons::YesNo, 1) !=
-          MessageAnswer::Yes) {
-    return false;
-  }
-  std::string old;
-  if (platform::ReadWholeFile(path_, old))
-    platform::WriteFileAtomically(path_ + ".bak", std::string_view(old));
-  const EpisodeSaveResult saved = SaveEpisode(path_, episode_);
-  if (!saved.ok) ShowError(dialog_, EpisodeSaveFailedMessage);
-  return saved.ok;
-}
-
 int EpisodeEditor::Run() {
   if (!Start()) return 1;
   platform::dialog::RunUntilClosed(dialog_.Window());
-  Finish();
   return 0;
+}
+
+void EpisodeEditor::SetPath(std::string path) {
+  path_ = std::move(path);
+  backedUp_ = false;
+  dialog_.SetCaption(CaptionPrefix + path_ + "]");
+}
+
+// What cannot be read as a whole episode is said at once; a file that is there but was not read is
+// replaced only when the user agrees.
+void EpisodeEditor::Load() {
+  std::string bytes;
+  switch (ReadEpisodeBytes(path_, bytes)) {
+    case FileRead::Missing:
+      return;
+    case FileRead::Folder:
+      ShowError(dialog_, Format(FolderMessage, path_));
+      return;
+    case FileRead::NotAFile:
+      ShowError(dialog_, Format(NotAFileMessage, path_));
+      askBeforeReplacing_ = true;
+      return;
+    case FileRead::TooLarge:
+      ShowError(dialog_, Format(TooLargeMessage, path_));
+      askBeforeReplacing_ = true;
+      return;
+    case FileRead::Failed:
+      ShowError(dialog_, Format(UnreadableMessage, path_));
+      askBeforeReplacing_ = true;
+      return;
+    case FileRead::Read:
+      break;
+  }
+  const EpisodeLoadResult loaded =
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode_);
+  switch (loaded.status) {
+    case EpisodeLoadStatus::WrongMagic:
+      ShowError(dialog_, EpisodeWrongMagicMessage);
+      askBeforeReplacing_ = true;
+      break;
+    case EpisodeLoadStatus::Truncated:
+    case EpisodeLoadStatus::Corrupt:
+      KeepDamagedFile(loaded, bytes);
+      break;
+    default:
+      break;
+  }
+}
+
+// The missions before the damage are edited; the file itself is copied aside first unless the user
+// chooses to let it go, so no save of this or a later session loses what the damaged part held.
+void EpisodeEditor::KeepDamagedFile(const EpisodeLoadResult& loaded, const std::string& bytes) {
+  const std::string copy = FreeDamagedName(path_);
+  if (Ask(dialog_, Format(DamagedQuestion, loaded.message, copy), DamagedCaption, MessageButtons::YesNo, 0) !=
+      MessageAnswer::Yes) {
+    return;
+  }
+  if (platform::WriteFileAtomically(copy, std::string_view(bytes))) {
+    damagedCopy_ = copy;
+  } else {
+    ShowError(dialog_, Format(DamagedCopyFailed, copy));
+    askBeforeReplacing_ = true;
+  }
+}
+
+// Writes the episode atomically. The first write of a session keeps the file it replaces as the
+// ".bak" beside it, so the backup holds the episode as it was before this session, however often
+// Save is pressed.
+EpisodeEditor::WriteOutcome EpisodeEditor::WriteEpisode(std::string& error) {
+  if (askBeforeReplacing_) {
+    if (Ask(dialog_, Format(OverwriteQuestion, path_), OverwriteCaption, MessageButtons::YesNo, 1) !=
+        MessageAnswer::Yes) {
+      return WriteOutcome::Declined;
+    }
+    askBeforeReplacing_ = false;
+  }
+  std::string old;
+  if (!backedUp_ && ReadEpisodeBytes(path_, old) == FileRead::Read)
+    platform::WriteFileAtomically(path_ + ".bak", std::string_view(old));
+  const EpisodeSaveResult saved = SaveEpisode(path_, episode_);
+  lastWriteOk_ = saved.ok;
+  if (saved.ok) {
+    backedUp_ = true;
+    return WriteOutcome::Written;
+  }
+  error = saved.message;
+  return WriteOutcome::Failed;
+}
+
+void EpisodeEditor::OnSave() {
+  StoreForm();
+  ClearForm();
+  std::string error;
+  if (WriteEpisode(error) == WriteOutcome::Failed) ShowError(dialog_, error);
 }
 
 bool EpisodeEditor::Procedure(const DialogEvent& event) {
@@ -122,8 +229,7 @@ bool EpisodeEditor::Procedure(const DialogEvent& event) {
   if (event.message != DialogMessage::Command) return false;
   switch (event.controlId) {
     case SaveButton:
-      StoreForm();
-      ClearForm();
+      OnSave();
       return true;
     case NewButton:
       ClearForm();
@@ -155,6 +261,8 @@ bool EpisodeEditor::Procedure(const DialogEvent& event) {
 }
 
 // Closing keeps what is in the form only when the user asks for it; Cancel keeps the editor open.
+// The episode is written before the window goes: when that fails the user retries, picks another
+// file or gives the session's changes up, and closing that box keeps the editor open.
 void EpisodeEditor::OnClose() {
   if (FormChanged()) {
     const std::string name = dialog_.GetItemText(MissionName);
@@ -166,6 +274,22 @@ void EpisodeEditor::OnClose() {
         break;
       default:
         return;
+    }
+  }
+  for (;;) {
+    std::string error;
+    if (WriteEpisode(error) != WriteOutcome::Failed) break;
+    const MessageAnswer answer = platform::dialog::ShowMessageBox(
+        dialog_.Window(), {Format(WriteFailedQuestion, error), std::string(EpisodeMessageCaption),
+                           MessageIcon::Error, MessageButtons::RetrySaveAsDiscard, 1});
+    if (answer == MessageAnswer::Retry) continue;
+    if (answer == MessageAnswer::Discard) break;
+    if (answer != MessageAnswer::SaveAs) return;
+    std::string other =
+        platform::dialog::AskSaveFileName(dialog_.Window(), {SaveAsCaption, path_, EpisodeFilter});
+    if (!other.empty()) {
+      SetPath(std::move(other));
+      askBeforeReplacing_ = false;  // the file dialog has asked about replacing it
     }
   }
   dialog_.Destroy();
@@ -268,6 +392,15 @@ Mission EpisodeEditor::ReadForm() const {
 
 void EpisodeEditor::StoreForm() {
   Mission mission = ReadForm();
+  const std::int32_t landmarks = std::clamp(mission.landmarkCount, 0, MaxLandmarkCount);
+  if (landmarks != mission.landmarkCount) {
+    char text[160];
+    std::snprintf(text, sizeof text, LandmarkCountMessage, static_cast<int>(MaxLandmarkCount), landmarks);
+    platform::dialog::ShowMessageBox(dialog_.Window(), {text, std::string(EpisodeMessageCaption),
+                                                        MessageIcon::Warning, MessageButtons::Ok, 0});
+    mission.landmarkCount = landmarks;
+    dialog_.SetItemText(LandmarkCount, FormatInt(landmarks));
+  }
   if (selected_ == -1) {
     episode_.missions.push_back(std::move(mission));
     FillMissionList();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -458,6 +459,35 @@ std::string Hex32(std::uint32_t value) {
   return buffer;
 }
 
+// Inputs are read whole; no campaign text or episode file comes near this size.
+constexpr std::uintmax_t MaxInputBytes = std::uintmax_t{64} << 20;
+
+// Reads an input file whole, refusing folders, devices and pipes (which never end) and files past
+// the cap, each with a message naming the file.
+bool ReadInput(const std::string& path, std::string& out, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  const fs::file_status status = fs::status(path, code);
+  if (fs::is_directory(status)) {
+    error = path + " is a folder, not a file";
+    return false;
+  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    error = path + " is not a regular file";
+    return false;
+  }
+  const std::uintmax_t size = fs::exists(status) ? fs::file_size(path, code) : 0;
+  if (!code && size > MaxInputBytes) {
+    error = path + " is larger than 64 MB";
+    return false;
+  }
+  if (!fs::exists(status) || code || !platform::ReadWholeFile(path, out)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
 std::string KindName(std::int32_t kind) {
   static constexpr const char* Names[EnemyKindCount] = {"F16", "A10", "CC", "T80", "CRZ", "BOT"};
   return kind >= 0 && kind < EnemyKindCount ? Names[kind] : std::to_string(kind);
@@ -506,10 +536,7 @@ std::string FormatEpisodeText(const Episode& episode) {
 
 bool CompileEpisodeText(const std::string& textPath, const std::string& episodePath, std::string& error) {
   std::string text;
-  if (!platform::ReadWholeFile(textPath, text)) {
-    error = "cannot read " + textPath;
-    return false;
-  }
+  if (!ReadInput(textPath, text, error)) return false;
   Episode episode;
   EpisodeTextError textError;
   if (!ParseEpisodeText(text, episode, textError)) {
@@ -525,12 +552,11 @@ bool CompileEpisodeText(const std::string& textPath, const std::string& episodeP
 }
 
 bool DecompileEpisode(const std::string& episodePath, const std::string& textPath, std::string& error) {
+  std::string bytes;
+  if (!ReadInput(episodePath, bytes, error)) return false;
   Episode episode;
-  const EpisodeLoadResult loaded = LoadEpisode(episodePath, episode);
-  if (loaded.status == EpisodeLoadStatus::NotFound) {
-    error = "cannot read " + episodePath;
-    return false;
-  }
+  const EpisodeLoadResult loaded =
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode);
   if (!loaded.Ok()) {
     error = episodePath + ": " + loaded.message;
     return false;
