@@ -133,7 +133,7 @@ TEST(ImportOBJ, FilesWithoutNormalsGetSmoothOnes) {
 }
 
 TEST(ImportOBJ, AFileWithNoFacesIsRefused) {
-  for (const std::string text :
+  for (const std::string& text :
        {std::string(), std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), std::string("hello\n"),
         std::string("v 0 0 0\nf 1 2 3\n"), std::string(Square) + "f 1 x 3\n"}) {
     TestMeshHost host;
