@@ -471,6 +471,8 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
   };
   while (at < b.size()) {
     if (!need(2)) return damaged();
+    // Numbers take a few times more room as text; the text is held to the same size as any file.
+    if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
     const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
     at += 2;
     switch (token) {
