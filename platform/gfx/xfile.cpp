@@ -510,6 +510,7 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
         const std::size_t width = token == 6 ? 4 : (doubles ? 8 : 4);
         if (!need(std::uint64_t(count) * width)) return damaged();
         for (std::uint32_t i = 0; i < count; ++i, at += width) {
+          if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
           if (token == 6) {
             number(Le32(&b[at]), true);
           } else if (doubles) {
