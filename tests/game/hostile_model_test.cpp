@@ -77,6 +77,8 @@ TEST_P(HostileLandmark, IsRefusedAndTheMissionPlays) {
   ASSERT_EQ(status, 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
   EXPECT_NE(log.find("Model not drawn, it could not be loaded: " + landmark), std::string::npos);
+  const std::string why = std::string(GetParam()) == "deep" ? "objects nested deeper than 256 levels" : "";
+  EXPECT_NE(log.find("Model refused: " + landmark + ": " + why), std::string::npos);
   EXPECT_NE(log.find(" scene=play "), std::string::npos) << dir_.Read("stdout.txt");
 }
 
