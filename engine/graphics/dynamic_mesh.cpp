@@ -26,28 +26,29 @@ void WriteVec3(meshfile::Writer& out, const Vec3& v) {
   out.F32(v.z);
 }
 
-// A keyframe as stored: rotation x, y, z, w, the first translation component three times, scale.
-// Only that one translation component survives a load.
-bool ReadKeyframe(meshfile::Reader& in, Keyframe& k) {
+// A keyframe as stored: rotation x, y, z, w, translation x, y, z, scale. Files of the first version
+// hold the translation's x three times in its place.
+bool ReadKeyframe(meshfile::Reader& in, bool wholeTranslation, Keyframe& k) {
   float t[3];
   if (!in.F32(k.rotation.x) || !in.F32(k.rotation.y) || !in.F32(k.rotation.z) || !in.F32(k.rotation.w) ||
       !in.Floats(t, 3) || !in.F32(k.scale)) {
     return false;
   }
-  k.translation = {t[0], 0, 0};
+  k.translation = wholeTranslation ? Vec3{t[0], t[1], t[2]} : Vec3{t[0], 0, 0};
   return true;
 }
 
 void WriteKeyframe(meshfile::Writer& out, const Keyframe& k) {
   for (const float f : {k.rotation.x, k.rotation.y, k.rotation.z, k.rotation.w, k.translation.x,
-                        k.translation.x, k.translation.x, k.scale}) {
+                        k.translation.y, k.translation.z, k.scale}) {
     out.F32(f);
   }
 }
 
 enum class BoneRead { Ok, Truncated, TooDeep };
 
-BoneRead ReadBone(meshfile::Reader& in, std::uint32_t keyframes, int depth, Bone& bone) {
+BoneRead ReadBone(meshfile::Reader& in, std::uint32_t keyframes, bool wholeTranslation, int depth,
+                  Bone& bone) {
   if (depth > DynamicMesh::MaxBoneDepth) return BoneRead::TooDeep;
   std::uint32_t nameLength;
   const std::uint8_t* name;
@@ -58,13 +59,13 @@ BoneRead ReadBone(meshfile::Reader& in, std::uint32_t keyframes, int depth, Bone
     return BoneRead::Truncated;
   }
   bone.keyframes.resize(keyframes);
-  for (Keyframe& k : bone.keyframes) ReadKeyframe(in, k);
+  for (Keyframe& k : bone.keyframes) ReadKeyframe(in, wholeTranslation, k);
   std::uint32_t children;
   if (!in.U32(children) || !in.Fits(children, BoneRecordFixedSize + 32ull * keyframes))
     return BoneRead::Truncated;
   for (std::uint32_t i = 0; i < children; ++i) {
     auto child = std::make_unique<Bone>();
-    const BoneRead r = ReadBone(in, keyframes, depth + 1, *child);
+    const BoneRead r = ReadBone(in, keyframes, wholeTranslation, depth + 1, *child);
     if (r != BoneRead::Ok) return r;
     bone.children.push_back(std::move(child));
   }
@@ -179,7 +180,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   Release();
   meshfile::Reader in(bytes);
   std::uint16_t version = 0;
-  if (!in.U16(version) || version != FileVersion) {
+  if (!in.U16(version) || !IsFileVersion(version)) {
     host_.Item("Invalid Dynamic Mesh: " + fileName);
     return false;
   }
@@ -191,7 +192,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
   BoneRead bones = BoneRead::Truncated;
   if (complete) {
     root_ = std::make_unique<Bone>();
-    bones = ReadBone(in, keyframeCount, 0, *root_);
+    bones = ReadBone(in, keyframeCount, version == FileVersion, 0, *root_);
     complete = bones == BoneRead::Ok;
   }
   std::vector<meshfile::MaterialRecord> materials;
@@ -229,7 +230,7 @@ bool DynamicMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const std:
 std::vector<std::uint8_t> DynamicMesh::Serialize() const {
   if (version_ == 0 || !root_) return {};
   meshfile::Writer out;
-  out.U16(version_);
+  out.U16(FileVersion);
   out.U32(static_cast<std::uint32_t>(vertices_.size()));
   out.U32(static_cast<std::uint32_t>(indices_.size()));
   out.U32(static_cast<std::uint32_t>(materials_.size()));

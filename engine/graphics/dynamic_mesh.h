@@ -1,6 +1,6 @@
-// DynamicMesh: a rigid-bone animated model in the engine's own binary format (version 396). One
-// shared vertex and index list; a tree of bones, each drawing one range and owning one keyframe per
-// pose; and a small animation graph whose entries blend between two poses, then hand over to the next.
+// DynamicMesh: a rigid-bone animated model in the engine's own binary format (version 397; 396 still loads).
+// One shared vertex and index list; a tree of bones, each drawing one range and owning one keyframe per pose;
+// and a small animation graph whose entries blend between two poses, then hand over to the next.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,13 @@ struct Bone {
 
 class DynamicMesh {
  public:
-  static constexpr std::uint16_t FileVersion = 396;
+  // The version written. Its keyframes store the whole translation; files of the first version (396)
+  // stored only x, three times over, and still load, with y and z 0.
+  static constexpr std::uint16_t FileVersion = 397;
+  static constexpr std::uint16_t FirstFileVersion = 396;
+  static bool IsFileVersion(std::uint16_t version) {
+    return version == FileVersion || version == FirstFileVersion;
+  }
   // Bone trees deeper than this are refused.
   static constexpr int MaxBoneDepth = 64;
   // Update runs at most once per this many milliseconds.

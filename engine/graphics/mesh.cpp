@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/frame/vyr.h"
 #include "engine/graphics/texture_pool.h"
 #include "platform/gfx/math.h"
 #include "platform/gfx/mesh.h"
@@ -38,7 +39,7 @@ void ApplyMaterial(const GraphicsTarget& target, const Material& material) {
   target.device->SetMaterial(DeviceMaterialOf(material));
 }
 
-vyrMesh::vyrMesh(VYR* app) : target_(TargetOf(app)) {}
+vyrMesh::vyrMesh(VYR* app) : app_(app), target_(TargetOf(app)) {}
 vyrMesh::vyrMesh(GraphicsTarget target) : target_(target) {}
 vyrMesh::~vyrMesh() {
   Release();
@@ -62,7 +63,10 @@ bool vyrMesh::Load(const std::string& fileName, const std::string& texturePath) 
 
   std::vector<gfx::MeshMaterial> loaded;
   std::unique_ptr<gfx::Mesh> raw;
-  if (Failed(gfx::LoadMeshFromX(fileName, gfx::meshopt::Managed, *target_.device, &loaded, raw)) || !raw) {
+  std::string error;
+  if (Failed(gfx::LoadMeshFromX(fileName, gfx::meshopt::Managed, *target_.device, &loaded, raw, &error)) ||
+      !raw) {
+    if (app_) app_->Item("Model refused: " + fileName + ": " + error);
     return false;
   }
 

@@ -50,6 +50,7 @@ class vyrMesh {
  private:
   bool FinishShape(std::unique_ptr<platform::gfx::Mesh> shape, bool arcsine, int textureIndex);
 
+  VYR* app_ = nullptr;  // the run log, when the mesh belongs to an application
   GraphicsTarget target_;
   Kind kind_ = Kind::None;
   std::unique_ptr<platform::gfx::Mesh> mesh_;

@@ -1,5 +1,7 @@
 // The 3DS and OBJ importers of vyrStaticMesh: gather vertices, indices, materials and parts while
 // reading, then copy them into the mesh. Every step is written to the run log.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,19 @@
 namespace {
 
 constexpr int ImportMipLevels = 9;
-// Indices are 16-bit, so a mesh can address this many vertices.
-constexpr std::size_t MaxImportVertices = 65536;
+// Indices are 16-bit, so one part can address this many vertices from its base vertex.
+constexpr std::size_t MaxPartVertices = 65536;
+// Polygons with more corners than this are cut as a fan instead of by ear clipping, whose cost grows
+// with the cube of the corner count.
+constexpr std::size_t MaxClippedCorners = 256;
 
+// What an importer gathers: faces index the whole vertex list and carry their material; the parts and
+// 16-bit indices of the mesh are made from them at the end.
 struct Imported {
   std::vector<MeshVertex> vertices;
-  std::vector<std::uint16_t> indices;
-  std::vector<MeshPart> parts;
+  std::vector<std::uint32_t> indices;
+  std::vector<std::uint32_t> faceMaterials;  // one per face; MeshPart::DefaultMaterial when none
+  std::vector<std::uint32_t> partOrder;      // materials in the order their parts are made
   std::vector<Material> materials;
 };
 
@@ -33,7 +41,7 @@ std::string Format(const char* format, double a, double b = 0, double c = 0, dou
 
 // Adds each face's normal to its three vertices and normalises the sums: smooth normals, each
 // vertex facing the average of the faces around it.
-void ComputeVertexNormals(std::vector<MeshVertex>& vertices, const std::vector<std::uint16_t>& indices) {
+void ComputeVertexNormals(std::vector<MeshVertex>& vertices, const std::vector<std::uint32_t>& indices) {
   std::vector<Vec3> sums(vertices.size());
   for (std::size_t f = 0; f + 2 < indices.size(); f += 3) {
     const MeshVertex& a = vertices[indices[f]];
@@ -51,15 +59,157 @@ void ComputeVertexNormals(std::vector<MeshVertex>& vertices, const std::vector<s
   }
 }
 
+// Cuts a polygon into triangles that keep its winding, by ear clipping in the plane it lies in most,
+// so that concave polygons come out right. A convex polygon (a, b, c, d, ...) gives the fan (a, b, c),
+// (a, c, d), ... Corner numbers index `points`.
+std::vector<std::array<std::size_t, 3>> Triangulate(const std::vector<Vec3>& points) {
+  const std::size_t n = points.size();
+  std::vector<std::array<std::size_t, 3>> triangles;
+  if (n < 3) return triangles;
+  // The polygon's normal (Newell's method) picks the two axes to work in and the turning direction.
+  Vec3 normal{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3& p = points[i];
+    const Vec3& q = points[(i + 1) % n];
+    normal.x += (p.y - q.y) * (p.z + q.z);
+    normal.y += (p.z - q.z) * (p.x + q.x);
+    normal.z += (p.x - q.x) * (p.y + q.y);
+  }
+  const float ax = std::abs(normal.x), ay = std::abs(normal.y), az = std::abs(normal.z);
+  struct P2 {
+    float u, v;
+  };
+  std::vector<P2> flat(n);
+  float sign;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3& p = points[i];
+    if (az >= ax && az >= ay) {
+      flat[i] = {p.x, p.y};
+    } else if (ax >= ay) {
+      flat[i] = {p.y, p.z};
+    } else {
+      flat[i] = {p.z, p.x};
+    }
+  }
+  sign = az >= ax && az >= ay ? normal.z : (ax >= ay ? normal.x : normal.y);
+  sign = sign < 0 ? -1.0f : 1.0f;
+  auto cross = [&](std::size_t a, std::size_t b, std::size_t c) {
+    return ((flat[b].u - flat[a].u) * (flat[c].v - flat[a].v) -
+            (flat[b].v - flat[a].v) * (flat[c].u - flat[a].u)) *
+           sign;
+  };
+  std::vector<std::size_t> left(n);
+  for (std::size_t i = 0; i < n; ++i) left[i] = i;
+  if (n <= MaxClippedCorners) {
+    while (left.size() > 3) {
+      const std::size_t m = left.size();
+      bool clipped = false;
+      for (std::size_t k = 1; k <= m && !clipped; ++k) {
+        const std::size_t at = k % m;
+        const std::size_t a = left[(at + m - 1) % m], b = left[at], c = left[(at + 1) % m];
+        if (cross(a, b, c) <= 0) continue;  // a reflex or flat corner is no ear
+        bool empty = true;
+        for (std::size_t j = 0; j < m && empty; ++j) {
+          const std::size_t p = left[j];
+          if (p == a || p == b || p == c) continue;
+          empty = !(cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0);
+        }
+        if (!empty) continue;
+        triangles.push_back({a, b, c});
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+        clipped = true;
+      }
+      if (!clipped) break;  // no ear (the polygon crosses itself): the rest as a fan
+    }
+  }
+  for (std::size_t i = 1; i + 1 < left.size(); ++i) triangles.push_back({left[0], left[i], left[i + 1]});
+  return triangles;
+}
+
+// The mesh's lists from what was gathered: one part per material, in `partOrder` with the faces of no
+// material last, each part's faces in file order. A mesh of more vertices than 16-bit indices reach is
+// split into parts of at most 65,536 vertices each, every part with its own copy of the vertices it uses.
+struct Finished {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;
+  std::vector<MeshPart> parts;
+};
+
+Finished Finish(Imported& data, MeshHost& host) {
+  std::vector<std::uint32_t> order = data.partOrder;
+  const std::size_t faceCount = data.faceMaterials.size();
+  for (std::uint32_t m : data.faceMaterials) {
+    if (std::find(order.begin(), order.end(), m) == order.end()) order.push_back(m);
+  }
+  std::vector<std::vector<std::uint32_t>> facesOf(order.size());
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    const auto slot = std::find(order.begin(), order.end(), data.faceMaterials[f]) - order.begin();
+    facesOf[static_cast<std::size_t>(slot)].push_back(static_cast<std::uint32_t>(f));
+  }
+  Finished out;
+  const bool split = data.vertices.size() > MaxPartVertices;
+  std::vector<std::uint32_t> localOf;  // global vertex -> local number in the part being made, or none
+  std::vector<std::uint32_t> usedGlobals;
+  constexpr std::uint32_t None = 0xFFFFFFFFu;
+  if (split) localOf.assign(data.vertices.size(), None);
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    if (facesOf[p].empty()) continue;
+    MeshPart part;
+    part.materialIndex = order[p];
+    part.firstFace = static_cast<std::uint32_t>(out.indices.size() / 3);
+    part.baseVertex = split ? static_cast<std::uint32_t>(out.vertices.size()) : 0;
+    auto closePart = [&] {
+      part.faceCount = static_cast<std::uint32_t>(out.indices.size() / 3) - part.firstFace;
+      part.vertexCount = split ? static_cast<std::uint32_t>(usedGlobals.size())
+                               : static_cast<std::uint32_t>(data.vertices.size());
+      for (std::uint32_t g : usedGlobals) localOf[g] = None;
+      usedGlobals.clear();
+      if (part.faceCount > 0) out.parts.push_back(part);
+    };
+    for (std::uint32_t f : facesOf[p]) {
+      const std::uint32_t* corner = &data.indices[std::size_t(f) * 3];
+      if (!split) {
+        for (int k = 0; k < 3; ++k) out.indices.push_back(static_cast<std::uint16_t>(corner[k]));
+        continue;
+      }
+      int fresh = 0;
+      for (int k = 0; k < 3; ++k) fresh += localOf[corner[k]] == None ? 1 : 0;
+      if (usedGlobals.size() + std::size_t(fresh) > MaxPartVertices) {
+        closePart();
+        part.firstFace = static_cast<std::uint32_t>(out.indices.size() / 3);
+        part.baseVertex = static_cast<std::uint32_t>(out.vertices.size());
+      }
+      for (int k = 0; k < 3; ++k) {
+        std::uint32_t& local = localOf[corner[k]];
+        if (local == None) {
+          local = static_cast<std::uint32_t>(usedGlobals.size());
+          usedGlobals.push_back(corner[k]);
+          out.vertices.push_back(data.vertices[corner[k]]);
+        }
+        out.indices.push_back(static_cast<std::uint16_t>(local));
+      }
+    }
+    closePart();
+  }
+  if (split) {
+    host.Item("Vertices: " + std::to_string(data.vertices.size()) + ", split into " +
+              std::to_string(out.parts.size()) + " parts for 16-bit indices");
+  } else {
+    out.vertices = std::move(data.vertices);
+  }
+  return out;
+}
+
 // Copies what an importer gathered into the mesh, under the log group "Copying".
 bool CopyImported(vyrStaticMesh& mesh, MeshHost& host, Imported& data) {
+  Finished finished = Finish(data, host);
   host.BeginGroup("Copying");
-  const std::size_t vertexCount = data.vertices.size();
-  const std::size_t indexCount = data.indices.size();
+  const std::size_t vertexCount = finished.vertices.size();
+  const std::size_t indexCount = finished.indices.size();
   const std::size_t materialCount = data.materials.size();
-  const std::size_t partCount = data.parts.size();
-  const bool ok = mesh.Assign(std::move(data.vertices), std::move(data.indices), std::move(data.parts),
-                              std::move(data.materials));
+  const std::size_t partCount = finished.parts.size();
+  const bool ok = mesh.Assign(std::move(finished.vertices), std::move(finished.indices),
+                              std::move(finished.parts), std::move(data.materials));
   if (!ok) {
     host.Item("Failed copying: a part refers to faces or vertices that were not read");
   } else {
@@ -163,10 +313,6 @@ bool Reader3DS::Chunk(std::uint16_t id, std::uint32_t length, std::size_t chunkE
     case 0x4110: {
       std::uint16_t count;
       if (!in_.U16(count) || !in_.Fits(count, 12)) return false;
-      if (data_.vertices.size() + count > MaxImportVertices) {
-        host_.Item("Too many vertices for 16-bit indices: " + std::to_string(data_.vertices.size() + count));
-        return false;
-      }
       // A vertex list starts the vertices of the object that follows.
       objectVertexBase_ = data_.vertices.size();
       objectFaceBase_ = data_.indices.size() / 3;
@@ -191,11 +337,12 @@ bool Reader3DS::Chunk(std::uint16_t id, std::uint32_t length, std::size_t chunkE
         // face degenerate, so face numbers stay as the file gives them.
         const bool valid =
             corner[0] < objectVertices && corner[1] < objectVertices && corner[2] < objectVertices;
+        if (!valid && objectVertices == 0) continue;
         for (int k = 0; k < 3; ++k) {
           const std::size_t local = valid ? corner[k] : 0;
-          data_.indices.push_back(static_cast<std::uint16_t>(objectVertexBase_ + local));
+          data_.indices.push_back(static_cast<std::uint32_t>(objectVertexBase_ + local));
         }
-        if (!valid && objectVertices == 0) data_.indices.resize(data_.indices.size() - 3);
+        data_.faceMaterials.push_back(MeshPart::DefaultMaterial);
       }
       host_.Item("Faces Chunk: " + std::to_string(count));
       return true;
@@ -204,27 +351,28 @@ bool Reader3DS::Chunk(std::uint16_t id, std::uint32_t length, std::size_t chunkE
       std::string name;
       std::uint16_t count;
       if (!ReadName(chunkEnd, name) || !in_.U16(count) || !in_.Fits(count, 2)) return false;
-      std::uint16_t first = 0;
-      for (std::uint16_t i = 0; i < count; ++i) {
-        std::uint16_t face;
-        in_.U16(face);
-        if (i == 0) first = face;
-      }
       MeshPart part;
       part.materialIndex = MeshPart::DefaultMaterial;
       for (std::size_t m = 0; m < data_.materials.size(); ++m) {
         if (data_.materials[m].name == name) part.materialIndex = static_cast<std::uint32_t>(m);
       }
-      part.firstFace = static_cast<std::uint32_t>(objectFaceBase_ + first);
+      // The group lists its faces one by one; each listed face takes the material.
+      const std::size_t faces = data_.faceMaterials.size();
+      std::uint16_t first = 0;
+      for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint16_t face;
+        in_.U16(face);
+        if (i == 0) first = face;
+        const std::size_t target = objectFaceBase_ + face;
+        if (target < faces) data_.faceMaterials[target] = part.materialIndex;
+      }
+      if (std::find(data_.partOrder.begin(), data_.partOrder.end(), part.materialIndex) ==
+          data_.partOrder.end())
+        data_.partOrder.push_back(part.materialIndex);
+      part.firstFace = static_cast<std::uint32_t>(std::min(objectFaceBase_ + first, faces));
       part.faceCount = count;
       part.baseVertex = 0;
       part.vertexCount = static_cast<std::uint32_t>(data_.vertices.size());
-      // A part reaching past the faces read is cut back to them.
-      const std::size_t faces = data_.indices.size() / 3;
-      if (part.firstFace > faces) part.firstFace = static_cast<std::uint32_t>(faces);
-      if (part.firstFace + part.faceCount > faces)
-        part.faceCount = static_cast<std::uint32_t>(faces - part.firstFace);
-      data_.parts.push_back(part);
       host_.BeginGroup("Renderable Part");
       host_.Item("Attribute ID: " + std::to_string(static_cast<std::int32_t>(part.materialIndex)));
       host_.Item("Face Start: " + std::to_string(part.firstFace));
@@ -385,6 +533,9 @@ long CornerVertex(std::string_view corner, std::size_t vertexCount) {
 void ReadOBJ(std::string_view text, MeshHost& host, Imported& data) {
   std::size_t nextTexture = 0, nextNormal = 0;
   std::size_t skipped = 0;
+  std::vector<std::uint32_t> corners;
+  std::vector<Vec3> points;
+  const std::uint32_t material = 0;  // every face draws with the first material, or the default
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -395,10 +546,6 @@ void ReadOBJ(std::string_view text, MeshHost& host, Imported& data) {
     if (word == "v") {
       float p[3];
       if (!ReadFloats(line, p, 3)) continue;
-      if (data.vertices.size() == MaxImportVertices) {
-        ++skipped;
-        continue;
-      }
       MeshVertex v;
       v.x = p[0];
       v.y = p[1];
@@ -428,33 +575,38 @@ void ReadOBJ(std::string_view text, MeshHost& host, Imported& data) {
         host.Item("Creating material: " + name);
       }
     } else if (word == "f") {
-      long corner[5];
-      int corners = 0;
+      corners.clear();
       bool valid = true;
-      for (std::string_view c = NextWord(line); !c.empty(); c = NextWord(line)) {
-        if (corners == 5) break;
-        corner[corners] = CornerVertex(c, data.vertices.size());
-        valid = valid && corner[corners] >= 0;
-        ++corners;
+      for (std::string_view c = NextWord(line); !c.empty() && valid; c = NextWord(line)) {
+        const long vertex = CornerVertex(c, data.vertices.size());
+        valid = vertex >= 0;
+        corners.push_back(static_cast<std::uint32_t>(vertex));
       }
-      if (!valid || corners < 3 || corners > 4) {
+      if (!valid || corners.size() < 3) {
         ++skipped;
         continue;
       }
-      const long a = corner[0], b = corner[1], c = corner[2];
-      for (const long i : {a, b, c}) data.indices.push_back(static_cast<std::uint16_t>(i));
-      if (corners == 4) {
-        for (const long i : {c, b, corner[3]}) data.indices.push_back(static_cast<std::uint16_t>(i));
+      points.clear();
+      for (std::uint32_t c : corners) {
+        const MeshVertex& v = data.vertices[c];
+        points.push_back({v.x, v.y, v.z});
+      }
+      for (const auto& triangle : Triangulate(points)) {
+        for (std::size_t k : triangle) data.indices.push_back(corners[k]);
+        data.faceMaterials.push_back(data.materials.empty() ? MeshPart::DefaultMaterial : material);
       }
     }
   }
-  if (skipped != 0) host.Item("Skipped lines (bad faces or too many vertices): " + std::to_string(skipped));
-  MeshPart part;
-  part.materialIndex = data.materials.empty() ? MeshPart::DefaultMaterial : 0;
-  part.firstFace = 0;
-  part.faceCount = static_cast<std::uint32_t>(data.indices.size() / 3);
-  part.vertexCount = static_cast<std::uint32_t>(data.vertices.size());
-  data.parts.push_back(part);
+  if (skipped != 0) host.Item("Skipped faces naming vertices that do not exist: " + std::to_string(skipped));
+  // A file without normals gets smooth ones, each vertex facing the average of the faces around it.
+  if (nextNormal == 0) ComputeVertexNormals(data.vertices, data.indices);
+}
+
+// Refuses an import that read nothing to draw, so that an unreadable file never becomes an empty mesh.
+bool HasFaces(const Imported& data, MeshHost& host, const std::string& fileName) {
+  if (!data.faceMaterials.empty()) return true;
+  host.Item("No faces read from " + fileName);
+  return false;
 }
 
 }  // namespace
@@ -469,23 +621,21 @@ bool vyrStaticMesh::Import3DS(const std::string& fileName, const std::string& te
   return Import3DSFromMemory(bytes, fileName, texturePath);
 }
 
-bool vyrStaticMesh::Import3DSFromMemory(std::span<const std::uint8_t> bytes, const std::string& /*fileName*/,
+bool vyrStaticMesh::Import3DSFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName,
                                         const std::string& texturePath) {
   Release();
   host_.BeginGroup("3DS Model Import");
+  // Every 3DS file is one main chunk.
+  if (bytes.size() < 6 || bytes[0] != 0x4D || bytes[1] != 0x4D) {
+    host_.Item("Not a .3DS file: " + fileName);
+    host_.EndGroup();
+    return false;
+  }
   Reader3DS reader(bytes, host_, texturePath);
   reader.Run();
   Imported& data = reader.Result();
   ComputeVertexNormals(data.vertices, data.indices);
-  if (data.parts.empty() && !data.indices.empty()) {
-    // Faces without any material list still draw, with the default material.
-    MeshPart part;
-    part.materialIndex = MeshPart::DefaultMaterial;
-    part.faceCount = static_cast<std::uint32_t>(data.indices.size() / 3);
-    part.vertexCount = static_cast<std::uint32_t>(data.vertices.size());
-    data.parts.push_back(part);
-  }
-  const bool ok = CopyImported(*this, host_, data);
+  const bool ok = HasFaces(data, host_, fileName) && CopyImported(*this, host_, data);
   host_.EndGroup();
   return ok;
 }
@@ -500,13 +650,12 @@ bool vyrStaticMesh::ImportOBJ(const std::string& fileName) {
   return ImportOBJFromMemory(bytes, fileName);
 }
 
-bool vyrStaticMesh::ImportOBJFromMemory(std::span<const std::uint8_t> bytes,
-                                        const std::string& /*fileName*/) {
+bool vyrStaticMesh::ImportOBJFromMemory(std::span<const std::uint8_t> bytes, const std::string& fileName) {
   Release();
   host_.BeginGroup("Importing OBJ File");
   Imported data;
   ReadOBJ(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), host_, data);
-  const bool ok = CopyImported(*this, host_, data);
+  const bool ok = HasFaces(data, host_, fileName) && CopyImported(*this, host_, data);
   host_.EndGroup();
   return ok;
 }

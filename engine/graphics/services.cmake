@@ -4,6 +4,7 @@ target_sources(vyr_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/triangle_batch.cpp

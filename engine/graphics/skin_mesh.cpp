@@ -2,6 +2,8 @@
 #include "engine/graphics/skin_mesh.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/graphics/mesh_host.h"
 #include "platform/gfx/math.h"
@@ -46,8 +48,14 @@ bool vyrSkinMesh::Load(const std::string& fileName, const std::string& texturePa
 }
 
 // Points every skinned container's bones at the combined matrices of the frames of the same names.
-void vyrSkinMesh::LinkBones(platform::gfx::Frame* frame) {
-  for (; frame != nullptr; frame = frame->sibling) {
+// The walks over the frames keep their own list of pending frames, so no depth of nesting can
+// exhaust the stack.
+void vyrSkinMesh::LinkBones(platform::gfx::Frame* root) {
+  std::vector<platform::gfx::Frame*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    platform::gfx::Frame* frame = pending.back();
+    pending.pop_back();
     for (auto* c = frame->meshContainer; c != nullptr; c = c->next) {
       auto* container = static_cast<SkinContainer*>(c);
       container->boneMatrices.clear();
@@ -58,7 +66,8 @@ void vyrSkinMesh::LinkBones(platform::gfx::Frame* frame) {
         container->boneMatrices.push_back(found ? &found->combined : nullptr);
       }
     }
-    LinkBones(frame->firstChild);
+    if (frame->sibling) pending.push_back(frame->sibling);
+    if (frame->firstChild) pending.push_back(frame->firstChild);
   }
 }
 
@@ -74,11 +83,16 @@ void vyrSkinMesh::Update() {
 
 // Combined = transformation x the parent's combined (the transformation alone at the root); siblings
 // share their parent's matrix, children use their own frame's.
-void vyrSkinMesh::UpdateFrames(platform::gfx::Frame* frame, const Matrix* parent) {
-  for (; frame != nullptr; frame = frame->sibling) {
+void vyrSkinMesh::UpdateFrames(platform::gfx::Frame* root, const Matrix* parent) {
+  std::vector<std::pair<platform::gfx::Frame*, const Matrix*>> pending;
+  if (root) pending.emplace_back(root, parent);
+  while (!pending.empty()) {
+    const auto [frame, above] = pending.back();
+    pending.pop_back();
     auto* f = static_cast<SkinFrame*>(frame);
-    f->combined = parent ? platform::gfx::MatrixMultiply(f->transformation, *parent) : f->transformation;
-    UpdateFrames(frame->firstChild, &f->combined);
+    f->combined = above ? platform::gfx::MatrixMultiply(f->transformation, *above) : f->transformation;
+    if (frame->sibling) pending.emplace_back(frame->sibling, above);
+    if (frame->firstChild) pending.emplace_back(frame->firstChild, &f->combined);
   }
 }
 

@@ -10,10 +10,12 @@
 #include <assimp/Importer.hpp>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "platform/gfx/math.h"
 
@@ -285,6 +287,286 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
   return true;
 }
 
+// ---- nesting ----
+// assimp's .x reader descends once per nested frame, so a file nested some ten thousand levels deep runs
+// it out of stack. The depth is measured over the tokens as that reader splits them (whitespace and the
+// characters ;,{} end a token, comments start only where a token could), erring on the deep side where
+// the two could disagree: braces inside a quoted string count as openings and never as closings, and a
+// closing brace right after an object keyword is taken as that object's name, as the reader would take it.
+
+constexpr int MaxNesting = 256;
+
+bool IsObjectKeyword(std::string_view word) {
+  static constexpr std::string_view Keywords[] = {"template",
+                                                  "Frame",
+                                                  "FrameTransformMatrix",
+                                                  "Mesh",
+                                                  "MeshNormals",
+                                                  "MeshTextureCoords",
+                                                  "MeshVertexColors",
+                                                  "MeshMaterialList",
+                                                  "Material",
+                                                  "SkinWeights",
+                                                  "XSkinMeshHeader",
+                                                  "AnimationSet",
+                                                  "Animation",
+                                                  "AnimationKey",
+                                                  "AnimationOptions",
+                                                  "AnimTicksPerSecond",
+                                                  "TextureFilename",
+                                                  "TextureFileName",
+                                                  "NormalmapFilename",
+                                                  "NormalmapFileName",
+                                                  "VertexDuplicationIndices",
+                                                  "DeclData",
+                                                  "FVFData"};
+  return std::find(std::begin(Keywords), std::end(Keywords), word) != std::end(Keywords);
+}
+
+bool NestingIsBounded(std::span<const std::uint8_t> b, std::string* error) {
+  auto isDelimiter = [](std::uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; };
+  int depth = 0;
+  bool afterKeyword = false;
+  auto open = [&](int levels) {
+    depth += levels;
+    return depth <= MaxNesting;
+  };
+  std::size_t at = HeaderBytes;
+  while (at < b.size()) {
+    const std::uint8_t c = b[at];
+    if (std::isspace(c)) {
+      ++at;
+      continue;
+    }
+    if (c == '#' || (c == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
+      while (at < b.size() && b[at] != '\n') ++at;
+      continue;
+    }
+    bool ok = true;
+    if (c == '"') {
+      const auto close = std::find(b.begin() + std::ptrdiff_t(at) + 1, b.end(), std::uint8_t('"'));
+      const std::size_t end = std::size_t(close - b.begin());
+      if (end + 1 < b.size() && b[end + 1] == ';') {
+        ok = open(int(std::count(b.begin() + at, b.begin() + end, '{')));
+        afterKeyword = false;
+        at = end + 2;
+        if (!ok) break;
+        continue;
+      }
+    }
+    if (c == '{') {
+      ok = open(1);
+      afterKeyword = false;
+      ++at;
+    } else if (c == '}') {
+      if (!afterKeyword) depth = std::max(0, depth - 1);
+      afterKeyword = false;
+      ++at;
+    } else if (isDelimiter(c)) {
+      afterKeyword = false;
+      ++at;
+    } else {
+      const std::size_t start = at;
+      while (at < b.size() && !std::isspace(b[at]) && !isDelimiter(b[at])) ++at;
+      afterKeyword = IsObjectKeyword(std::string_view(reinterpret_cast<const char*>(&b[start]), at - start));
+    }
+    if (!ok) break;
+  }
+  if (depth > MaxNesting) {
+    SetError(error, "objects nested deeper than " + std::to_string(MaxNesting) + " levels");
+    return false;
+  }
+  return true;
+}
+
+// ---- the binary form as text ----
+// assimp's binary reader takes any two bytes before a number as its type and reads past the end as
+// zeros, so a binary stream can make it read a count from bytes a token walk sees as something else.
+// Binary files are therefore rewritten here as text (token for token, templates left out) and given to
+// the text reader, which stops at the first thing that is not a number where one is due; the checks on
+// text then hold for both forms.
+
+std::string TextName(const std::uint8_t* p, std::size_t length) {
+  std::string name;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = char(p[i]);
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ? c : '_';
+  }
+  return name.empty() ? "_" : name;
+}
+
+std::string TextString(const std::uint8_t* p, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = char(p[i]);
+    text += c == '"' || c == '{' || c == '}' || c == '\n' || c == '\r' || c == '\0' ? '_' : c;
+  }
+  return text;
+}
+
+void AppendNumber(std::string& out, double value, bool integer) {
+  char text[40];
+  if (integer) {
+    std::snprintf(text, sizeof text, "%.0f;", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.9g;", std::isfinite(value) ? value : 0.0);
+  }
+  out += text;
+}
+
+// The separators the text reader insists on beyond the one after each number: an extra ';' closes a
+// transformation matrix and a skin's offset matrix, and two close every animation key.
+class TextSeparators {
+ public:
+  void Open(const std::string& name) { blocks_.push_back({name, 0, 2}); }
+  std::string Close() {
+    std::string extra;
+    if (!blocks_.empty()) {
+      const std::string& name = blocks_.back().name;
+      if (name == "FrameTransformMatrix" || name == "SkinWeights") extra = ";";
+      blocks_.pop_back();
+    }
+    return extra;
+  }
+  // Called after each number is written; returns what must follow it.
+  std::string AfterNumber(double value) {
+    if (blocks_.empty() || blocks_.back().name != "AnimationKey") return {};
+    Block& key = blocks_.back();
+    const std::uint64_t index = key.numbers++;
+    if (index < 2) return {};  // key type and key count
+    // Each key: time, value count n, n values.
+    const std::uint64_t inKey = index - key.keyStart;
+    if (inKey == 1) key.keyValues = value >= 0 && value < 1e6 ? std::uint64_t(value) : 0;
+    if (inKey >= 1 && inKey == 1 + key.keyValues) {
+      key.keyStart = key.numbers;
+      return ";;";
+    }
+    return {};
+  }
+
+ private:
+  struct Block {
+    std::string name;
+    std::uint64_t numbers;
+    std::uint64_t keyStart;
+    std::uint64_t keyValues = 0;
+  };
+  std::vector<Block> blocks_;
+};
+
+bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string* error) {
+  const bool doubles = std::memcmp(&b[12], "0064", 4) == 0;
+  out = "xof 0303txt 0032\n";
+  TextSeparators separators;
+  std::string pendingName;
+  int templateDepth = 0;  // inside a template definition, which the text reader does not need
+  std::size_t at = HeaderBytes;
+  auto damaged = [&] { return SetError(error, "damaged .x token stream"), false; };
+  auto need = [&](std::uint64_t n) { return n <= b.size() - at; };
+  auto number = [&](double value, bool integer) {
+    if (templateDepth > 0) return;
+    AppendNumber(out, value, integer);
+    out += separators.AfterNumber(value);
+    out += ' ';
+  };
+  while (at < b.size()) {
+    if (!need(2)) return damaged();
+    // Numbers take a few times more room as text; the text is held to the same size as any file.
+    if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+    const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
+    at += 2;
+    switch (token) {
+      case 1:
+      case 2: {
+        if (!need(4)) return damaged();
+        const std::uint32_t length = Le32(&b[at]);
+        at += 4;
+        if (!need(std::uint64_t(length) + (token == 2 ? 2 : 0))) return damaged();
+        if (templateDepth == 0) {
+          if (token == 1) {
+            pendingName = TextName(&b[at], length);
+            out += pendingName + ' ';
+          } else {
+            out += '"' + TextString(&b[at], length) + "\";\n";
+          }
+        }
+        at += length + (token == 2 ? 2 : 0);
+        break;
+      }
+      case 3:
+        if (!need(4)) return damaged();
+        number(Le32(&b[at]), true);
+        at += 4;
+        break;
+      case 5:
+        if (!need(16)) return damaged();
+        at += 16;
+        break;
+      case 6:
+      case 7: {
+        if (!need(4)) return damaged();
+        const std::uint32_t count = Le32(&b[at]);
+        at += 4;
+        const std::size_t width = token == 6 ? 4 : (doubles ? 8 : 4);
+        if (!need(std::uint64_t(count) * width)) return damaged();
+        for (std::uint32_t i = 0; i < count; ++i, at += width) {
+          if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+          if (token == 6) {
+            number(Le32(&b[at]), true);
+          } else if (doubles) {
+            double d;
+            std::memcpy(&d, &b[at], 8);
+            number(d, false);
+          } else {
+            float f;
+            std::memcpy(&f, &b[at], 4);
+            number(f, false);
+          }
+        }
+        out += '\n';
+        break;
+      }
+      case 10:
+        if (templateDepth > 0) {
+          ++templateDepth;
+        } else {
+          separators.Open(pendingName);
+          out += "{\n";
+        }
+        pendingName.clear();
+        break;
+      case 11:
+        if (templateDepth > 0) {
+          --templateDepth;
+        } else {
+          out += separators.Close() + "}\n";
+        }
+        pendingName.clear();
+        break;
+      case 31:  // a template definition: skipped up to its closing brace
+        if (templateDepth == 0) {
+          templateDepth = 1;
+          // Its name and opening brace follow; the brace must not count twice.
+          while (at + 2 <= b.size() && !(b[at] == 10 && b[at + 1] == 0)) {
+            const std::uint32_t inner = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
+            if (inner != 1) return damaged();
+            at += 2;
+            if (!need(4) || !need(4 + std::uint64_t(Le32(&b[at])))) return damaged();
+            at += 4 + Le32(&b[at]);
+          }
+          if (at + 2 > b.size()) return damaged();
+          at += 2;
+        }
+        break;
+      default:
+        // Punctuation and the words of template definitions carry no data.
+        if (!((token >= 12 && token <= 20) || (token >= 32 && token <= 53))) return damaged();
+        break;
+    }
+  }
+  return true;
+}
+
 // assimp's importer undoes the file's handedness, winding and texture orientation; converting back
 // (the three steps are their own inverses) gives the file's own space.
 constexpr unsigned ImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Triangulate |
@@ -292,22 +574,9 @@ constexpr unsigned ImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Trian
 
 const aiScene* ImportScene(Assimp::Importer& importer, std::span<const std::uint8_t> bytes,
                            std::string* error) {
-  if (bytes.size() > MaxFileBytes) {
-    SetError(error, "file too large");
-    return nullptr;
-  }
-  if (!HasXHeader(bytes)) {
-    SetError(error, "not a .x file");
-    return nullptr;
-  }
-  std::vector<std::uint8_t> unpacked;
-  const bool compressed = std::memcmp(&bytes[8], "tzip", 4) == 0 || std::memcmp(&bytes[8], "bzip", 4) == 0;
-  if (compressed) {
-    if (!Unpack(bytes, unpacked, error)) return nullptr;
-    bytes = unpacked;
-  }
-  if (!CountsArePlausible(bytes, error)) return nullptr;
-  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportFlags, "x");
+  std::string checked;
+  if (Failed(CheckXFile(bytes, checked, error))) return nullptr;
+  const aiScene* scene = importer.ReadFileFromMemory(checked.data(), checked.size(), ImportFlags, "x");
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
     SetError(error, std::string("unreadable .x file: ") + importer.GetErrorString());
     return nullptr;
@@ -415,7 +684,7 @@ std::uint32_t AppendMesh(MeshData& out, const aiMesh* mesh, std::uint32_t attrib
 }
 
 void FlattenNode(const aiScene* scene, const aiNode* node, const Matrix& parent, MeshData& out, int depth) {
-  if (depth > 256) return;  // a hostile file cannot recurse us out of stack
+  if (depth > MaxNesting) return;  // deeper files are refused before the import
   const Matrix global = MatrixMultiply(ToMatrix(node->mTransformation), parent);
   const bool identity = MatrixIsIdentity(global);
   for (unsigned i = 0; i < node->mNumMeshes; ++i) {
@@ -428,7 +697,7 @@ void FlattenNode(const aiScene* scene, const aiNode* node, const Matrix& parent,
 }
 
 void VisitMeshes(const aiScene* scene, const aiNode* node, MeshFormat& format, int depth) {
-  if (depth > 256) return;
+  if (depth > MaxNesting) return;
   for (unsigned i = 0; i < node->mNumMeshes; ++i) {
     if (node->mMeshes[i] < scene->mNumMeshes) format.Include(scene->mMeshes[node->mMeshes[i]]);
   }
@@ -436,6 +705,35 @@ void VisitMeshes(const aiScene* scene, const aiNode* node, MeshFormat& format, i
 }
 
 }  // namespace
+
+HRESULT CheckXFile(std::span<const std::uint8_t> bytes, std::string& text, std::string* error) {
+  text.clear();
+  if (bytes.size() > MaxFileBytes) {
+    SetError(error, "file too large");
+    return E_FAIL;
+  }
+  if (!HasXHeader(bytes)) {
+    SetError(error, "not a .x file");
+    return E_FAIL;
+  }
+  std::vector<std::uint8_t> unpacked;
+  if (std::memcmp(&bytes[8], "tzip", 4) == 0 || std::memcmp(&bytes[8], "bzip", 4) == 0) {
+    if (!Unpack(bytes, unpacked, error)) return E_FAIL;
+    bytes = unpacked;
+  }
+  if (!CountsArePlausible(bytes, error)) return E_FAIL;
+  if (std::memcmp(&bytes[8], "bin ", 4) == 0) {
+    if (!BinaryToText(bytes, text, error)) return E_FAIL;
+  } else {
+    text.assign(bytes.begin(), bytes.end());
+  }
+  const std::span<const std::uint8_t> plain(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (!CountsArePlausible(plain, error) || !NestingIsBounded(plain, error)) {
+    text.clear();
+    return E_FAIL;
+  }
+  return S_OK;
+}
 
 HRESULT LoadMeshFromXMemory(std::span<const std::uint8_t> bytes, XMesh& out, std::string* error) {
   Assimp::Importer importer;
@@ -586,7 +884,7 @@ struct HierarchyBuilder {
 
   // Returns the new frame (with its children) or null after a failure, having freed what it made.
   Frame* Build(const aiNode* node, int depth) {
-    if (depth > 256) {
+    if (depth > MaxNesting) {
       error = "frames nested too deeply";
       return nullptr;
     }
@@ -704,41 +1002,55 @@ HRESULT LoadMeshHierarchyFromX(const std::string& path, HierarchyAllocator& allo
 }
 
 HRESULT DestroyFrameHierarchy(Frame* root, HierarchyAllocator& allocator) {
-  // Iterative over siblings so that long sibling chains do not deepen the stack.
-  while (root) {
-    Frame* next = root->sibling;
-    if (root->firstChild) DestroyFrameHierarchy(root->firstChild, allocator);
-    MeshContainer* container = root->meshContainer;
+  // With an explicit list of pending frames, so that no depth of nesting can exhaust the stack.
+  std::vector<Frame*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    Frame* frame = pending.back();
+    pending.pop_back();
+    if (frame->sibling) pending.push_back(frame->sibling);
+    if (frame->firstChild) pending.push_back(frame->firstChild);
+    MeshContainer* container = frame->meshContainer;
     while (container) {
       MeshContainer* following = container->next;
       allocator.DestroyMeshContainer(container);
       container = following;
     }
-    allocator.DestroyFrame(root);
-    root = next;
+    allocator.DestroyFrame(frame);
   }
   return S_OK;
 }
 
 Frame* FindFrame(Frame* root, const std::string& name) {
-  for (Frame* f = root; f; f = f->sibling) {
-    if (f->name == name) return f;
-    if (Frame* found = FindFrame(f->firstChild, name)) return found;
+  std::vector<Frame*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    Frame* frame = pending.back();
+    pending.pop_back();
+    if (frame->name == name) return frame;
+    if (frame->sibling) pending.push_back(frame->sibling);
+    if (frame->firstChild) pending.push_back(frame->firstChild);
   }
   return nullptr;
 }
 
 namespace {
 
-void CollectPositions(const Frame* frame, const Matrix& parent, std::vector<Vec3>& out) {
-  for (const Frame* f = frame; f; f = f->sibling) {
-    const Matrix combined = MatrixMultiply(f->transformation, parent);
-    for (const MeshContainer* c = f->meshContainer; c; c = c->next) {
+void CollectPositions(const Frame* root, std::vector<Vec3>& out) {
+  // Each pending frame with the combined transformation of its parents.
+  std::vector<std::pair<const Frame*, Matrix>> pending;
+  if (root) pending.emplace_back(root, MatrixIdentity());
+  while (!pending.empty()) {
+    const auto [frame, parent] = pending.back();
+    pending.pop_back();
+    const Matrix combined = MatrixMultiply(frame->transformation, parent);
+    for (const MeshContainer* c = frame->meshContainer; c; c = c->next) {
       const std::uint32_t count = c->mesh.VertexCount();
       for (std::uint32_t v = 0; v < count; ++v)
         out.push_back(Vec3TransformCoord(c->mesh.Position(v), combined));
     }
-    CollectPositions(f->firstChild, combined, out);
+    if (frame->sibling) pending.emplace_back(frame->sibling, parent);
+    if (frame->firstChild) pending.emplace_back(frame->firstChild, combined);
   }
 }
 
@@ -746,7 +1058,7 @@ void CollectPositions(const Frame* frame, const Matrix& parent, std::vector<Vec3
 
 HRESULT FrameCalculateBoundingSphere(const Frame* root, Vec3& center, float& radius) {
   std::vector<Vec3> positions;
-  CollectPositions(root, MatrixIdentity(), positions);
+  CollectPositions(root, positions);
   if (!ComputeBoundingSphere(positions.data(), positions.size(), sizeof(Vec3), center, radius)) return E_FAIL;
   return S_OK;
 }
@@ -782,9 +1094,14 @@ void AnimationSet::Sample(const FrameAnimation& animation, double ticks, Vec3& s
 }
 
 void AnimationController::RegisterFrames(Frame* root) {
-  for (Frame* f = root; f; f = f->sibling) {
-    frames_.push_back(f);
-    RegisterFrames(f->firstChild);
+  std::vector<Frame*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    Frame* frame = pending.back();
+    pending.pop_back();
+    frames_.push_back(frame);
+    if (frame->sibling) pending.push_back(frame->sibling);
+    if (frame->firstChild) pending.push_back(frame->firstChild);
   }
 }
 

@@ -22,6 +22,11 @@ struct XMesh {
   std::vector<MeshMaterial> materials;
 };
 
+// The checks both loaders run before the import library sees a file: the header, the compressed form
+// unpacked, every count within what the file holds, and objects nested at most 256 deep. On success
+// `text` is the file in the text form, which is what the import library is given.
+HRESULT CheckXFile(std::span<const std::uint8_t> bytes, std::string& text, std::string* error = nullptr);
+
 HRESULT LoadMeshFromXMemory(std::span<const std::uint8_t> bytes, XMesh& out, std::string* error = nullptr);
 HRESULT LoadMeshFromX(const std::string& path, XMesh& out, std::string* error = nullptr);
 

@@ -69,7 +69,7 @@ TEST(DynamicMesh, ImportLogsEveryBoneAndComputesBounds) {
   DynamicMesh mesh(host);
   Fixture f;
   ASSERT_TRUE(f.ImportInto(mesh));
-  EXPECT_EQ(mesh.GetVersion(), 396);
+  EXPECT_EQ(mesh.GetVersion(), 397);
   EXPECT_EQ(mesh.GetBoneCount(), 2);
   EXPECT_EQ(mesh.FindBone("arm"), 1);
   EXPECT_EQ(mesh.FindBone("leg"), -1);
@@ -78,7 +78,7 @@ TEST(DynamicMesh, ImportLogsEveryBoneAndComputesBounds) {
   EXPECT_FLOAT_EQ(mesh.Bounds().centroid.x, 1.5f);
   EXPECT_FLOAT_EQ(mesh.Bounds().halfExtents.y, 0.5f);
   for (const char* line :
-       {"[Import from Memory (EDM)]", "FileVersion: 396", "NumVerts: 6", "NumIndices: 6", "NumMaterials: 1",
+       {"[Import from Memory (EDM)]", "FileVersion: 397", "NumVerts: 6", "NumIndices: 6", "NumMaterials: 1",
         "NumKeyframes: 2", "NumAnimations: 2", "ImportBone: arm", "BoneID: 8", "FaceCount: 1", "FaceStart: 1",
         "VertexCount: 3", "VertexStart: 0", "NumBones: 2"}) {
     EXPECT_TRUE(host.Logged(line)) << line;
@@ -101,16 +101,21 @@ TEST(DynamicMesh, ImportRefusesBonesOrAnimationsOutOfRange) {
 }
 
 // The file of a one-bone mesh written out by hand, byte for byte.
-std::vector<std::uint8_t> OneBoneFile(std::uint16_t version = 396) {
+// The current version stores the translation (4, 5, 6); the first version stores its x three times.
+std::vector<std::uint8_t> OneBoneFile(std::uint16_t version = DynamicMesh::FileVersion) {
   Bytes b;
   b.U16(version).U32(3).U32(3).U32(1).U32(1).U32(1);
   b.Floats({0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, -1, 1, 0, 0, 1, 0, 0, 0, -1, 0, 1});
   b.U16(0).U16(1).U16(2);
-  // Bone: id, name, part, pivot, box, one keyframe (x translation three times), no children.
+  // Bone: id, name, part, pivot, box, one keyframe, no children.
   b.U32(static_cast<std::uint32_t>(-1)).U32(4).Text("root");
   b.U32(0).U32(1).U32(0).U32(3).U32(0).U32(0);
   b.Floats({0.5f, 0, 0, 0.5f, 0.5f, 0, 0.5f, 0.5f, 0});
-  b.Floats({0, 0, 0.6f, 0.8f, 4, 4, 4, 1.5f});
+  if (version == DynamicMesh::FirstFileVersion) {
+    b.Floats({0, 0, 0.6f, 0.8f, 4, 4, 4, 1.5f});
+  } else {
+    b.Floats({0, 0, 0.6f, 0.8f, 4, 5, 6, 1.5f});
+  }
   b.U32(0);
   // Animation stored as next, to, from, duration.
   b.U32(0).U32(0).U32(0).U32(250);
@@ -134,7 +139,8 @@ TEST(DynamicMesh, ReadsAndWritesTheFileByteForByte) {
   EXPECT_EQ(root->keyframes[0].rotation.z, 0.6f);
   EXPECT_EQ(root->keyframes[0].rotation.w, 0.8f);
   EXPECT_EQ(root->keyframes[0].translation.x, 4);
-  EXPECT_EQ(root->keyframes[0].translation.y, 0);
+  EXPECT_EQ(root->keyframes[0].translation.y, 5);
+  EXPECT_EQ(root->keyframes[0].translation.z, 6);
   EXPECT_EQ(root->keyframes[0].scale, 1.5f);
   ASSERT_EQ(mesh.Animations().size(), 1u);
   EXPECT_EQ(mesh.Animations()[0].duration, 250u);
@@ -146,7 +152,7 @@ TEST(DynamicMesh, ReadsAndWritesTheFileByteForByte) {
   EXPECT_EQ(mesh.Serialize(), bytes);
 }
 
-TEST(DynamicMesh, SaveThenLoadKeepsOnlyTheFirstTranslationComponent) {
+TEST(DynamicMesh, SaveThenLoadKeepsTheWholeTranslation) {
   TempFolder dir;
   TestMeshHost host;
   DynamicMesh mesh(host);
@@ -174,8 +180,8 @@ TEST(DynamicMesh, SaveThenLoadKeepsOnlyTheFirstTranslationComponent) {
       EXPECT_EQ(c.rotation.w, a.rotation.w);
       EXPECT_EQ(c.scale, a.scale);
       EXPECT_EQ(c.translation.x, a.translation.x);
-      EXPECT_EQ(c.translation.y, 0);  // 3 before saving for the body's second keyframe
-      EXPECT_EQ(c.translation.z, 0);
+      EXPECT_EQ(c.translation.y, a.translation.y);
+      EXPECT_EQ(c.translation.z, a.translation.z);
     }
   }
   ASSERT_EQ(loaded.Animations().size(), 2u);
@@ -183,6 +189,25 @@ TEST(DynamicMesh, SaveThenLoadKeepsOnlyTheFirstTranslationComponent) {
   EXPECT_EQ(loaded.Animations()[0].to, 1u);
   EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[0]), "arm.png");
   EXPECT_EQ(loaded.Bounds().radius, mesh.Bounds().radius);
+}
+
+TEST(DynamicMesh, FilesOfTheFirstVersionStillLoadWithTheirXTranslation) {
+  TestMeshHost host;
+  DynamicMesh mesh(host);
+  ASSERT_TRUE(mesh.LoadFromMemory(OneBoneFile(DynamicMesh::FirstFileVersion), "first"));
+  const Keyframe& k = mesh.Root()->keyframes.at(0);
+  EXPECT_EQ(k.translation.x, 4);
+  EXPECT_EQ(k.translation.y, 0);
+  EXPECT_EQ(k.translation.z, 0);
+  EXPECT_EQ(k.scale, 1.5f);
+  // Saved again, it is a file of the current version holding (4, 0, 0).
+  const auto saved = mesh.Serialize();
+  ASSERT_GE(saved.size(), 2u);
+  EXPECT_EQ(saved[0] | (saved[1] << 8), DynamicMesh::FileVersion);
+  DynamicMesh again(host);
+  ASSERT_TRUE(again.LoadFromMemory(saved, "again"));
+  EXPECT_EQ(again.Root()->keyframes.at(0).translation.x, 4);
+  EXPECT_EQ(again.Root()->keyframes.at(0).translation.y, 0);
 }
 
 TEST(DynamicMesh, RefusesOtherVersionsWithTheFileName) {

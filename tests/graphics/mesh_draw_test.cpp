@@ -63,7 +63,7 @@ class MeshDraw : public GpuTest {
 TEST_F(MeshDraw, DrawsAStaticMeshThatMeshtoolImported) {
   TempFolder dir;
   dir.Write("plate.obj", std::string("v -0.5 0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\n"
-                                     "usemtl plate\nf 1 2 3 4\n"));
+                                     "usemtl plate\nf 1 2 4 3\n"));
   std::ostringstream out, err;
   ASSERT_EQ(RunMeshTool({"import", dir.File("plate.obj"), dir.File("plate.vsm")}, out, err), 0) << err.str();
   vyrStaticMesh mesh(host);
@@ -76,6 +76,48 @@ TEST_F(MeshDraw, DrawsAStaticMeshThatMeshtoolImported) {
   EXPECT_TRUE(Empty(-0.8f, 0.8f));
   EXPECT_TRUE(Empty(0.8f, -0.8f));
   EXPECT_EQ(mesh.DrawPart(5), 0);  // no such part
+}
+
+TEST_F(MeshDraw, DrawsAConcaveQuadWithoutFillingItsNotch) {
+  // A dart pointing up: its second corner reaches into the shape from below.
+  vyrStaticMesh mesh(host);
+  const std::string obj = "v -0.8 -0.8 0.5\nv 0 -0.3 0.5\nv 0.8 -0.8 0.5\nv 0 0.8 0.5\nf 1 2 3 4\n";
+  ASSERT_TRUE(mesh.ImportOBJFromMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(obj.data()), obj.size()), "dart.obj"));
+  BeginFrame();
+  EXPECT_EQ(mesh.Draw(), 4);
+  EndFrame();
+  EXPECT_TRUE(Covered(0, 0.2f));
+  EXPECT_TRUE(Covered(-0.45f, -0.45f));
+  EXPECT_TRUE(Covered(0.45f, -0.45f));
+  EXPECT_TRUE(Empty(0, -0.6f));  // the notch
+  EXPECT_TRUE(Empty(0, 0.9f));
+}
+
+TEST_F(MeshDraw, DrawsALitCubeFromAnObjWithoutNormals) {
+  // A cube between z 0.25 and 0.75, its faces wound clockwise seen from outside, lit from the viewer.
+  const std::string obj =
+      "v -0.5 0.5 0.25\nv 0.5 0.5 0.25\nv 0.5 -0.5 0.25\nv -0.5 -0.5 0.25\n"
+      "v -0.5 0.5 0.75\nv 0.5 0.5 0.75\nv 0.5 -0.5 0.75\nv -0.5 -0.5 0.75\n"
+      "f 1 2 3 4\nf 6 5 8 7\nf 5 6 2 1\nf 4 3 7 8\nf 5 1 4 8\nf 2 6 7 3\n";
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(mesh.ImportOBJFromMemory(
+      std::span(reinterpret_cast<const std::uint8_t*>(obj.data()), obj.size()), "cube.obj"));
+  EXPECT_EQ(mesh.GetIndexCount(), 36u);
+  BeginFrame();
+  Light light;
+  light.direction = {0, 0, 1};
+  ASSERT_EQ(device->SetLight(0, light), S_OK);
+  ASSERT_EQ(device->LightEnable(0, true), S_OK);
+  device->SetRenderState(RenderState::Lighting, 1);
+  device->SetRenderState(RenderState::ZEnable, 1);
+  EXPECT_EQ(mesh.Draw(), 8);
+  EndFrame();
+  // The front face is lit (a cube without normals would be black), the rest of the view is empty.
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {-0.4f, 0.4f}, {0.4f, -0.4f}}) {
+    EXPECT_TRUE(Covered(x, y)) << x << ", " << y;
+  }
+  EXPECT_TRUE(Empty(0.8f, 0.8f));
 }
 
 TEST_F(MeshDraw, DrawsADynamicMeshInTheBonesPose) {

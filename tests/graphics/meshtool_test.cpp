@@ -119,7 +119,7 @@ TEST(MeshTool, ConvertsADynamicMeshAndSummarisesIt) {
 
   const ToolRun info = Tool({"info", dir.File("heli.vdm")});
   ASSERT_EQ(info.code, 0) << info.err;
-  EXPECT_NE(info.out.find("kind: dynamic mesh, version 396"), std::string::npos);
+  EXPECT_NE(info.out.find("kind: dynamic mesh, version 397"), std::string::npos);
   EXPECT_NE(info.out.find("    bone \"rotor\""), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("animation 0: keyframe 0 to 0 in 500 ms, then animation 0"), std::string::npos);
 
@@ -134,7 +134,7 @@ TEST(MeshTool, ConvertsADynamicMeshAndSummarisesIt) {
 
 TEST(MeshTool, ReportsWrongUseAndBadFiles) {
   TempFolder dir;
-  dir.Write("bad.obj", std::string("v 1 2 3\nf 1 2 3\n"));
+  dir.Write("bad.obj", std::string("v 1 2 3\nv 0 0 0\nv 1 0 0\nf 1 2 3\nf 1 2 9\n"));
   dir.Write("junk.vsm", std::string("\x14\x00\xff\xff", 4));
   dir.Write("model.ply", std::string("ply"));
   const struct {
@@ -158,6 +158,79 @@ TEST(MeshTool, ReportsWrongUseAndBadFiles) {
   }
   // A face naming a missing vertex is dropped; the import itself succeeds with what is left.
   EXPECT_EQ(Tool({"import", dir.File("bad.obj"), dir.File("o.vsm")}).code, 0);
+}
+
+TEST(MeshTool, HelpPrintsTheUsage) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ToolRun run = Tool({flag});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("usage: meshtool import"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.empty());
+  }
+}
+
+TEST(MeshTool, UnreadableInputFailsAndLeavesTheOutputAlone) {
+  TempFolder dir;
+  dir.Write("good.obj", QuadObj);
+  ASSERT_EQ(Tool({"import", dir.File("good.obj"), dir.File("out.vsm")}).code, 0);
+  const std::vector<std::uint8_t> good = dir.Read("out.vsm");
+  ASSERT_FALSE(good.empty());
+  dir.Write("empty.obj", std::string());
+  dir.Write("empty.3ds", std::string());
+  dir.Write("garbage.3ds", std::string("\x12\x34 this is not a model at all, only words \x01\x02"));
+  dir.Write("text.obj", std::string("Dear reader,\nthis file holds a letter.\n"));
+  dir.Write("lines.obj", std::string("v 0 0 0\nv 1 0 0\nl 1 2\n"));
+  dir.Write("obj.3ds", std::string(QuadObj));
+  for (const char* name : {"empty.obj", "empty.3ds", "garbage.3ds", "text.obj", "lines.obj", "obj.3ds"}) {
+    const ToolRun run = Tool({"import", dir.File(name), dir.File("out.vsm")});
+    EXPECT_EQ(run.code, 1) << name;
+    EXPECT_NE(run.err.find("importing"), std::string::npos) << name << ": " << run.err;
+    EXPECT_EQ(dir.Read("out.vsm"), good) << name;
+  }
+}
+
+TEST(MeshTool, ModelsPastSixteenBitIndicesKeepEveryFace) {
+  // A 300 x 300 grid: 90,000 vertices and 178,802 triangles.
+  constexpr int Side = 300;
+  std::string obj;
+  for (int y = 0; y < Side; ++y)
+    for (int x = 0; x < Side; ++x) obj += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+  for (int y = 0; y + 1 < Side; ++y) {
+    for (int x = 0; x + 1 < Side; ++x) {
+      const int a = y * Side + x + 1;
+      obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + Side + 1) +
+             " " + std::to_string(a + Side) + "\n";
+    }
+  }
+  TempFolder dir;
+  dir.Write("grid.obj", obj);
+  const ToolRun run = Tool({"import", dir.File("grid.obj"), dir.File("grid.vsm")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(mesh.Load(dir.File("grid.vsm")));
+  constexpr std::uint32_t Faces = 2 * (Side - 1) * (Side - 1);
+  EXPECT_EQ(mesh.GetIndexCount(), 3 * Faces);
+  ASSERT_GE(mesh.GetPartCount(), 2u);
+  // Every part stays within what 16-bit indices reach, and every grid cell is drawn by some part.
+  std::uint32_t faces = 0;
+  double area = 0;
+  for (const MeshPart& part : mesh.Parts()) {
+    EXPECT_LE(part.vertexCount, 65536u);
+    faces += part.faceCount;
+    for (std::uint32_t f = part.firstFace; f < part.firstFace + part.faceCount; ++f) {
+      const MeshVertex* v[3];
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t index = part.baseVertex + mesh.Indices()[3 * f + std::uint32_t(k)];
+        ASSERT_LT(index, part.baseVertex + part.vertexCount);
+        v[k] = &mesh.Vertices()[index];
+      }
+      area += 0.5 *
+              std::abs((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[1]->y - v[0]->y) * (v[2]->x - v[0]->x));
+    }
+  }
+  EXPECT_EQ(faces, Faces);
+  EXPECT_DOUBLE_EQ(area, double(Side - 1) * (Side - 1));
 }
 
 TEST(MeshTool, TheBuiltProgramImportsAFile) {

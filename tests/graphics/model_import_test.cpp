@@ -15,18 +15,19 @@ bool ImportObj(vyrStaticMesh& mesh, const std::string& text) {
                                   "t.obj");
 }
 
+// Corners in order round the square, clockwise as seen from -z.
 const char* const Square =
     "# a square\n"
     "v -1 1 0\n"
     "v 1 1 0\n"
-    "v -1 -1 0\n"
-    "v 1 -1 0\n";
+    "v 1 -1 0\n"
+    "v -1 -1 0\n";
 
-TEST(ImportOBJ, QuadFaceGivesTwoTrianglesSharingTheMiddleEdge) {
+TEST(ImportOBJ, QuadFaceGivesTwoTrianglesSharingTheFirstCorner) {
   TestMeshHost host;
   vyrStaticMesh mesh(host);
   ASSERT_TRUE(ImportObj(mesh, std::string(Square) + "f 1/1/1 2/2/2 3/3/3 4/4/4\n"));
-  EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2, 2, 1, 3}));
+  EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2, 0, 2, 3}));
   EXPECT_EQ(mesh.GetVersion(), 20);
   ASSERT_EQ(mesh.GetPartCount(), 1u);
   const MeshPart& part = mesh.Parts()[0];
@@ -59,15 +60,89 @@ TEST_P(ImportOBJFaces, ReadsEveryCornerForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ImportOBJFaces,
-    ::testing::Values(FaceCase{"f 1 2 3\n", {0, 1, 2}},                           // positions only
-                      FaceCase{"f 1/1 2/2 3/3\n", {0, 1, 2}},                     // with texture numbers
-                      FaceCase{"f 2//1 3//1 4//1\n", {1, 2, 3}},                  // normals, no texture
-                      FaceCase{"f 1/1/1 2/2/2 3/3/3\n", {0, 1, 2}},               // all three
-                      FaceCase{"f -4 -3 -2 -1\n", {0, 1, 2, 2, 1, 3}},            // counted from the end
-                      FaceCase{"f 1 2 3\r\nf\t4 3 2 \n", {0, 1, 2, 3, 2, 1}},     // CR LF and tabs
-                      FaceCase{"f 1 2 3\nf 0 1 2\nf 1 2 9\nf 1 2\n", {0, 1, 2}},  // bad faces skipped
-                      FaceCase{"f 1 2 3 4 1\n", {}},                              // five corners skipped
-                      FaceCase{"f 1 x 3\n", {}}));
+    ::testing::Values(FaceCase{"f 1 2 3\n", {0, 1, 2}},                        // positions only
+                      FaceCase{"f 1/1 2/2 3/3\n", {0, 1, 2}},                  // with texture numbers
+                      FaceCase{"f 2//1 3//1 4//1\n", {1, 2, 3}},               // normals, no texture
+                      FaceCase{"f 1/1/1 2/2/2 3/3/3\n", {0, 1, 2}},            // all three
+                      FaceCase{"f -4 -3 -2 -1\n", {0, 1, 2, 0, 2, 3}},         // counted from the end
+                      FaceCase{"f 1 2 3\r\nf\t4 3 2 \n", {0, 1, 2, 3, 2, 1}},  // CR LF and tabs
+                      FaceCase{"f 1 2 3\nf 0 1 2\nf 1 2 9\nf 1 2\nf 1 x 3\n",
+                               {0, 1, 2}}));  // bad faces skipped
+
+// Twice the signed area of triangle (a, b, c) in the x-y plane.
+float Cross(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+TEST(ImportOBJ, PolygonsOfManyCornersBecomeAFanWhenConvex) {
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(ImportObj(mesh, "v 0 2 0\nv 2 1 0\nv 2 -1 0\nv 0 -2 0\nv -2 -1 0\nv -2 1 0\nf 1 2 3 4 5 6\n"));
+  EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}));
+}
+
+TEST(ImportOBJ, ConcavePolygonsAreCutIntoTrianglesInsideThem) {
+  struct Case {
+    const char* name;
+    const char* obj;
+    float area;  // of the polygon
+    std::size_t triangles;
+  };
+  const Case cases[] = {
+      // A dart: the second corner points into the shape.
+      {"dart", "v 0 0 0\nv 2 1 0\nv 4 0 0\nv 2 4 0\nf 1 2 3 4\n", 6, 2},
+      // The same dart wound the other way, and starting at another corner.
+      {"dart reversed", "v 0 0 0\nv 2 1 0\nv 4 0 0\nv 2 4 0\nf 3 2 1 4\n", 6, 2},
+      // An L of three unit squares, in the x-z plane.
+      {"L", "v 0 0 0\nv 2 0 0\nv 2 0 1\nv 1 0 1\nv 1 0 2\nv 0 0 2\nf 1 2 3 4 5 6\n", 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMeshHost host;
+    vyrStaticMesh mesh(host);
+    ASSERT_TRUE(ImportObj(mesh, c.obj));
+    const auto& v = mesh.Vertices();
+    const auto& i = mesh.Indices();
+    ASSERT_EQ(i.size(), 3 * c.triangles);
+    // Every triangle turns the way the polygon does, and together they cover exactly its area.
+    auto flat = [&](std::size_t k) {
+      MeshVertex p = v[i[k]];
+      if (std::string(c.name) == "L") p.y = p.z;
+      return p;
+    };
+    float total = 0, polygonTurn = 0;
+    for (std::size_t t = 0; t < i.size(); t += 3) {
+      const float twice = Cross(flat(t), flat(t + 1), flat(t + 2));
+      if (t == 0) polygonTurn = twice;
+      EXPECT_GT(twice * polygonTurn, 0) << "triangle " << t / 3;
+      total += std::abs(twice) / 2;
+    }
+    EXPECT_NEAR(total, c.area, 1e-5f);
+  }
+}
+
+TEST(ImportOBJ, FilesWithoutNormalsGetSmoothOnes) {
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(ImportObj(mesh, std::string(Square) + "f 1 2 3 4\n"));
+  for (const MeshVertex& v : mesh.Vertices()) {
+    EXPECT_NEAR(v.nx, 0, 1e-6f);
+    EXPECT_NEAR(v.ny, 0, 1e-6f);
+    EXPECT_NEAR(v.nz, -1, 1e-6f);  // clockwise from -z faces -z
+  }
+}
+
+TEST(ImportOBJ, AFileWithNoFacesIsRefused) {
+  for (const std::string& text :
+       {std::string(), std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), std::string("hello\n"),
+        std::string("v 0 0 0\nf 1 2 3\n"), std::string(Square) + "f 1 x 3\n"}) {
+    TestMeshHost host;
+    vyrStaticMesh mesh(host);
+    EXPECT_FALSE(ImportObj(mesh, text)) << text;
+    EXPECT_TRUE(host.Logged("No faces read from t.obj")) << text;
+    EXPECT_EQ(mesh.GetVersion(), 0);
+  }
+}
 
 TEST(ImportOBJ, RelativeNumbersCountFromTheVerticesReadSoFar) {
   TestMeshHost host;
@@ -330,6 +405,8 @@ TEST(Import3DS, ChunkIdentifierZeroEndsTheImport) {
   c.b.Text("A", true);
   c.Open(0x4100).Open(0x4110);
   c.b.U16(3).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  c.Close().Open(0x4120);
+  c.b.U16(1).U16(0).U16(1).U16(2).U16(0);
   c.Close();
   c.b.U16(0).U32(6);  // identifier 0
   c.Open(0x4110);
@@ -355,6 +432,59 @@ TEST(Import3DS, FacesNamingVerticesOutsideTheirObjectBecomeDegenerate) {
   vyrStaticMesh mesh(host);
   ASSERT_TRUE(mesh.Import3DSFromMemory(c.b.data, "bad", ""));
   EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2, 0, 0, 0}));
+}
+
+TEST(Import3DS, MaterialGroupsTakeTheFacesTheyList) {
+  // Four faces; "Red" lists faces 0 and 2, "Blue" faces 3 and 1: not runs of neighbouring faces.
+  Chunks c;
+  c.Open(0x4D4D).Open(0x3D3D);
+  Material3DS(c, "Red", 255, 0, 0, "");
+  Material3DS(c, "Blue", 0, 0, 255, "");
+  c.Open(0x4000);
+  c.b.Text("Strip", true);
+  c.Open(0x4100).Open(0x4110);
+  c.b.U16(6).Floats({0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0});
+  c.Close().Open(0x4120);
+  c.b.U16(4);
+  const std::uint16_t corners[4][3] = {{0, 3, 1}, {1, 3, 4}, {1, 4, 2}, {2, 4, 5}};
+  for (const auto& face : corners) c.b.U16(face[0]).U16(face[1]).U16(face[2]).U16(0);
+  c.Open(0x4130);
+  c.b.Text("Red", true).U16(2).U16(0).U16(2);
+  c.Close().Open(0x4130);
+  c.b.Text("Blue", true).U16(2).U16(3).U16(1);
+  c.Close().Close().Close().Close().Close().Close();
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(mesh.Import3DSFromMemory(c.b.data, "strip", ""));
+  ASSERT_EQ(mesh.GetPartCount(), 2u);
+  const MeshPart& red = mesh.Parts()[0];
+  const MeshPart& blue = mesh.Parts()[1];
+  EXPECT_EQ(red.materialIndex, 0u);
+  EXPECT_EQ(blue.materialIndex, 1u);
+  EXPECT_EQ(red.faceCount, 2u);
+  EXPECT_EQ(blue.faceCount, 2u);
+  // The faces of each part, as their first corners, in file order.
+  auto firstCorners = [&](const MeshPart& p) {
+    Indices corners;
+    for (std::uint32_t f = p.firstFace; f < p.firstFace + p.faceCount; ++f)
+      corners.push_back(mesh.Indices()[3 * f]);
+    return corners;
+  };
+  EXPECT_EQ(firstCorners(red), (Indices{0, 1}));   // faces 0 and 2
+  EXPECT_EQ(firstCorners(blue), (Indices{1, 2}));  // faces 1 and 3
+  EXPECT_EQ(mesh.GetIndexCount(), 12u);
+}
+
+TEST(Import3DS, RefusesWhatIsNoModel) {
+  const std::vector<std::vector<std::uint8_t>> files = {
+      {}, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, {0x4D, 0x4D, 6, 0, 0, 0}};
+  for (const auto& bytes : files) {
+    TestMeshHost host;
+    vyrStaticMesh mesh(host);
+    EXPECT_FALSE(mesh.Import3DSFromMemory(bytes, "x.3ds", ""));
+    EXPECT_TRUE(host.Logged("Not a .3DS file: x.3ds") || host.Logged("No faces read from x.3ds"));
+    EXPECT_EQ(mesh.GetVersion(), 0);
+  }
 }
 
 TEST(Import3DS, ReportsAFileThatCannotBeOpened) {

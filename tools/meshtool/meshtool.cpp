@@ -19,7 +19,8 @@ namespace {
 constexpr const char* Usage =
     "usage: meshtool import MODEL.3ds|MODEL.obj OUT [--parts] [--texture-path PATH]\n"
     "       meshtool info MESHFILE\n"
-    "       meshtool convert DYNAMIC OUT [--parts]\n";
+    "       meshtool convert DYNAMIC OUT [--parts]\n"
+    "       meshtool --help\n";
 
 // Keeps the mesh log for when a step fails, and texture names in place of a texture pool.
 class ToolHost : public MeshHost {
@@ -207,7 +208,7 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       bytes.size() >= 2 ? static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
   ToolHost host;
   out << "file: " << file << " (" << bytes.size() << " bytes)\n";
-  if (version == DynamicMesh::FileVersion) {
+  if (DynamicMesh::IsFileVersion(version)) {
     DynamicMesh mesh(host);
     if (!mesh.LoadFromMemory(bytes, file)) {
       err << "meshtool: " << file << " is not a readable dynamic mesh:\n";
@@ -285,6 +286,10 @@ int RunMeshTool(const std::vector<std::string>& args, std::ostream& out, std::os
   if (args.empty()) {
     err << Usage;
     return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    out << Usage;
+    return 0;
   }
   out << std::setprecision(6);
   if (args[0] == "import") return Import(args, out, err);

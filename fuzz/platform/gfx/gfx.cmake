@@ -1,4 +1,5 @@
-# Fuzz targets of platform/gfx: the image decoder (DDS included) and the .x readers.
+# Fuzz targets of platform/gfx: the image decoder (DDS included), the .x readers and the checks run
+# before them.
 vyr_add_fuzzer(gfx_image_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_fuzzer.cpp
   LIBS vyr_platform_gfx
@@ -7,3 +8,7 @@ vyr_add_fuzzer(gfx_xfile_fuzzer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/xfile_fuzzer.cpp
   LIBS vyr_platform_gfx
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/gfx_xfile_fuzzer)
+vyr_add_fuzzer(gfx_xfile_check_fuzzer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xfile_check_fuzzer.cpp
+  LIBS vyr_platform_gfx
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/gfx_xfile_check_fuzzer)

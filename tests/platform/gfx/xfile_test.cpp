@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/math.h"
@@ -679,4 +680,153 @@ TEST(XHierarchy, KeyTimesAreNotCounts) {
       << error;
   EXPECT_DOUBLE_EQ(controller->GetAnimationSet(0)->periodTicks, 960000);
   gfx::DestroyFrameHierarchy(root, allocator);
+}
+
+// ---- nesting and the binary form ----
+
+namespace {
+
+// The same tokens in the binary form: words as names, quoted text as strings, numbers one by one.
+std::vector<std::uint8_t> TextToBinary(const std::string& text) {
+  BinaryXWriter w;
+  std::size_t at = 16;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ';' || c == ',') {
+      ++at;
+    } else if (c == '{' || c == '}') {
+      c == '{' ? w.Open() : w.Close();
+      ++at;
+    } else if (c == '"') {
+      const std::size_t end = text.find('"', at + 1);
+      w.String(text.substr(at + 1, end - at - 1));
+      at = end + 1;
+    } else {
+      std::size_t end = at;
+      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+             std::string_view(";,{}").find(text[end]) == std::string_view::npos)
+        ++end;
+      const std::string word = text.substr(at, end - at);
+      if (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-') {
+        if (word.find_first_of(".eE") == std::string::npos && word[0] != '-') {
+          w.Ints({std::uint32_t(std::stoul(word))});
+        } else {
+          w.Floats({std::stof(word)});
+        }
+      } else {
+        w.Name(word);
+      }
+      at = end;
+    }
+  }
+  return w.bytes();
+}
+
+// `depth` frames, each inside the one before, the innermost holding one triangle.
+std::string NestedFrames(int depth) {
+  std::string text = "xof 0303txt 0032\n";
+  for (int i = 0; i < depth; ++i) text += "Frame F" + std::to_string(i) + " {\n";
+  text += "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }\n";
+  text += std::string(std::size_t(depth), '}') + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(XFile, BinaryRigLoadsLikeTheText) {
+  gfx::PlainHierarchyAllocator allocator;
+  gfx::Frame* text = nullptr;
+  gfx::Frame* binary = nullptr;
+  std::unique_ptr<gfx::AnimationController> textAnimation, binaryAnimation;
+  std::string error;
+  ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(Bytes(RigText), allocator, &text, &textAnimation), S_OK);
+  for (const auto& bytes : {TextToBinary(RigText), Compress(TextToBinary(RigText))}) {
+    ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(bytes, allocator, &binary, &binaryAnimation, &error), S_OK)
+        << error;
+    for (const char* name : {"Body", "Arm"}) {
+      const gfx::Frame* a = gfx::FindFrame(text, name);
+      const gfx::Frame* b = gfx::FindFrame(binary, name);
+      ASSERT_TRUE(a && b) << name;
+      EXPECT_EQ(std::memcmp(&a->transformation, &b->transformation, sizeof(Matrix)), 0) << name;
+    }
+    const gfx::MeshContainer& a = *text->meshContainer;
+    ASSERT_NE(binary->meshContainer, nullptr);
+    const gfx::MeshContainer& b = *binary->meshContainer;
+    EXPECT_EQ(a.mesh.vertices, b.mesh.vertices);
+    EXPECT_EQ(a.mesh.indices, b.mesh.indices);
+    ASSERT_TRUE(b.skinInfo);
+    ASSERT_EQ(a.skinInfo->bones.size(), b.skinInfo->bones.size());
+    for (std::size_t i = 0; i < a.skinInfo->bones.size(); ++i) {
+      EXPECT_EQ(a.skinInfo->bones[i].name, b.skinInfo->bones[i].name);
+      EXPECT_EQ(a.skinInfo->bones[i].weights, b.skinInfo->bones[i].weights);
+      EXPECT_EQ(std::memcmp(&a.skinInfo->bones[i].offset, &b.skinInfo->bones[i].offset, sizeof(Matrix)), 0);
+    }
+    ASSERT_TRUE(binaryAnimation);
+    const gfx::FrameAnimation& keysA = textAnimation->GetAnimationSet(0)->animations.at(0);
+    const gfx::FrameAnimation& keysB = binaryAnimation->GetAnimationSet(0)->animations.at(0);
+    ASSERT_EQ(keysA.translationKeys.size(), keysB.translationKeys.size());
+    for (std::size_t k = 0; k < keysA.translationKeys.size(); ++k) {
+      EXPECT_EQ(keysA.translationKeys[k].time, keysB.translationKeys[k].time);
+      ExpectVec(keysB.translationKeys[k].value, keysA.translationKeys[k].value);
+    }
+    gfx::DestroyFrameHierarchy(binary, allocator);
+  }
+  gfx::DestroyFrameHierarchy(text, allocator);
+}
+
+TEST(XFile, DeepNestingIsRefusedInEveryForm) {
+  // Fifty thousand nested frames would run the import out of stack; a few hundred are refused before
+  // it starts, two hundred still load.
+  const std::string deep = NestedFrames(50000);
+  for (const auto& bytes :
+       {Bytes(deep), Compress(Bytes(deep)), TextToBinary(deep), Compress(TextToBinary(deep))}) {
+    gfx::XMesh x;
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(bytes, x, &error)));
+    EXPECT_NE(error.find("nested deeper than 256"), std::string::npos) << error;
+    gfx::PlainHierarchyAllocator allocator;
+    gfx::Frame* root = nullptr;
+    EXPECT_TRUE(Failed(gfx::LoadMeshHierarchyFromXMemory(bytes, allocator, &root, nullptr, &error)));
+    EXPECT_EQ(root, nullptr);
+  }
+  for (const auto& bytes : {Bytes(NestedFrames(200)), TextToBinary(NestedFrames(200))}) {
+    gfx::PlainHierarchyAllocator allocator;
+    gfx::Frame* root = nullptr;
+    std::string error;
+    ASSERT_EQ(gfx::LoadMeshHierarchyFromXMemory(bytes, allocator, &root, nullptr, &error), S_OK) << error;
+    EXPECT_NE(gfx::FindFrame(root, "F199"), nullptr);
+    gfx::DestroyFrameHierarchy(root, allocator);
+  }
+}
+
+TEST(XFile, NestingHiddenFromANaiveBraceCountIsStillFound) {
+  // Openings inside a quoted string, and closing braces taken as object names, each count as a level.
+  std::string quoted = "xof 0303txt 0032\nFrame \"a";
+  for (int i = 0; i < 400; ++i) quoted += "{ Frame b";
+  quoted += "\";\n";
+  std::string named = "xof 0303txt 0032\n";
+  for (int i = 0; i < 400; ++i) named += "Frame } {\n";
+  for (const std::string& text : {quoted, named}) {
+    gfx::XMesh x;
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(Bytes(text), x, &error)));
+    EXPECT_NE(error.find("nested deeper than 256"), std::string::npos) << error;
+  }
+}
+
+TEST(XFile, BinaryCountReadFromBytesATokenWalkSkipsIsRefused) {
+  // A mesh whose vertex count (170 million) hides behind what reads as a closing brace and an integer
+  // token: the import would have allocated two gigabytes for a file of fifty bytes.
+  BinaryXWriter w;
+  w.Name("Mesh");
+  w.Name("M");
+  w.Open();
+  std::vector<std::uint8_t> bytes = w.bytes();
+  bytes.insert(bytes.end(), {0x0B, 0x00, 0x03, 0x00, 0xAA, 0x0A, 0x00, 0x00, 0x0B, 0x00});
+  for (const auto& form : {bytes, Compress(bytes)}) {
+    gfx::XMesh x;
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(form, x, &error)));
+    EXPECT_FALSE(error.empty());
+  }
 }
