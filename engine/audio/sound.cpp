@@ -10,6 +10,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/vyr.h"
 #include "platform/audio/music.h"
+#include "platform/system/ascii.h"
 #include "platform/system/files.h"
 
 namespace audio = platform::audio;
@@ -17,19 +18,6 @@ namespace audio = platform::audio;
 namespace {
 
 constexpr std::uint32_t ConsoleWhite = 0xFFFFFFFFu;
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    // C-locale case folding: only ASCII letters fold.
-    const auto fa = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-    const auto fb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-    if (fa != fb) return false;
-  }
-  return true;
-}
 
 // A new sound's 3D settings: at the origin, no cone, audible from 1 unit to very far away.
 audio::Buffer3DParams Default3DParams() {
@@ -144,7 +132,7 @@ void vyrDSound::PrintMessage(const char* text) {
 
 int vyrDSound::LoadSound(const std::string& path, bool positional, int priority) {
   for (std::size_t i = 0; i < sounds_.size(); ++i) {
-    if (SameNameIgnoringCase(sounds_[i].name, path)) return static_cast<int>(i);
+    if (platform::EqualIgnoringAsciiCase(sounds_[i].name, path)) return static_cast<int>(i);
   }
   SoundEntry entry;
   entry.name = path;

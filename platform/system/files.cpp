@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/ascii.h"
+
 namespace platform {
 
 namespace {
@@ -85,17 +87,6 @@ ReadStatus ReadBounded(const std::string& path, std::size_t limit, Bytes& out, s
   return ReadStatus::Ok;
 }
 
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ReadStatus ReadFileBounded(const std::string& path, std::size_t limit, std::string& out, std::string* error) {
@@ -124,7 +115,7 @@ std::string ResolvePathIgnoringCase(const std::string& name) {
     for (fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, ec), end; !ec && it != end;
          it.increment(ec)) {
       const std::string have = it->path().filename().string();
-      if (SameIgnoringAsciiCase(have, want)) {
+      if (EqualIgnoringAsciiCase(have, want)) {
         resolved /= have;
         found = true;
         break;
