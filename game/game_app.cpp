@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <span>
 
 #include "game/engine_screen.h"
 #include "game/game_screen.h"
@@ -12,6 +13,7 @@
 #include "game/play_scene.h"
 #include "platform/gpu/device.h"
 #include "platform/input/scripted_events.h"
+#include "platform/system/files.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -55,12 +57,12 @@ GameApp::GameApp(std::string path, GameOptions options)
 }
 
 GameApp::~GameApp() {
-  // Only a started game has settings to keep.
+  // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
     for (int k = 0; k < PlayerActionCount; ++k) {
-      WriteInt(GameSection, PlayerActions[k].key, bindings[static_cast<std::size_t>(k)]);
+      SaveAtQuit(GameSection, PlayerActions[k].key, bindings[static_cast<std::size_t>(k)]);
     }
-    WriteInt(GameSection, "Fog", fogMode);
+    SaveAtQuit(GameSection, "Fog", fogMode);
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
@@ -95,13 +97,47 @@ HRESULT GameApp::InitializeGame() {
 
   if (!script_.error.empty()) Item("Input script not used: " + script_.error);
 
-  const EpisodeLoadResult loaded = LoadEpisode(episodePath, episode);
-  if (!loaded.message.empty()) Item(loaded.message);
-  if (episode.missions.empty()) {
+  if (!LoadEpisodeContent()) {
     Item(NoLevelsLine);
     return E_FAIL;
   }
   return S_OK;
+}
+
+bool GameApp::LoadEpisodeContent() {
+  std::string bytes, error;
+  if (platform::ReadFileBounded(episodePath, platform::DefaultReadLimit, bytes, &error) !=
+      platform::ReadStatus::Ok) {
+    ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
+    return false;
+  }
+  const EpisodeLoadResult loaded =
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode);
+  const std::string caption(EpisodeMessageCaption);
+  if (loaded.status == EpisodeLoadStatus::WrongMagic) {
+    ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath, caption);
+    return false;
+  }
+  if (episode.missions.empty()) {
+    ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath + " holds no missions."
+                                                : episodePath + ": " + loaded.message,
+                         caption);
+    return false;
+  }
+  // Part of the file was read: the player is told what is missing and plays what was kept.
+  if (!loaded.Ok()) ReportContentWarning(episodePath + ": " + loaded.message, caption);
+  ClampLandmarkCounts();
+  return true;
+}
+
+void GameApp::ClampLandmarkCounts() {
+  for (std::size_t m = 0; m < episode.missions.size(); ++m) {
+    Mission& mission = episode.missions[m];
+    if (mission.landmarkCount <= MaxLandmarkCount) continue;
+    Itemf("Mission %zu (%s): landmark count %d is more than %d; using %d.", m + 1,
+          EscapeHtml(mission.name).c_str(), mission.landmarkCount, MaxLandmarkCount, MaxLandmarkCount);
+    mission.landmarkCount = MaxLandmarkCount;
+  }
 }
 
 namespace {

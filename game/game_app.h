@@ -116,6 +116,11 @@ class GameApp : public VYR {
   bool cheatsAvailable = false;
 
  private:
+  // Reads the episode: false, after telling the player why, when no mission can be played. A file
+  // read in part is played with what was kept, after telling the player what that is.
+  bool LoadEpisodeContent();
+  // Landmark counts beyond what a mission may place are cut to MaxLandmarkCount, with a log line.
+  void ClampLandmarkCounts();
   void RunScriptEvent(const ScriptEvent& event);
   void RegisterCheats();
 

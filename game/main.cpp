@@ -8,11 +8,14 @@
 //   --resolution WxH     a windowed back buffer of W x H pixels instead of the desktop's size
 //   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
 //                        given), so that a run repeats exactly
+// The exit status is 0 after a clean run (and when the start handed over to the configuration tool or
+// to the instance already running), 1 when the start or the run failed, 2 for unknown options.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +23,13 @@
 #include "game/game_app.h"
 #include "game/timedemo_stats.h"
 #include "platform/gfx/image.h"
+#include "platform/window/message_box.h"
 
 namespace {
 
 constexpr char IconFile[] = "./base/icons/korvathel.png";
+constexpr const char* ContentFolder = "./base";
+constexpr const char* NoContentMessage = "base/ not found: start the game from its folder";
 
 bool ToInt(const char* text, int& out) {
   const char* end = text + std::strlen(text);
@@ -75,11 +81,23 @@ bool ParseOptions(int argc, char** argv, GameOptions& o) {
   return true;
 }
 
+// The game finds its content in ./base. Started from any other folder it says so and leaves before
+// it writes a settings file or a log there.
+bool HasContentFolder() {
+  std::error_code error;
+  return std::filesystem::is_directory(ContentFolder, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   GameOptions options;
   if (!ParseOptions(argc, argv, options)) return 2;
+  if (!HasContentFolder()) {
+    using namespace platform::window;
+    ShowMessageBox(nullptr, NoContentMessage, "Korvathel", mb::Ok | mb::IconError);
+    return 1;
+  }
 
   InitRecord record;
   record.caption = "Korvathel";
@@ -97,11 +115,17 @@ int main(int argc, char** argv) {
   if (platform::gfx::ReadImageFile(IconFile, icon))
     vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
 
+  int status = 0;
   {
     GameApp game(std::string(DefaultEpisodePath), options);
     game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
-    if (Succeeded(game.Initialize(record))) game.MainLoop(game.MakeFirstScene());
+    if (Succeeded(game.Initialize(record))) {
+      game.MainLoop(game.MakeFirstScene());
+      if (game.GetRunState() == RunState::Failed) status = 1;
+    } else if (game.GetRunState() != RunState::StartTool && !game.GaveWayToOtherInstance()) {
+      status = 1;
+    }
     if (options.timedemo) PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
   }
-  return 0;
+  return status;
 }

@@ -11,25 +11,14 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/vyr.h"
 #include "platform/audio/music.h"
+#include "platform/system/ascii.h"
+#include "platform/system/files.h"
 
 namespace audio = platform::audio;
 
 namespace {
 
 constexpr std::uint32_t ConsoleWhite = 0xFFFFFFFFu;
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    // C-locale case folding: only ASCII letters fold.
-    const auto fa = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-    const auto fb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-    if (fa != fb) return false;
-  }
-  return true;
-}
 
 // A new sound's 3D settings: at the origin, no cone, audible from 1 unit to very far away.
 audio::Buffer3DParams Default3DParams() {
@@ -39,8 +28,9 @@ audio::Buffer3DParams Default3DParams() {
 }
 
 // Reads the file into the entry's format, length and samples; the positional rule follows the format.
-bool ReadSamples(SoundEntry& entry, bool positional) {
-  auto file = ReadSoundFile(entry.name);
+// The name is matched on disk regardless of letter case, as names written for Windows expect.
+bool ReadSamples(SoundEntry& entry, bool positional, std::string* error = nullptr) {
+  auto file = ReadSoundFile(platform::ResolvePathIgnoringCase(entry.name), error);
   if (!file) return false;
   entry.format = file->format;
   entry.length = static_cast<std::uint32_t>(file->samples.size());
@@ -71,7 +61,10 @@ HRESULT vyrDSound::Initialize(VYR* app, std::uint32_t channels, bool hardware, b
   device_ = audio::Device::Open(&reason);
   if (!device_) {
     item("Failed creating DSound Interface.");
-    if (log) log->ValueText("No audio output: ", reason);
+    if (log) {
+      log->ValueText("No audio output: ", reason);
+      log->EndGroup();
+    }
     return E_FAIL;
   }
   item("Created and initialized the DirectSound8 Interface.");
@@ -140,11 +133,18 @@ void vyrDSound::PrintMessage(const char* text) {
 
 int vyrDSound::LoadSound(const std::string& path, bool positional, int priority) {
   for (std::size_t i = 0; i < sounds_.size(); ++i) {
-    if (SameNameIgnoringCase(sounds_[i].name, path)) return static_cast<int>(i);
+    if (platform::EqualIgnoringAsciiCase(sounds_[i].name, path)) return static_cast<int>(i);
   }
   SoundEntry entry;
   entry.name = path;
-  if (!ReadSamples(entry, positional)) return -1;
+  std::string reason;
+  if (!ReadSamples(entry, positional, &reason)) {
+    if (app_) {
+      static_cast<vyrLog*>(app_)->Item("<font color=\"red\">Sound not loaded:</font> \"" + EscapeHtml(path) +
+                                       "\" (" + EscapeHtml(reason) + ")");
+    }
+    return -1;
+  }
   entry.priority = priority;
   entry.volume = 0;
   entry.params3D = Default3DParams();
@@ -330,11 +330,13 @@ bool vyrDSound::OpenMusic(MusicEntry& entry, bool segment) {
   if (entry.stream) return true;
   if (!device_) return false;
   vyrLog* log = app_;
-  std::string path = entry.name;
+  // Registered names are lowered; the file on disk keeps its own case.
+  std::string path = platform::ResolvePathIgnoringCase(entry.name);
   // Segments are looked for in the search directory first, as relative names are meant from there.
   if (segment && !musicSearchDirectory_.empty() && std::filesystem::path(path).is_relative()) {
     std::error_code ec;
-    const std::string inSearch = (std::filesystem::path(musicSearchDirectory_) / path).string();
+    const std::string inSearch = platform::ResolvePathIgnoringCase(
+        (std::filesystem::path(musicSearchDirectory_) / entry.name).string());
     if (std::filesystem::exists(inSearch, ec)) path = inSearch;
   }
   if (audio::IsSegmentFile(path)) {

@@ -58,7 +58,8 @@ class vyrDSound {
   void Release();
 
   // A handle to the sound of that file (an earlier load of the same path, ignoring letter case, is
-  // shared and keeps its first settings), or -1 when the file cannot be read.
+  // shared and keeps its first settings), or -1 with a log line naming the file and why when it cannot
+  // be read. The file itself is found on disk whatever the letter case of its path's components.
   int LoadSound(const std::string& path, bool positional, int priority);
   // A channel handle, or -1 when the sound cannot be played now.
   int PlaySound(int sound, bool loop);

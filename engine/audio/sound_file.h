@@ -1,6 +1,8 @@
-// Sound files (.sfx): RIFF WAVE with the canonical 44-byte header, read by fixed offsets. Only the
-// format fields (bytes 20 to 35) and the data length (bytes 40 to 43) are examined; the samples follow
-// at byte 44.
+// Sound files (.sfx): RIFF WAVE files. The chunks are walked ("RIFF" and "WAVE" at the start, then the
+// "fmt " and "data" chunks wherever they stand, other chunks skipped), so the canonical 44-byte layout
+// and files with LIST chunks or extended format blocks read alike. Samples the device cannot play as
+// they are (24- and 32-bit, floating point, more than two channels, compressed codecs) are converted to
+// 16-bit samples of one or two channels.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +19,12 @@ struct SoundFile {
 };
 
 inline constexpr std::size_t SoundFileHeaderSize = 44;
+// Sound effects are short samples held in memory; a larger file is not read.
+inline constexpr std::size_t MaxSoundFileBytes = 64u << 20;
 
-// Reads a sound file's bytes; nothing when they are shorter than the header or the data length runs
-// past the end. Bytes after the data are ignored.
-std::optional<SoundFile> ParseSoundFile(std::span<const std::uint8_t> bytes);
+// Reads a sound file's bytes; nothing, with the reason in `error`, when they are not a WAVE file, a
+// chunk runs past the end, or the samples cannot be decoded. Bytes after the data are ignored.
+std::optional<SoundFile> ParseSoundFile(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
-// Reads and parses a whole file; nothing when it cannot be opened or read, or is malformed.
-std::optional<SoundFile> ReadSoundFile(const std::string& path);
+// Reads and parses a whole file; nothing, with the reason in `error`, when it cannot be read or parsed.
+std::optional<SoundFile> ReadSoundFile(const std::string& path, std::string* error = nullptr);

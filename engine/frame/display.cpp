@@ -108,6 +108,7 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
 
   // The adapter layer answers the desktop size the new window is centred on.
   gpu_ = gpu::Gpu::Create();
+  FallBackToAvailableDisplay();
   if (!window_) {
     window_ = MakeD3DWindow(instance, caption, fullScreen_);
     if (!window_) {

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/system/ascii.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/files.h"
 
 namespace {
 
@@ -45,17 +47,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.
@@ -101,28 +92,9 @@ bool HasLineBreak(std::string_view s) {
 // Reads the settings file. A missing file is empty text; false when it exists but cannot be read
 // or is not plausibly a settings file.
 bool LoadFile(const char* name, std::string& text) {
-  text.clear();
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return true;
-  char chunk[8192];
-  bool ok = true;
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof(chunk), f);
-    if (n > 0) {
-      if (text.size() + n > MaxFileSize) {
-        ok = false;
-        break;
-      }
-      text.append(chunk, n);
-    }
-    if (n < sizeof(chunk)) {
-      if (std::ferror(f)) ok = false;
-      break;
-    }
-  }
-  std::fclose(f);
-  if (!ok) text.clear();
-  return ok;
+  const platform::ReadStatus status = platform::ReadFileBounded(name, MaxFileSize, text);
+  if (status == platform::ReadStatus::Missing) text.clear();
+  return status == platform::ReadStatus::Ok || status == platform::ReadStatus::Missing;
 }
 
 std::optional<std::string> ReadValue(const char* fileName, const char* section, const char* key) {
@@ -146,11 +118,11 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
   bool inSection = false;
   for (const Line& line : SplitLines(SkipBom(text))) {
     if (const auto name = SectionName(line.text)) {
-      inSection = EqualNoCase(*name, section);
+      inSection = platform::EqualIgnoringAsciiCase(*name, section);
       continue;
     }
     if (!inSection) continue;
-    if (const auto kv = SplitKeyLine(line.text); kv && EqualNoCase(kv->key, key)) {
+    if (const auto kv = SplitKeyLine(line.text); kv && platform::EqualIgnoringAsciiCase(kv->key, key)) {
       return std::string(Unquote(kv->value));
     }
   }
@@ -171,13 +143,14 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
   for (std::size_t i = 0; i < lines.size() && !keyLine; ++i) {
     if (const auto name = SectionName(lines[i].text)) {
       if (inSection) break;  // the section ended; a later duplicate section is not ours
-      inSection = EqualNoCase(*name, section);
+      inSection = platform::EqualIgnoringAsciiCase(*name, section);
       if (inSection) sectionLine = lastContent = i;
       continue;
     }
     if (!inSection) continue;
     if (!Trim(lines[i].text).empty()) lastContent = i;
-    if (const auto kv = SplitKeyLine(lines[i].text); kv && EqualNoCase(kv->key, key)) keyLine = i;
+    if (const auto kv = SplitKeyLine(lines[i].text); kv && platform::EqualIgnoringAsciiCase(kv->key, key))
+      keyLine = i;
   }
 
   std::string out(bom);
@@ -305,20 +278,37 @@ std::string vyrINI::ReadString(const char* section, const char* key, const char*
 }
 
 int vyrINI::WriteText(const char* section, const char* key, const char* value) {
-  if (!fileName_ || !section || !key) return 0;
-  const std::string_view sectionName = Trim(section);
-  const std::string_view keyName = Trim(key);
-  const std::string_view text = value ? value : "";
-  // A name or value that would break the line structure could plant other keys; refuse it.
-  if (sectionName.empty() || keyName.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-      HasLineBreak(text) || sectionName.find(']') != std::string_view::npos ||
-      keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';') {
+  if (!section || !key) return 0;
+  return WriteValues({Setting{section, key, value ? value : ""}});
+}
+
+vyrINI::Setting vyrINI::IntSetting(std::string section, std::string key, int value) {
+  return Setting{std::move(section), std::move(key), std::to_string(value)};
+}
+
+int vyrINI::WriteValues(const std::vector<Setting>& settings, std::string* error) {
+  const auto refuse = [error](const std::string& why) {
+    if (error) *error = why;
     return 0;
+  };
+  if (!fileName_) return refuse("no settings file is named");
+  for (const Setting& s : settings) {
+    const std::string_view sectionName = Trim(s.section);
+    const std::string_view keyName = Trim(s.key);
+    // A name or value that would break the line structure could plant other keys; refuse it.
+    if (sectionName.empty() || keyName.empty() || HasLineBreak(s.section) || HasLineBreak(s.key) ||
+        HasLineBreak(s.value) || sectionName.find(']') != std::string_view::npos ||
+        keyName.find('=') != std::string_view::npos || keyName.front() == '[' || keyName.front() == ';') {
+      return refuse("the setting [" + s.section + "] " + s.key + " cannot be written to an INI file");
+    }
   }
   std::string content;
-  if (!LoadFile(fileName_, content)) return 0;
-  const std::string updated = ini::SetValue(content, sectionName, keyName, text);
-  return platform::WriteFileAtomically(fileName_, std::string_view(updated)) ? 1 : 0;
+  if (!LoadFile(fileName_, content))
+    return refuse(std::string(fileName_) + " cannot be read, or is larger than a settings file can be");
+  for (const Setting& s : settings) content = ini::SetValue(content, Trim(s.section), Trim(s.key), s.value);
+  std::string why;
+  if (!platform::WriteFileAtomically(fileName_, std::string_view(content), &why)) return refuse(why);
+  return 1;
 }
 
 int vyrINI::WriteInt(const char* section, const char* key, int value) {

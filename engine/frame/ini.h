@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class VYR;
 
@@ -36,6 +37,16 @@ class vyrINI {
   int WriteText(const char* section, const char* key, const char* value);
   int WriteInt(const char* section, const char* key, int value);
   int WriteReal(const char* section, const char* key, double value);
+
+  // One key to set by WriteValues.
+  struct Setting {
+    std::string section, key, value;
+  };
+  static Setting IntSetting(std::string section, std::string key, int value);
+  // Sets every key in one replacement of the file, so that a crash leaves all of them old or all of
+  // them new. 1 when written; 0, with the reason in `error`, when nothing was (a refused name or value
+  // refuses the whole set).
+  int WriteValues(const std::vector<Setting>& settings, std::string* error = nullptr);
 
  private:
   const char* fileName_ = nullptr;

@@ -41,16 +41,38 @@ std::string FormatByteCount(std::uint32_t bytes) {
 }
 
 std::string FormatTimeStamp(const std::tm& time) {
-  int hour = time.tm_hour;
-  const char* half = "AM";
-  if (hour > 12) {
-    hour -= 12;
-    half = "PM";
-  }
+  // The 12-hour clock: 00:xx is 12 AM, 12:xx is 12 PM.
+  const char* half = time.tm_hour >= 12 ? "PM" : "AM";
+  int hour = time.tm_hour % 12;
+  if (hour == 0) hour = 12;
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%.2d:%.2d:%.2d %s on %.2d/%.2d/%d", hour, time.tm_min, time.tm_sec,
                 half, time.tm_mon + 1, time.tm_mday, time.tm_year + 1900);
   return buffer;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
 }
 
 std::string CurrentTimeStamp() {

@@ -79,7 +79,10 @@ class vyrLog {
 std::string FormatLogReal(double value);
 // "ValueBytes" text: decimal thresholds, binary divisors ("0.977539 KiloBytes" for 1001).
 std::string FormatByteCount(std::uint32_t bytes);
-// "hh:mm:ss AM on mm/dd/yyyy"; hours 13-23 are written minus 12 with PM, 0-12 unchanged with AM.
+// "hh:mm:ss AM on mm/dd/yyyy" on the 12-hour clock: midnight is "12:00:00 AM", noon "12:00:00 PM".
 std::string FormatTimeStamp(const std::tm& time);
+// Text from outside the program (file names, reasons) made safe to write into an item: the HTML
+// characters &, <, > and " become their entities.
+std::string EscapeHtml(std::string_view text);
 // The time stamp of the current local time.
 std::string CurrentTimeStamp();

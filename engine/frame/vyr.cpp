@@ -162,6 +162,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
   const bool otherInstance = !instanceLock_;
   if (otherInstance && !record.allowSecondInstance) {
     InstanceLock::AskToRaise(caption_);
+    gaveWay_ = true;
     return E_FAIL;
   }
 
@@ -287,7 +288,8 @@ HRESULT VYR::Initialize(const InitRecord& record) {
       Item("Game Initialization Failed!");
       EndGroup();
       EndGroup();
-      runState_ = RunState::Failed;
+      // Missing content is told to the user as it is; the program itself did not fail.
+      if (!contentFailure_) runState_ = RunState::Failed;
       return E_FAIL;
     }
     EndGroup();
@@ -343,6 +345,29 @@ void VYR::StartConfigurationTool(bool safeMode) {
   runState_ = RunState::StartTool;
 }
 
+void VYR::ReportContentFailure(const std::string& message, const std::string& caption) {
+  contentFailure_ = true;
+  Item("<font color=\"red\">" + EscapeHtml(message) + "</font>");
+  using namespace platform::window;
+  ShowMessageBox(window_, message, caption.empty() ? caption_ : caption, mb::Ok | mb::IconError);
+}
+
+void VYR::ReportContentWarning(const std::string& message, const std::string& caption) {
+  Item("<font color=\"#996600\">" + EscapeHtml(message) + "</font>");
+  using namespace platform::window;
+  ShowMessageBox(window_, message, caption.empty() ? caption_ : caption, mb::Ok | mb::IconWarning);
+}
+
+void VYR::SaveAtQuit(const std::string& section, const std::string& key, int value) {
+  for (vyrINI::Setting& s : quitSettings_) {
+    if (s.section == section && s.key == key) {
+      s.value = std::to_string(value);
+      return;
+    }
+  }
+  quitSettings_.push_back(IntSetting(section, key, value));
+}
+
 // ---- Shutdown ----
 
 void VYR::Release() {
@@ -379,7 +404,16 @@ void VYR::Release() {
     Item("Exception caught while deleting the present or next scene memory.");
   }
 
-  WriteInt(SettingsSection, "IsSetup", static_cast<int>(runState_.load()));
+  // Everything the run keeps goes into the settings file in one replacement: a crash now leaves the
+  // old settings or the new ones, never a mix. Display settings that had to be replaced are kept only
+  // after a clean run, which proved the replacements work.
+  std::vector<vyrINI::Setting> settings = std::move(quitSettings_);
+  if (runState_ == RunState::Clean)
+    settings.insert(settings.end(), displayCorrections_.begin(), displayCorrections_.end());
+  settings.push_back(IntSetting(SettingsSection, "IsSetup", static_cast<int>(runState_.load())));
+  std::string notSaved;
+  if (!WriteValues(settings, &notSaved) && GetFile())
+    ValueText("<font color=\"red\">Settings not saved:</font> ", EscapeHtml(notSaved));
 
   vyrGUI::Release();
   Item("Deleted GUI.");

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/sound.h"
 #include "engine/console/console.h"
@@ -137,6 +138,22 @@ class VYR : public vyrLog,
   void RequestQuit() { quit_ = true; }
   bool IsQuitRequested() const { return quit_.load(); }
   void SetRunState(RunState state) { runState_ = state; }
+  // A failure of the program's content (a missing or unreadable data file), not of the program or the
+  // machine: the message is shown in a message box and logged, and a start that ends because of it is
+  // not recorded as a failed run, so the next start does not offer Safe Mode.
+  // The box's caption is the application's unless one is given.
+  void ReportContentFailure(const std::string& message, const std::string& caption = {});
+  // A problem with the content that the program works around (part of a file could be used): shown
+  // and logged; the start goes on.
+  void ReportContentWarning(const std::string& message, const std::string& caption = {});
+  bool HadContentFailure() const { return contentFailure_; }
+  // Initialize found another running instance and asked it to come forward.
+  bool GaveWayToOtherInstance() const { return gaveWay_; }
+  // A setting to write when the run ends, in the same replacement of the settings file as "IsSetup"
+  // (a later value for the same key wins).
+  void SaveAtQuit(const std::string& section, const std::string& key, int value);
+  // Display settings the start-up replaced because this machine does not offer them.
+  const std::vector<vyrINI::Setting>& GetDisplayCorrections() const { return displayCorrections_; }
   RunState GetRunState() const { return runState_.load(); }
 
   // ---- Accessors ----
@@ -237,6 +254,10 @@ class VYR : public vyrLog,
   HRESULT RunStateCheck();
   // Starts the configuration tool; `safeMode` picks the "Uh oh!" text of that branch.
   void StartConfigurationTool(bool safeMode);
+  // Replaces display settings this machine cannot honour with what it has, each with a log line.
+  void FallBackToAvailableDisplay();
+  void ReplaceDisplaySetting(const char* key, int was, int now, const std::string& problem,
+                             const char* replacement);
 
  private:
   static unsigned SceneLoader(void* application);
@@ -291,6 +312,8 @@ class VYR : public vyrLog,
   std::int32_t iconResource_ = 0;
   bool released_ = false;
   bool initialized_ = false;
+  bool contentFailure_ = false;
+  bool gaveWay_ = false;
   std::uint64_t raiseRequests_ = 0;
 
   // Display settings.
@@ -312,6 +335,10 @@ class VYR : public vyrLog,
   platform::gpu::Caps caps_{};
   bool dot3_ = false;
   platform::gpu::PresentParameters presentParams_{};
+  // Display settings replaced at start-up; written back at a clean quit.
+  std::vector<vyrINI::Setting> displayCorrections_;
+  // Settings the program keeps at the end of the run, written with "IsSetup" in one replacement.
+  std::vector<vyrINI::Setting> quitSettings_;
 
   MT19937 random_;
 };

@@ -2,14 +2,13 @@
 // the release and deletion of entries.
 #include "engine/graphics/texture_pool.h"
 
-#include <cctype>
-#include <filesystem>
 #include <map>
 #include <utility>
 
 #include "engine/frame/vyr.h"
 #include "platform/gfx/texture.h"
 #include "platform/gpu/device.h"
+#include "platform/system/files.h"
 
 namespace gpu = platform::gpu;
 namespace gfx = platform::gfx;
@@ -35,43 +34,9 @@ std::map<int, std::vector<std::uint8_t>>& ResourceImages() {
   return images;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-// Names are stored lowered, but the files on disk keep their own case ("./base/tex/Blades.bmp"): the
-// path is opened as given when it exists, else each component is matched without regard to case.
-std::string ResolveOnDisk(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (name.empty() || fs::exists(name, ec)) return name;
-  const fs::path path(name);
-  fs::path resolved = path.root_path();
-  for (const fs::path& part : path.relative_path()) {
-    const std::string want = part.string();
-    const fs::path exact = resolved / part;
-    if (want == "." || want == ".." || fs::exists(exact, ec)) {
-      resolved = exact;
-      continue;
-    }
-    bool found = false;
-    for (fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      const std::string have = it->path().filename().string();
-      if (SameIgnoringCase(have, want)) {
-        resolved /= have;
-        found = true;
-        break;
-      }
-    }
-    if (!found) return name;
-  }
-  return resolved.string();
+// Names are stored lowered, but the files on disk keep their own case ("./base/tex/Blades.bmp").
+std::string OnDisk(const std::string& name) {
+  return platform::ResolvePathIgnoringCase(name);
 }
 
 TextureImageInfo FromImageInfo(const gfx::ImageInfo& info) {
@@ -175,36 +140,46 @@ bool vyrTexPool::GetResourceImage(int resourceId, std::vector<std::uint8_t>& out
 
 int vyrTexPool::Load(TextureKind kind, const char* name, int resourceId, std::uint32_t colorKey,
                      int mipLevels, int imageFilter, int mipFilter) {
-  std::lock_guard lock(mutex_);
   const bool byId = IsResourceKind(kind);
   const std::string normalised = byId ? std::string() : NormaliseName(name);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const TextureEntry* e = entries_[i].get();
-    if (!e || e->kind != kind) continue;
-    if (byId ? e->resourceId == resourceId : e->name == normalised) return static_cast<int>(i);
-  }
+  std::string reason;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const TextureEntry* e = entries_[i].get();
+      if (!e || e->kind != kind) continue;
+      if (byId ? e->resourceId == resourceId : e->name == normalised) return static_cast<int>(i);
+    }
 
-  auto entry = std::make_unique<TextureEntry>();
-  entry->name = normalised;
-  entry->resourceId = byId ? resourceId : 0;
-  entry->kind = kind;
-  entry->colorKey = colorKey;
-  entry->mipLevels = mipLevels;
-  entry->imageFilter = imageFilter < 0 ? imageFilter_ : imageFilter;
-  entry->mipFilter = mipFilter < 0 ? mipFilter_ : mipFilter;
-  entry->managed = memoryPool_ == 1;
-  entry->texture = Create(*entry, &entry->info);
-  if (!entry->texture) {
+    auto entry = std::make_unique<TextureEntry>();
+    entry->name = normalised;
+    entry->resourceId = byId ? resourceId : 0;
+    entry->kind = kind;
+    entry->colorKey = colorKey;
+    entry->mipLevels = mipLevels;
+    entry->imageFilter = imageFilter < 0 ? imageFilter_ : imageFilter;
+    entry->mipFilter = mipFilter < 0 ? mipFilter_ : mipFilter;
+    entry->managed = memoryPool_ == 1;
+    entry->texture = Create(*entry, &entry->info, &reason);
+    if (entry->texture) {
+      entries_.push_back(std::move(entry));
+      return static_cast<int>(entries_.size()) - 1;
+    }
     ++failureCount_;
     failures_.push_back("Failed: " + (byId && resourceId != 0 ? std::string("Resource ID") : normalised));
-    return -1;
   }
-  entries_.push_back(std::move(entry));
-  return static_cast<int>(entries_.size()) - 1;
+  // Written outside the pool's lock: the log has a lock of its own.
+  if (texApp_) {
+    const std::string what =
+        byId ? "Resource #" + std::to_string(resourceId) : "\"" + EscapeHtml(normalised) + "\"";
+    texApp_->Item("<font color=\"red\">Texture not loaded:</font> " + what + " (" +
+                  EscapeHtml(reason.empty() ? "no device" : reason) + ")");
+  }
+  return -1;
 }
 
-std::unique_ptr<gpu::BaseTexture> vyrTexPool::Create(const TextureEntry& entry,
-                                                     TextureImageInfo* info) const {
+std::unique_ptr<gpu::BaseTexture> vyrTexPool::Create(const TextureEntry& entry, TextureImageInfo* info,
+                                                     std::string* error) const {
   if (!device_) return nullptr;
   if (entry.kind == TextureKind::RenderTarget) {
     std::unique_ptr<gpu::Texture> texture;
@@ -227,7 +202,10 @@ std::unique_ptr<gpu::BaseTexture> vyrTexPool::Create(const TextureEntry& entry,
   if (IsResourceKind(entry.kind)) {
     std::lock_guard lock(ResourceMutex());
     const auto it = ResourceImages().find(entry.resourceId);
-    if (it == ResourceImages().end()) return nullptr;
+    if (it == ResourceImages().end()) {
+      if (error) *error = "no image is registered under that id";
+      return nullptr;
+    }
     resource = it->second;
   }
 
@@ -236,16 +214,16 @@ std::unique_ptr<gpu::BaseTexture> vyrTexPool::Create(const TextureEntry& entry,
     std::unique_ptr<gpu::CubeTexture> cube;
     const HRESULT hr =
         IsResourceKind(entry.kind)
-            ? gfx::CreateCubeTextureFromMemoryEx(*device_, resource, params, &source, cube)
-            : gfx::CreateCubeTextureFromFileEx(*device_, ResolveOnDisk(entry.name), params, &source, cube);
+            ? gfx::CreateCubeTextureFromMemoryEx(*device_, resource, params, &source, cube, error)
+            : gfx::CreateCubeTextureFromFileEx(*device_, OnDisk(entry.name), params, &source, cube, error);
     if (Failed(hr)) return nullptr;
     result = std::move(cube);
   } else {
     std::unique_ptr<gpu::Texture> texture;
     const HRESULT hr =
         IsResourceKind(entry.kind)
-            ? gfx::CreateTextureFromMemoryEx(*device_, resource, params, &source, texture)
-            : gfx::CreateTextureFromFileEx(*device_, ResolveOnDisk(entry.name), params, &source, texture);
+            ? gfx::CreateTextureFromMemoryEx(*device_, resource, params, &source, texture, error)
+            : gfx::CreateTextureFromFileEx(*device_, OnDisk(entry.name), params, &source, texture, error);
     if (Failed(hr)) return nullptr;
     result = std::move(texture);
   }
@@ -263,7 +241,7 @@ int vyrTexPool::CreateRenderTarget(std::uint32_t width, std::uint32_t height) {
   entry->info.depth = 1;
   entry->info.mipLevels = 1;
   entry->info.format = gpu::fmt::A8R8G8B8;
-  entry->texture = Create(*entry, nullptr);
+  entry->texture = Create(*entry, nullptr, nullptr);
   if (!entry->texture) return -1;
   entries_.push_back(std::move(entry));
   return static_cast<int>(entries_.size()) - 1;
@@ -359,7 +337,7 @@ void vyrTexPool::RestoreLocked(int index) {
   TextureEntry& e = *entries_[static_cast<std::size_t>(index)];
   if (e.managed) return;
   e.texture.reset();
-  e.texture = Create(e, nullptr);
+  e.texture = Create(e, nullptr, nullptr);
 }
 
 void vyrTexPool::Clear() {

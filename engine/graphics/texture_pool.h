@@ -72,7 +72,8 @@ class vyrTexPool {
   int GetFailureCount() const;
   std::vector<std::string> GetFailures() const;
 
-  // An index, or -1 when the texture cannot be loaded.
+  // An index, or -1 when the texture cannot be loaded; a failed load also writes a log line naming the
+  // file and why.
   int LoadTexture(const char* name);
   int LoadTexture(const char* name, std::uint32_t colorKey, int mipLevels);
   int LoadTextureFiltered(const char* name, std::uint32_t colorKey, int mipLevels, int filter);
@@ -115,8 +116,10 @@ class vyrTexPool {
  private:
   int Load(TextureKind kind, const char* name, int resourceId, std::uint32_t colorKey, int mipLevels,
            int imageFilter, int mipFilter);
-  // Runs the loader of the entry's kind; `info` receives the source's image information when given.
-  std::unique_ptr<platform::gpu::BaseTexture> Create(const TextureEntry& entry, TextureImageInfo* info) const;
+  // Runs the loader of the entry's kind; `info` receives the source's image information and `error`
+  // why nothing was made, when given.
+  std::unique_ptr<platform::gpu::BaseTexture> Create(const TextureEntry& entry, TextureImageInfo* info,
+                                                     std::string* error) const;
   bool ValidLocked(int index) const;
   void RestoreLocked(int index);
 

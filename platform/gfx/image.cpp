@@ -25,10 +25,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/gfx/dds.h"
+#include "platform/system/files.h"
 
 namespace platform::gfx {
 
@@ -401,16 +401,7 @@ HRESULT DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage& out, std:
 }
 
 bool ReadImageFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(error, "cannot open " + path);
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || std::uint64_t(size) > MaxFileBytes) return Fail(error, "cannot read " + path);
-  in.seekg(0);
-  out.resize(std::size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size))
-    return Fail(error, "cannot read " + path);
-  return true;
+  return ReadFileBounded(path, MaxFileBytes, out, error) == ReadStatus::Ok;
 }
 
 // ---- preparation ----

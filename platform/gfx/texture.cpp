@@ -45,11 +45,17 @@ HRESULT PrepareForDevice(gpu::Device& device, std::span<const std::uint8_t> byte
   if (Failed(DecodeImage(bytes, decoded, error))) return E_FAIL;
   gpu::Caps caps;
   device.GetDeviceCaps(caps);
-  // Sizes are settled here so that they can be fitted to the device before any pixel is resampled.
+  // Sizes are settled here so that they can be fitted to the device before any pixel is resampled. A
+  // size taken from the image stays the image's own where the device takes any size; a device that
+  // needs powers of two gets the image rescaled to the next one, so texture coordinates still cover
+  // the whole picture (an atlas's cells stay where they were drawn).
   TextureRequest request;
   const Image& top = decoded.faces[0][0];
-  auto sizeFor = [](std::uint32_t asked, std::uint32_t fromImage) {
-    if (asked == UseDefault || asked == 0) return RoundUpToPowerOfTwo(fromImage);
+  const bool powersOfTwoOnly =
+      (caps.textureCaps & (cube ? gpu::texcaps::CubeMapPow2 : gpu::texcaps::Pow2)) != 0;
+  auto sizeFor = [powersOfTwoOnly](std::uint32_t asked, std::uint32_t fromImage) {
+    if (asked == UseDefault || asked == 0)
+      return powersOfTwoOnly ? RoundUpToPowerOfTwo(fromImage) : fromImage;
     if (asked == DefaultNonPow2) return fromImage;
     return asked;
   };
@@ -58,6 +64,9 @@ HRESULT PrepareForDevice(gpu::Device& device, std::span<const std::uint8_t> byte
       cube ? request.width : FitToDevice(sizeFor(params.height, top.height), caps.maxTextureHeight);
   request.mipLevels = params.mipLevels;
   request.filter = params.filter;
+  const bool rescaled = request.width != top.width || request.height != top.height;
+  const bool sizeFromImage = params.width == UseDefault || params.width == 0;
+  if (rescaled && sizeFromImage && params.filter == FilterNone) request.filter = FilterPoint;
   request.mipFilter = params.mipFilter;
   request.colorKey = params.colorKey;
   const HRESULT hr = cube ? PrepareCubeTexture(decoded, request, out.image, error)

@@ -1,7 +1,8 @@
 // Textures on the GPU device from image files or file bytes in memory (2D and cube), and plain or
 // render-target textures. Stands in for the utility library's texture creation calls: size from the
-// image rounded up to powers of two (and down to what the device takes), mip levels, filters, colour key,
-// memory pool, and the source's image information. Uploads 32-bit pixels only; no palettes.
+// image (rescaled to powers of two only for a device that needs them, and down to what the device
+// takes), mip levels, filters, colour key, memory pool, and the source's image information. Uploads
+// 32-bit pixels only; no palettes.
 #pragma once
 
 #include <cstdint>

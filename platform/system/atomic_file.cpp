@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <vector>
+
+#include "platform/system/files.h"
 
 namespace platform {
 
@@ -27,10 +29,49 @@ bool Fail(std::string* error, const std::string& what) {
   return false;
 }
 
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr std::size_t TemporaryLetters = 6;  // what mkstemp puts in place of "XXXXXX"
+
+bool IsTemporaryNameOf(const std::string& name, const std::string& target) {
+  if (name.size() != target.size() + TemporarySuffix.size() + TemporaryLetters) return false;
+  if (name.compare(0, target.size(), target) != 0) return false;
+  if (name.compare(target.size(), TemporarySuffix.size(), TemporarySuffix) != 0) return false;
+  for (std::size_t i = target.size() + TemporarySuffix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+int RemoveStaleTemporaryFiles(const std::string& path, int minimumAgeSeconds) {
+  namespace fs = std::filesystem;
+  const std::string folder = FolderOf(path);
+  const auto slash = path.find_last_of('/');
+  const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (target.empty()) return 0;
+  const auto oldest = fs::file_time_type::clock::now() - std::chrono::seconds(minimumAgeSeconds);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryNameOf(name, target)) continue;
+    std::error_code entryError;
+    // Only plain files of this user: never a link, never someone else's file in a shared folder.
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+      continue;
+    const auto written = fs::last_write_time(it->path(), entryError);
+    if (entryError || written > oldest) continue;
+    if (fs::remove(it->path(), entryError)) ++removed;
+  }
+  return removed;
+}
+
 bool WriteFileAtomically(const std::string& path, std::span<const char> bytes, std::string* error) {
-  std::string pattern = path + ".tmpXXXXXX";
+  RemoveStaleTemporaryFiles(path);
+  std::string pattern = path + std::string(TemporarySuffix) + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -86,10 +127,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return ReadFileBounded(path, DefaultReadLimit, out) == ReadStatus::Ok;
 }
 
 }  // namespace platform

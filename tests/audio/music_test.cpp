@@ -159,6 +159,18 @@ TEST_F(SoundMusic, SegmentFilesOfTheOldFormatAreRefusedWithALogLine) {
             std::string::npos);
 }
 
+TEST_F(SoundMusic, FilesAreFoundWhateverTheCaseOfTheirPathOnDisk) {
+  // Registered names are lowered; the files keep the case they were made with.
+  std::filesystem::create_directories(dir_.Path() / "base" / "Songs" / "Missions");
+  WriteMusic("base/Songs/Missions/Desert.WAV", 0.5);
+  const int s = sound_.RegisterStream("./Base/SONGS/missions/desert.wav");
+  EXPECT_EQ(sound_.PlayStream(s), S_OK);
+  EXPECT_TRUE(sound_.IsStreamPlaying(s));
+  const int g = sound_.RegisterSegment("songs\\missions\\DESERT.wav");  // relative to ./base
+  EXPECT_EQ(sound_.PlaySegment(g, 0), S_OK);
+  EXPECT_TRUE(sound_.IsSegmentPlaying(g));
+}
+
 TEST_F(SoundMusic, SegmentsNeedTheMusicFacility) {
   sound_.Release();
   ASSERT_EQ(sound_.Initialize(&app_, 32, false, false), S_OK);

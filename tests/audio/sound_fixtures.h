@@ -62,6 +62,51 @@ inline std::vector<std::uint8_t> CanonicalWave(std::uint16_t channels, std::uint
   return b;
 }
 
+struct Chunk {
+  const char* tag;
+  std::vector<std::uint8_t> body;
+};
+
+// A RIFF WAVE file of the chunks in order, each padded to an even length.
+inline std::vector<std::uint8_t> RiffWave(const std::vector<Chunk>& chunks) {
+  std::vector<std::uint8_t> body;
+  PutTag(body, "WAVE");
+  for (const Chunk& c : chunks) {
+    PutTag(body, c.tag);
+    Put32(body, static_cast<std::uint32_t>(c.body.size()));
+    body.insert(body.end(), c.body.begin(), c.body.end());
+    if (c.body.size() % 2 != 0) body.push_back(0);
+  }
+  std::vector<std::uint8_t> b;
+  PutTag(b, "RIFF");
+  Put32(b, static_cast<std::uint32_t>(body.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// A "fmt " chunk body; `extensible` writes the 40-byte extended block naming `tag` as its sub-format.
+inline std::vector<std::uint8_t> FormatChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                                             std::uint16_t bits, bool extensible = false) {
+  std::vector<std::uint8_t> b;
+  const auto align = static_cast<std::uint16_t>(channels * bits / 8);
+  Put16(b, extensible ? 0xFFFE : tag);
+  Put16(b, channels);
+  Put32(b, rate);
+  Put32(b, rate * align);
+  Put16(b, align);
+  Put16(b, bits);
+  if (extensible) {
+    Put16(b, 22);    // extra bytes
+    Put16(b, bits);  // valid bits
+    Put32(b, 0);     // no speaker mask: the usual order
+    Put16(b, tag);   // sub-format: the tag, then the rest of the standard GUID
+    for (std::uint8_t x :
+         {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+      b.push_back(x);
+  }
+  return b;
+}
+
 // A 16-bit sine of `seconds` at `amplitude` (of 32767), in `channels` interleaved channels.
 inline std::vector<std::uint8_t> Sine16(double seconds, std::uint32_t rate, double amplitude,
                                         int channels = 1, double frequency = 441.0) {

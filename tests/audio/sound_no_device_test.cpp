@@ -1,5 +1,5 @@
 // With no audio output at all (no driver the sound library can open), start-up fails with its log
-// lines and everything after it quietly does nothing.
+// lines, closes its log section, and everything after it quietly does nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,7 +26,10 @@ TEST(SoundWithoutDevice, StartUpFailsAndTheGameGoesOnSilently) {
                                   &missing))
       << missing;
   EXPECT_EQ(text.find("Created and initialized"), std::string::npos);
-  EXPECT_EQ(text.find("</ul>"), std::string::npos);  // the section is left open
+  // The section is closed, so what the log says next does not nest under it.
+  EXPECT_NE(text.find("<li>Failed creating DSound Interface.</li>"), std::string::npos);
+  EXPECT_NE(text.find("</ul>", text.find("No audio output: ")), std::string::npos) << text;
+  EXPECT_EQ(app.Depth(), 0);
   sound_test::WriteBytes(dir.File("a.sfx"),
                          sound_test::CanonicalWave(1, 8, 8000, std::vector<std::uint8_t>(80, 0x80)));
   const int s = sound.LoadSound(dir.File("a.sfx"), false, 0);

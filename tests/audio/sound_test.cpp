@@ -1,10 +1,14 @@
-// vyrDSound on OpenAL Soft's null output: start-up log, the sound table, channel priorities and
-// stealing, 3D settings, StopAll and replay, disabled sound and malformed files.
+// vyrDSound on OpenAL Soft's null output: start-up log, the sound table, WAVE files of every common
+// layout and sample format, channel priorities and stealing, 3D settings, StopAll and replay, disabled
+// sound and malformed files.
 #include "engine/audio/sound.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "engine/audio/sound_file.h"
@@ -195,6 +199,229 @@ TEST_F(SoundSystem, NonCanonicalHeaderIsReadByWhateverStandsAtTheOffsets) {
   ASSERT_GE(t, 0);
   EXPECT_EQ(sound_.Sound(t).length, 100u);
   EXPECT_GE(sound_.PlaySound(t, false), 0);
+}
+
+namespace {
+
+// Samples of `frames` frames in `channels` channels, each value `value(frame, channel)` in -1..1,
+// written as `bits`-bit integers (8 unsigned, others signed) or, with `floating`, 32- or 64-bit floats.
+template <class Value>
+std::vector<std::uint8_t> Samples(int frames, int channels, int bits, bool floating, Value value) {
+  std::vector<std::uint8_t> b;
+  for (int f = 0; f < frames; ++f) {
+    for (int c = 0; c < channels; ++c) {
+      const double v = value(f, c);
+      if (floating && bits == 32) {
+        const float x = static_cast<float>(v);
+        std::uint32_t raw;
+        std::memcpy(&raw, &x, 4);
+        sound_test::Put32(b, raw);
+      } else if (floating) {
+        std::uint64_t raw;
+        std::memcpy(&raw, &v, 8);
+        sound_test::Put32(b, static_cast<std::uint32_t>(raw));
+        sound_test::Put32(b, static_cast<std::uint32_t>(raw >> 32));
+      } else {
+        const auto scaled =
+            static_cast<std::int64_t>(std::llround(v * static_cast<double>((1ll << (bits - 1)) - 1)));
+        for (int k = 0; k < bits / 8; ++k) b.push_back(static_cast<std::uint8_t>((scaled >> (8 * k)) & 0xFF));
+      }
+    }
+  }
+  return b;
+}
+
+std::int16_t Sample16(const std::vector<std::uint8_t>& samples, std::size_t index) {
+  return static_cast<std::int16_t>(samples[index * 2] | (samples[index * 2 + 1] << 8));
+}
+
+}  // namespace
+
+TEST_F(SoundSystem, ChunksAreWalkedWhateverStandsBeforeAndBetweenThem) {
+  Start();
+  using sound_test::Chunk;
+  using sound_test::FormatChunk;
+  const auto samples = Sine16(0.01, 22050, 0.4);
+  auto format18 = FormatChunk(1, 1, 22050, 16);
+  format18.insert(format18.end(), {0, 0});  // an extended format block with no extra bytes
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"LIST of odd length before the format, fact between format and data, a chunk after",
+       sound_test::RiffWave({{"LIST", {'I', 'N', 'F', 'O', 'x'}},
+                             {"fmt ", FormatChunk(1, 1, 22050, 16)},
+                             {"fact", {1, 0, 0, 0}},
+                             {"data", samples},
+                             {"cue ", {0, 0, 0, 0}}})},
+      {"an 18-byte format block", sound_test::RiffWave({{"fmt ", format18}, {"data", samples}})},
+      {"an extensible format block naming integer samples",
+       sound_test::RiffWave({{"fmt ", FormatChunk(1, 1, 22050, 16, true)}, {"data", samples}})},
+      {"the data before the format",
+       sound_test::RiffWave({{"data", samples}, {"fmt ", FormatChunk(1, 1, 22050, 16)}})},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.File("chunks.sfx");
+    WriteBytes(path, c.bytes);
+    const auto file = ReadSoundFile(path);
+    ASSERT_TRUE(file.has_value()) << c.what;
+    EXPECT_EQ(file->format.formatTag, 1) << c.what;
+    EXPECT_EQ(file->format.channels, 1) << c.what;
+    EXPECT_EQ(file->format.samplesPerSec, 22050u) << c.what;
+    EXPECT_EQ(file->format.bitsPerSample, 16) << c.what;
+    EXPECT_EQ(file->format.blockAlign, 2) << c.what;
+    EXPECT_EQ(file->samples, samples) << c.what;
+  }
+  const int s = sound_.LoadSound(dir_.File("chunks.sfx"), true, 0);
+  ASSERT_GE(s, 0);
+  EXPECT_TRUE(sound_.Sound(s).positional);
+  EXPECT_GE(sound_.PlaySound(s, false), 0);
+}
+
+TEST_F(SoundSystem, SamplesTheDeviceCannotTakeAreConvertedToSixteenBits) {
+  Start();
+  using sound_test::FormatChunk;
+  const int frames = 200;
+  // A ramp in the first channel, its negation in the second; further channels carry the first's value.
+  const auto ramp = [](int f, int c) {
+    const double v = -0.9 + 1.8 * f / 199.0;
+    return c == 1 ? -v : v;
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t tag;
+    int bits;
+    bool floating;
+  };
+  const Case cases[] = {
+      {"24-bit integers", 1, 24, false},
+      {"32-bit integers", 1, 32, false},
+      {"32-bit floats", 3, 32, true},
+      {"64-bit floats", 3, 64, true},
+  };
+  for (const Case& c : cases) {
+    for (const int channels : {1, 2}) {
+      const std::string path = dir_.File("wide.sfx");
+      WriteBytes(path, sound_test::RiffWave({{"fmt ", FormatChunk(c.tag, static_cast<std::uint16_t>(channels),
+                                                                  44100, static_cast<std::uint16_t>(c.bits))},
+                                             {"data", Samples(frames, channels, c.bits, c.floating, ramp)}}));
+      std::string error;
+      const auto file = ReadSoundFile(path, &error);
+      ASSERT_TRUE(file.has_value()) << c.what << ": " << error;
+      EXPECT_EQ(file->format.formatTag, 1) << c.what;
+      EXPECT_EQ(file->format.bitsPerSample, 16) << c.what;
+      EXPECT_EQ(file->format.channels, channels) << c.what;
+      EXPECT_EQ(file->format.blockAlign, 2 * channels) << c.what;
+      EXPECT_EQ(file->format.samplesPerSec, 44100u) << c.what;
+      EXPECT_EQ(file->format.avgBytesPerSec, 44100u * 2 * static_cast<unsigned>(channels)) << c.what;
+      ASSERT_EQ(file->samples.size(), static_cast<std::size_t>(frames * channels * 2)) << c.what;
+      for (const int f : {0, 57, 100, 199}) {
+        for (int ch = 0; ch < channels; ++ch) {
+          const double expected = ramp(f, ch) * 32767.0;
+          EXPECT_NEAR(Sample16(file->samples, static_cast<std::size_t>(f * channels + ch)), expected, 3.0)
+              << c.what << " frame " << f << " channel " << ch;
+        }
+      }
+    }
+  }
+  const int s = sound_.LoadSound(dir_.File("wide.sfx"), false, 0);
+  ASSERT_GE(s, 0);
+  EXPECT_GE(sound_.PlaySound(s, false), 0);
+}
+
+TEST_F(SoundSystem, MoreThanTwoChannelsAreMixedDownToTwo) {
+  Start();
+  using sound_test::FormatChunk;
+  // Six channels in the usual order: front left, front right, centre, low frequency, back left, back right.
+  struct Case {
+    const char* what;
+    double values[6];
+    int left, right;  // expected signs of the two sides (0: silent)
+  };
+  const Case cases[] = {
+      {"every channel alike", {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 1, 1},
+      {"front right alone", {0, 0.8, 0, 0, 0, 0}, 0, 1},
+      {"back left alone", {0, 0, 0, 0, -0.8, 0}, -1, 0},
+      {"low frequency alone", {0, 0, 0, 0.9, 0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool extensible : {false, true}) {
+      const std::string path = dir_.File("surround.sfx");
+      WriteBytes(path, sound_test::RiffWave(
+                           {{"fmt ", FormatChunk(1, 6, 48000, 16, extensible)},
+                            {"data", Samples(64, 6, 16, false, [&](int, int ch) { return c.values[ch]; })}}));
+      std::string error;
+      const auto file = ReadSoundFile(path, &error);
+      ASSERT_TRUE(file.has_value()) << c.what << ": " << error;
+      EXPECT_EQ(file->format.channels, 2) << c.what;
+      ASSERT_EQ(file->samples.size(), 64u * 2 * 2) << c.what;
+      const int left = Sample16(file->samples, 20), right = Sample16(file->samples, 21);
+      const auto sign = [](int v) { return v > 200 ? 1 : v < -200 ? -1 : (v >= -2 && v <= 2) ? 0 : 99; };
+      EXPECT_EQ(sign(left), c.left) << c.what << " left " << left;
+      EXPECT_EQ(sign(right), c.right) << c.what << " right " << right;
+      if (c.left == 1 && c.right == 1) {
+        EXPECT_NEAR(left, 0.5 * 32767, 3) << c.what;  // the same level as every channel had
+        EXPECT_NEAR(right, 0.5 * 32767, 3) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(SoundSystem, FilesThatCannotBePlayedAreRefusedWithALogLineNamingThemAndWhy) {
+  Start();
+  using sound_test::FormatChunk;
+  const auto samples = Sine16(0.01, 22050, 0.5);
+  auto bigEndian = CanonicalWave(1, 16, 22050, samples);
+  bigEndian[3] = 'X';  // "RIFX"
+  auto shortFormat = sound_test::RiffWave({{"fmt ", FormatChunk(1, 1, 22050, 16)}, {"data", samples}});
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"rifx.sfx", bigEndian, "not a RIFF WAVE file"},
+      {"nothing.sfx", {}, "not a RIFF WAVE file"},
+      {"noformat.sfx", sound_test::RiffWave({{"data", samples}}), "no &quot;fmt &quot; chunk"},
+      {"nodata.sfx", sound_test::RiffWave({{"fmt ", FormatChunk(1, 1, 22050, 16)}}),
+       "no &quot;data&quot; chunk"},
+      {"tiny.sfx", sound_test::RiffWave({{"fmt ", {1, 0, 1, 0}}, {"data", samples}}), "chunk is too short"},
+      {"cut.sfx", CanonicalWave(1, 16, 22050, samples, samples.size() + 10), "runs past the end of the file"},
+      {"codec.sfx", sound_test::RiffWave({{"fmt ", FormatChunk(0x1234, 1, 22050, 4)}, {"data", samples}}),
+       "format 4660, 4 bits, 1 channel cannot be played or converted"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir_.File(c.name), c.bytes);
+    EXPECT_EQ(sound_.LoadSound(dir_.File(c.name), false, 0), -1) << c.name;
+  }
+  EXPECT_EQ(sound_.LoadSound(dir_.File("missing.sfx"), false, 0), -1);
+  EXPECT_EQ(sound_.SoundCount(), 0);
+  const std::string log = Log();
+  for (const Case& c : cases) {
+    const std::string head = "Sound not loaded:</font> \"" + dir_.File(c.name) + "\" (";
+    const auto at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << c.name << "\n" << log;
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(c.reason), std::string::npos) << c.name << "\n"
+                                                                                         << log;
+  }
+  EXPECT_NE(log.find("Sound not loaded:</font> \"" + dir_.File("missing.sfx") + "\" (" +
+                     dir_.File("missing.sfx") + " does not exist)"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(SoundSystem, FilesAreFoundWhateverTheCaseOfTheirPathOnDisk) {
+  Start();
+  std::filesystem::create_directories(dir_.Path() / "Base" / "SFX");
+  WriteBytes(dir_.File("Base/SFX/Rotor.sfx"), CanonicalWave(1, 16, 22050, Sine16(0.05, 22050, 0.5)));
+  const std::string asNamed = dir_.File("base/sfx/ROTOR.SFX");
+  const int s = sound_.LoadSound(asNamed, false, 4);
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(sound_.Sound(s).name, asNamed);
+  // After StopAll the samples are read again through the same name.
+  sound_.StopAll();
+  EXPECT_GE(sound_.PlaySound(s, false), 0);
 }
 
 TEST_F(SoundSystem, TwoChannelFileNeverPlaysPositionally) {

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/frame/file_replacements.h"
 #include "tests/frame/test_dir.h"
 
 using frame_test::ReadFile;
@@ -192,6 +194,47 @@ TEST_F(IniTest, AFileTooLargeToBeSettingsIsNeitherReadNorReplaced) {
   EXPECT_EQ(ini_.ReadInt("VYR", "IsSetup", 0), 0);
   EXPECT_EQ(ini_.WriteInt("VYR", "IsSetup", 2), 0);
   EXPECT_EQ(ReadFile(path_).size(), huge.size());
+}
+
+TEST_F(IniTest, SeveralKeysAreSetInOneReplacementOfTheFile) {
+  WriteFile(path_, "[VYR]\nIsSetup=0\nAdapter=3\n");
+  frame_test::FileReplacements replaced(dir_.Path().string());
+  std::vector<vyrINI::Setting> settings;
+  for (int k = 0; k < 10; ++k)
+    settings.push_back(vyrINI::IntSetting("Korvathel", "ACTION" + std::to_string(k), k));
+  settings.push_back(vyrINI::IntSetting("Korvathel", "Fog", 2));
+  settings.push_back(vyrINI::IntSetting("VYR", "Adapter", 0));
+  settings.push_back(vyrINI::IntSetting("VYR", "IsSetup", 1));
+  std::string error;
+  ASSERT_EQ(ini_.WriteValues(settings, &error), 1) << error;
+  EXPECT_EQ(replaced.Of("vyr.cfg"), 1);
+  EXPECT_EQ(ini_.ReadInt("VYR", "IsSetup", -1), 1);
+  EXPECT_EQ(ini_.ReadInt("VYR", "Adapter", -1), 0);
+  EXPECT_EQ(ini_.ReadInt("Korvathel", "ACTION9", -1), 9);
+  EXPECT_EQ(ini_.ReadInt("Korvathel", "Fog", -1), 2);
+  // The same keys written one by one replace the file once each.
+  for (const vyrINI::Setting& s : settings) ini_.WriteText(s.section.c_str(), s.key.c_str(), s.value.c_str());
+  EXPECT_EQ(replaced.Of("vyr.cfg"), 1 + static_cast<int>(settings.size()));
+}
+
+TEST_F(IniTest, ASetWithOneRefusedSettingWritesNothingAndSaysWhy) {
+  WriteFile(path_, "[VYR]\nSetup=vyrConfig\n");
+  std::string error;
+  EXPECT_EQ(
+      ini_.WriteValues({vyrINI::IntSetting("VYR", "IsSetup", 1), {"VYR", "Setup", "x\nIsSetup=2"}}, &error),
+      0);
+  EXPECT_NE(error.find("Setup"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(path_), "[VYR]\nSetup=vyrConfig\n");
+
+  // A file that cannot be replaced: the reason names it.
+  vyrINI elsewhere;
+  const std::string missingFolder = dir_.File("gone/vyr.cfg");
+  elsewhere.SetFile(missingFolder.c_str());
+  EXPECT_EQ(elsewhere.WriteValues({vyrINI::IntSetting("VYR", "IsSetup", 1)}, &error), 0);
+  EXPECT_NE(error.find(missingFolder), std::string::npos) << error;
+  vyrINI unnamed;
+  EXPECT_EQ(unnamed.WriteValues({vyrINI::IntSetting("VYR", "IsSetup", 1)}, &error), 0);
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(IniText, RealsAreWrittenWithSixDecimalsWhateverTheLocale) {

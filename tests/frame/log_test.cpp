@@ -245,15 +245,16 @@ TEST_F(LogTest, ValueRealAndValueBytesWriteTheirFormats) {
             "  </ul>\n");
 }
 
-TEST(LogFormat, TimeStampWritesTheAfternoonMinusTwelve) {
+TEST(LogFormat, TimeStampUsesTheTwelveHourClock) {
   struct Case {
     int hour, minute, second;
     const char* text;
   };
   const Case cases[] = {
-      {12, 5, 9, "12:05:09 AM on 07/03/2004"},  {13, 5, 9, "01:05:09 PM on 07/03/2004"},
-      {0, 0, 0, "00:00:00 AM on 07/03/2004"},   {23, 59, 59, "11:59:59 PM on 07/03/2004"},
-      {11, 30, 1, "11:30:01 AM on 07/03/2004"},
+      {12, 5, 9, "12:05:09 PM on 07/03/2004"},   {13, 5, 9, "01:05:09 PM on 07/03/2004"},
+      {0, 0, 0, "12:00:00 AM on 07/03/2004"},    {12, 0, 0, "12:00:00 PM on 07/03/2004"},
+      {23, 59, 59, "11:59:59 PM on 07/03/2004"}, {11, 30, 1, "11:30:01 AM on 07/03/2004"},
+      {0, 59, 59, "12:59:59 AM on 07/03/2004"},  {1, 0, 0, "01:00:00 AM on 07/03/2004"},
   };
   for (const Case& c : cases) {
     std::tm t{};

@@ -11,9 +11,12 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
+#include "tests/frame/file_replacements.h"
 #include "tests/frame/test_dir.h"
 
 namespace gpu = platform::gpu;
@@ -326,4 +329,113 @@ TEST(VYR, SceneReplacedWhileLoadingLeavesTheNewOneNotReady) {
   for (int i = 0; i < 500 && !app.IsSceneReady(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(app.IsSceneReady());
+}
+
+// Settings that name what this machine does not have (one adapter here, no reference device) are
+// replaced by what it has, each with a log line; the start goes on, and a clean quit writes the
+// replacements back.
+TEST(VYRDisplay, SettingsThisMachineDoesNotOfferFallBackToWhatItHas) {
+  auto probe = gpu::Gpu::Create();
+  ASSERT_NE(probe, nullptr);
+  gpu::DisplayMode desktop;
+  ASSERT_EQ(probe->GetAdapterDisplayMode(0, desktop), S_OK);
+  const int desktopFormat = static_cast<int>(desktop.format);
+  const int lastMode = static_cast<int>(probe->GetAdapterModeCount(0, desktop.format)) - 1;
+  ASSERT_GE(lastMode, 0);
+  const unsigned adapters = probe->GetAdapterCount();
+
+  struct Case {
+    std::string settings;
+    std::vector<std::pair<std::string, int>> replaced;  // key and the value that replaced it
+  };
+  const std::string windowed = "[VYR]\nIsSetup=1\nFullScreen=0\nBackBuffer=22\n";
+  const std::string full = "[VYR]\nIsSetup=1\nFullScreen=1\nFormat=" + std::to_string(desktopFormat) + "\n";
+  const Case cases[] = {
+      {windowed + "Format=22\nAdapter=" + std::to_string(adapters + 6) + "\n", {{"Adapter", 0}}},
+      {windowed + "Format=22\nDevice=2\n", {{"Device", 1}}},
+      {windowed + "Format=22\nDevice=9\n", {{"Device", 1}}},
+      {windowed, {{"Format", desktopFormat}}},  // no "Format": 0 lists no modes
+      {windowed + "Format=77\n", {{"Format", desktopFormat}}},
+      {windowed + "Format=22\nResolution=999\n", {{"Resolution", lastMode}}},
+      {windowed + "Format=22\nResolution=-5\n", {{"Resolution", lastMode}}},
+      {full + "BackBuffer=99\nResolution=0\n", {{"BackBuffer", desktopFormat}}},
+      {windowed + "Format=22\nAdapter=7\nDevice=2\nResolution=999\n",
+       {{"Adapter", 0}, {"Device", 1}, {"Resolution", lastMode}}},
+      // What the machine has is left alone.
+      {windowed + "Format=22\nDevice=1\nResolution=-1\nAdapter=0\n", {}},
+      {full + "BackBuffer=" + std::to_string(desktopFormat) + "\nResolution=0\n", {}},
+  };
+  const auto countLines = [](const std::string& log) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = log.find("Display setting \"", at)) != std::string::npos; ++at) ++lines;
+    return lines;
+  };
+  for (const Case& c : cases) {
+    WorkingDir work(TestName());
+    WriteFile("vyr.cfg", c.settings);
+    {
+      VYR app;
+      ASSERT_EQ(app.Initialize(Record()), S_OK) << c.settings << ReadFile("output.html");
+      ASSERT_NE(app.GetDevice(), nullptr) << c.settings;
+      const std::string log = ReadFile("output.html");
+      EXPECT_EQ(countLines(log), c.replaced.size()) << c.settings << log;
+      for (const auto& [key, value] : c.replaced) {
+        const std::string head = "Display setting \"" + key + "\" ";
+        const auto at = log.find(head);
+        ASSERT_NE(at, std::string::npos) << c.settings << log;
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(line.find("; using "), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.find(", " + std::to_string(value) + ".")),
+                  ", " + std::to_string(value) + ".</li>")
+            << line;
+      }
+      EXPECT_EQ(app.GetDisplayCorrections().size(), c.replaced.size()) << c.settings;
+    }
+    // The clean quit wrote the replacements back, and a start with them needs no replacement.
+    vyrINI written;
+    written.SetFile("vyr.cfg");
+    for (const auto& [key, value] : c.replaced)
+      EXPECT_EQ(written.ReadInt("VYR", key.c_str(), -100), value) << c.settings << key;
+    EXPECT_EQ(written.ReadInt("VYR", "IsSetup", -1), 1);
+    {
+      VYR again;
+      ASSERT_EQ(again.Initialize(Record()), S_OK) << ReadFile("vyr.cfg");
+      EXPECT_EQ(countLines(ReadFile("output.html")), 0u) << ReadFile("vyr.cfg");
+      EXPECT_TRUE(again.GetDisplayCorrections().empty());
+    }
+  }
+}
+
+TEST(VYRDisplay, ReplacedDisplaySettingsAreKeptOnlyAfterACleanRun) {
+  WorkingDir work(TestName());
+  WriteFile("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nAdapter=7\n");
+  {
+    VYR app;
+    app.SetViewerOpener([](const std::string&) { return true; });  // a failed run shows its log
+    ASSERT_EQ(app.Initialize(Record()), S_OK);
+    app.SetRunState(RunState::Failed);
+  }
+  vyrINI written;
+  written.SetFile("vyr.cfg");
+  EXPECT_EQ(written.ReadInt("VYR", "Adapter", -1), 7);
+  EXPECT_EQ(written.ReadInt("VYR", "IsSetup", -1), 2);
+}
+
+TEST(VYR, SettingsKeptAtQuitAreWrittenWithTheRunStateInOneReplacement) {
+  WorkingDir work(TestName());
+  WriteFile("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n[Korvathel]\nFog=0\n");
+  frame_test::FileReplacements replaced(".");
+  {
+    VYR app;
+    ASSERT_EQ(app.Initialize(Record()), S_OK);
+    for (int k = 0; k < 10; ++k) app.SaveAtQuit("Korvathel", "ACTION" + std::to_string(k), 100 + k);
+    app.SaveAtQuit("Korvathel", "Fog", 1);
+    app.SaveAtQuit("Korvathel", "Fog", 2);  // the later value wins
+  }
+  EXPECT_EQ(replaced.Of("vyr.cfg"), 1);
+  vyrINI written;
+  written.SetFile("vyr.cfg");
+  EXPECT_EQ(written.ReadInt("Korvathel", "ACTION9", -1), 109);
+  EXPECT_EQ(written.ReadInt("Korvathel", "Fog", -1), 2);
+  EXPECT_EQ(written.ReadInt("VYR", "IsSetup", -1), 1);
 }

@@ -1,9 +1,12 @@
-// The texture pool on the GL device: sharing by normalised name, failures, release and lazy
-// recreation, deletion, descriptions and the separate kinds.
+// The texture pool on the GL device: sharing by normalised name, failures and their log lines, release
+// and lazy recreation, deletion, descriptions, the separate kinds, and images of any size.
 #include "engine/graphics/texture_pool.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 #include "engine/graphics/vertex_buffer.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -261,4 +264,56 @@ TEST_F(TexturePool, FilesAreFoundWhateverTheCaseOfTheirNameOnDisk) {
   pool_->SetTexture(other, 0);
   EXPECT_NE(pool_->GetTexture(other), nullptr);
   EXPECT_EQ(pool_->LoadTexture("./base/tex/seatgun.tex"), -1);  // a different name stays missing
+}
+
+TEST_F(TexturePool, MissingAndDamagedFilesAreLoggedByName) {
+  WriteBytes("./base/tex/junk.tex", {1, 2, 3, 4, 5});
+  EXPECT_EQ(pool_->LoadTexture("./base/tex/Missing.tex"), -1);
+  EXPECT_EQ(pool_->LoadTexture("./base/tex/junk.tex"), -1);
+  std::ifstream in("output.html");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto lineWith = [&](const std::string& text) {
+    const auto at = log.find(text);
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+  };
+  const std::string missing = lineWith("Texture not loaded:</font> \"./base/tex/missing.tex\"");
+  EXPECT_NE(missing.find("does not exist"), std::string::npos) << log;
+  const std::string junk = lineWith("Texture not loaded:</font> \"./base/tex/junk.tex\"");
+  EXPECT_FALSE(junk.empty()) << log;
+  EXPECT_EQ(junk.find("does not exist"), std::string::npos) << junk;
+}
+
+// A 300 x 300 atlas of nine 100 x 100 cells, as a mod's button atlas might be: drawing the centre cell by
+// its texture coordinates (a third to two thirds) shows that cell and nothing of its neighbours.
+TEST_F(TexturePool, AnAtlasWhoseSidesAreNoPowerOfTwoKeepsItsCellsWhereTheyWereDrawn) {
+  const std::uint32_t cellColours[9] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu,
+                                        0xFFFF00FFu, 0xFF800000u, 0xFF008000u, 0xFF000080u};
+  std::vector<std::uint32_t> pixels(300 * 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x)
+      pixels[static_cast<std::size_t>(y * 300 + x)] = cellColours[(y / 100) * 3 + x / 100];
+  }
+  WriteBytes("./base/tex/atlas.tex", Bmp(300, 300, pixels));
+  // The game's default "Filter" 0: no filtering when the image is loaded, point sampling when drawn.
+  const int atlas = pool_->LoadTexture("./base/tex/atlas.tex");
+  ASSERT_GE(atlas, 0);
+
+  VertexBuffer quad(app_.get());
+  QuadVertex v[4];
+  const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f;
+  const float xs[4] = {0, 90, 0, 90}, ys[4] = {90, 90, 0, 0};
+  const float us[4] = {third, twoThirds, third, twoThirds}, vs[4] = {third, third, twoThirds, twoThirds};
+  for (int i = 0; i < 4; ++i) v[i] = QuadVertex{xs[i], ys[i], 0, 0, 0, -1, 0xFFFFFFFFu, us[i], vs[i]};
+  ASSERT_TRUE(quad.Create(4, 2, v));
+  quad.SetTexture(atlas);
+  Begin2DFrame();
+  quad.Draw();
+  EndFrame();
+  const Frame frame = ReadFrame();
+  // Probes near the corners and in the middle of the drawn cell.
+  for (const auto& [x, y] : {std::pair{5u, 5u}, std::pair{84u, 5u}, std::pair{5u, 84u}, std::pair{84u, 84u},
+                             std::pair{45u, 45u}}) {
+    EXPECT_LE(Distance(frame.AtUp(x, y), cellColours[4]), 8)
+        << x << "," << y << " " << std::hex << frame.AtUp(x, y);
+  }
 }
