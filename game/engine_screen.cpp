@@ -8,8 +8,6 @@
 #include "platform/gpu/device.h"
 
 namespace {
-constexpr float VirtualWidth = 1280.0f;
-constexpr float VirtualHeight = 1024.0f;
 constexpr char GuiFace[] = "Arial";
 constexpr float GuiFontSize = 20.0f;
 constexpr std::uint32_t ButtonColour = 0xFFFFFFFFu;
@@ -88,8 +86,8 @@ void EngineScreen::DrawQuad(const char* texture, float x, float y, float width, 
                             std::uint32_t colour) {
   ControlBoard::DrawQuad(texture, x, y, width, height, colour);
   if (!Live()) return;
-  const float sx = app_->GetWidth() / VirtualWidth;
-  const float sy = app_->GetHeight() / VirtualHeight;
+  const float sx = app_->GetScreenLayout().scaleX;
+  const float sy = app_->GetScreenLayout().scaleY;
   app_->GetDevice()->SetTransform(platform::gpu::TransformState::World, Matrix{});
   DrawRect(texture ? Texture(texture) : -1, (x - width * 0.5f) * sx, (y + height * 0.5f) * sy,
            (x + width * 0.5f) * sx, (y - height * 0.5f) * sy, FullTexture, colour);
@@ -98,8 +96,9 @@ void EngineScreen::DrawQuad(const char* texture, float x, float y, float width, 
 void EngineScreen::DrawGui() {
   if (!Live()) return;
   platform::gpu::Device& device = *app_->GetDevice();
-  const float sx = app_->GetWidth() / VirtualWidth;
-  const float sy = app_->GetHeight() / VirtualHeight;
+  const ScreenLayout& layout = app_->GetScreenLayout();
+  const float sx = layout.scaleX;
+  const float sy = layout.scaleY;
   device.SetRenderState(platform::gpu::RenderState::CullMode,
                         static_cast<std::uint32_t>(platform::gpu::CullMode::None));
   device.SetTransform(platform::gpu::TransformState::World, Matrix{});
@@ -111,8 +110,8 @@ void EngineScreen::DrawGui() {
   }
   // Buttons stand on their lower-left corner; the first added lies on top. A button under the
   // cursor shows its hover face.
-  const float cx = app_->GetCursorX() / sx;
-  const float cy = app_->GetCursorY() / sy;
+  const float cx = layout.ToVirtualX(app_->GetCursorX());
+  const float cy = layout.ToVirtualY(app_->GetCursorY());
   // The hover sound plays once as the cursor enters a button.
   int entered = -1;
   for (std::size_t k = 0; k < buttons.size() && IsGuiEnabled(); ++k) {
@@ -152,7 +151,8 @@ void EngineScreen::DrawGui() {
   }
   // The cursor's picture hangs below and right of its hot spot.
   if (IsGuiEnabled()) {
-    const float x = app_->GetCursorX(), y = app_->GetCursorY();
+    // The cursor lives in back-buffer pixels; 2D drawing starts at the virtual screen's corner.
+    const float x = app_->GetCursorX() - layout.left, y = app_->GetCursorY() - layout.bottom;
     DrawRect(atlas, x, y, x + CursorSize * sx, y - CursorSize * sy, CursorCell, White);
   }
 }

@@ -123,8 +123,8 @@ void GameApp::RegisterCheats() {
 bool GameApp::ClickScreen() {
   auto* board = dynamic_cast<ControlBoard*>(screen_.get());
   if (!board) return false;
-  const float x = GetCursorX() * 1280.0f / GetWidth();
-  const float y = GetCursorY() * 1024.0f / GetHeight();
+  const float x = GetScreenLayout().ToVirtualX(GetCursorX());
+  const float y = GetScreenLayout().ToVirtualY(GetCursorY());
   const int hit = board->Click(x, y);
   if (hit == ControlBoard::NoHit) return false;
   auto* engineScreen = dynamic_cast<EngineScreen*>(board);
@@ -237,8 +237,8 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       in::PostMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
-      const float px = static_cast<float>(e.a) * GetWidth() / 1280.0f;
-      const float py = static_cast<float>(e.b) * GetHeight() / 1024.0f;
+      const float px = GetScreenLayout().ToPixelX(static_cast<float>(e.a));
+      const float py = GetScreenLayout().ToPixelY(static_cast<float>(e.b));
       in::PostMouseMotion(window, static_cast<int>(px - GetCursorX()), static_cast<int>(GetCursorY() - py));
       break;
     }
@@ -259,7 +259,8 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       if (const auto* board = dynamic_cast<const ControlBoard*>(screen_.get())) {
         for (const ControlBoard::Text& t : board->texts) {
           std::string line = "text " + t.text;
-          for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, " | ");
+          for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;)
+            line.replace(at, 1, " | ");
           Item(line);
           std::printf("%s\n", line.c_str());
         }
@@ -271,6 +272,19 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       break;
     case ScriptAction::Console:
       Execute(e.text);
+      break;
+    case ScriptAction::PadPlug:
+      virtualPad_.reset();
+      if (e.a != 0) {
+        virtualPad_ = std::make_unique<in::VirtualPad>();
+        if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
+      }
+      break;
+    case ScriptAction::PadButton:
+      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      break;
+    case ScriptAction::PadAxis:
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
       break;
   }
 }
@@ -287,9 +301,9 @@ std::string GameApp::DescribeState() const {
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
-      "paused=%d god=%d madammo=%d moolah=%d armour=%d",
+      "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
       static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
       kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
-      unlimitedCredits, armour);
+      unlimitedCredits, armour, PadCount());
   return buffer;
 }

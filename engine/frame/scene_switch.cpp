@@ -54,6 +54,8 @@ bool VYR::SwitchScene() {
   }
 
   currentScene_ = std::move(nextScene_);
+  // The new scene and its loading screen start boxed; a flight scene says so itself.
+  SetFlightScene(false);
   if (currentScene_) {
     OnSceneStart();
     sceneLoader_.SetProcedure(&VYR::SceneLoader, this);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/pads.h"
 #include "platform/system/result.h"
 
 class VYR;
@@ -17,6 +18,7 @@ class InputSystem;
 class Keyboard;
 class Mouse;
 class Joystick;
+class Pads;
 }  // namespace platform::input
 
 // Events passed with an action for keys, mouse buttons and the wheel. Joystick bindings pass the axis
@@ -109,6 +111,11 @@ class vyrDInput {
     return index >= 0 && index < MaxJoysticks && joysticks_[index] != nullptr;
   }
   bool HasKeyboard() const { return keyboard_ != nullptr; }
+  // Game pads (codes 600 to 649, engine/input/pad_codes.h): how many are connected now, their last
+  // reading, and a light rumble on every pad that has one.
+  int PadCount() const { return pad_.connected; }
+  const platform::input::PadState& GetPadState() const { return pad_; }
+  void Rumble(float strength, std::uint32_t milliseconds);
   bool HasMouse() const { return mouse_ != nullptr; }
 
  private:
@@ -119,11 +126,17 @@ class vyrDInput {
   void RemoveBinding(std::size_t index);
   void DropJoystick(int index);
   void ClampCursor();
+  // The pads' share of a frame: they move the GUI cursor and their south button clicks it.
+  void ReadPads(std::uint32_t now);
 
   std::unique_ptr<platform::input::InputSystem> system_;
   std::unique_ptr<platform::input::Keyboard> keyboard_;
   std::unique_ptr<platform::input::Mouse> mouse_;
   std::unique_ptr<platform::input::Joystick> joysticks_[MaxJoysticks];
+  std::unique_ptr<platform::input::Pads> pads_;
+  platform::input::PadState pad_{};
+  std::uint32_t lastPadRead_ = 0;
+  bool padClickTaken_ = false;  // the south button's press went to the GUI
   std::vector<InputBinding> bindings_;
   bool enabled_ = true;
   VYR* app_ = nullptr;
