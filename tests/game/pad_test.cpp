@@ -58,8 +58,10 @@ TEST(Pad, AVirtualPadFliesTheFirstMissionAndRebindsAnAction) {
   const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
                           O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = dir.Run(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                             {"--script", "script.txt", "--frame-ms", "20", "--resolution", "640x480"});
+  const int status = frame_test::RunDir::Wait(
+      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
+                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "640x480"}),
+      480);
   if (lock >= 0) ::close(lock);
   ASSERT_EQ(status, 0) << dir.Read("stderr.txt");
   const std::string out = dir.Read("stdout.txt");

@@ -83,8 +83,10 @@ void Shots(int keepAspect, Bitmap& title, Bitmap& flight) {
   const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
                           O_CREAT | O_RDWR | O_CLOEXEC, 0600);
   if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = dir.Run(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                             {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"});
+  const int status = frame_test::RunDir::Wait(
+      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
+                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"}),
+      480);
   if (lock >= 0) ::close(lock);
   EXPECT_EQ(status, 0) << dir.Read("stderr.txt");
   title = Bitmap(dir.Read("Shot.bmp"));
