@@ -166,6 +166,7 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
       Item("Attempting to continue. ALT+F4 will emergency quit.");
     }
+    KeepCursorOnScreen();
     // Bound input goes to the current scene; a left click goes to the GUI first.
     SetActionHandler([this](int actionId, int event) {
       if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
@@ -226,6 +227,12 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   }
   EndGroup();
   return ownedWindow_.get();
+}
+
+void VYR::KeepCursorOnScreen() {
+  // The cursor stays on the virtual screen, never in the bars beside it.
+  const ScreenLayout& l = screenLayout_;
+  SetCursorArea(l.left, l.bottom, l.left + l.Width(), l.bottom + l.Height());
 }
 
 bool VYR::ChosenMode(gpu::DisplayMode& mode) {

@@ -225,6 +225,7 @@ HRESULT VYR::RestoreAll() {
       return E_FAIL;
     }
     vyrDInput::SetBackBufferSize(static_cast<int>(width_), static_cast<int>(height_));
+    KeepCursorOnScreen();
     AcquireAll();
     Item("Objects reinitialized...");
     return S_OK;

@@ -256,6 +256,7 @@ class VYR : public vyrLog,
   void ChooseFilters(int filterSetting);
   // The display mode the "Resolution" setting names (the last one when unset); false when none.
   bool ChosenMode(platform::gpu::DisplayMode& mode);
+  void KeepCursorOnScreen();
 
   // Services and devices owned by the application.
   std::unique_ptr<platform::gpu::Gpu> gpu_;

@@ -215,7 +215,20 @@ void vyrDInput::DispatchSlot(int code, int event, std::uint32_t now) {
   if (slot >= 0) Dispatch(static_cast<std::size_t>(slot), event, now);
 }
 
+void vyrDInput::SetCursorArea(float left, float bottom, float right, float top) {
+  areaLeft_ = left;
+  areaBottom_ = bottom;
+  areaRight_ = std::max(left, right);
+  areaTop_ = std::max(bottom, top);
+  ClampCursor();
+}
+
 void vyrDInput::ClampCursor() {
+  if (areaRight_ > areaLeft_ && areaTop_ > areaBottom_) {
+    cursorX_ = std::clamp(cursorX_, areaLeft_, areaRight_);
+    cursorY_ = std::clamp(cursorY_, areaBottom_, areaTop_);
+    return;
+  }
   cursorX_ = std::clamp(cursorX_, 0.0f, static_cast<float>(width_));
   cursorY_ = std::clamp(cursorY_, 0.0f, static_cast<float>(height_));
 }

@@ -102,6 +102,9 @@ class vyrDInput {
   float GetMouseDX() const { return mouseDX_; }
   float GetMouseDY() const { return mouseDY_; }
   void SetBackBufferSize(int width, int height);
+  // Keeps the cursor inside a rectangle of the back buffer (pixels, y up), such as a virtual screen
+  // with bars beside it; the whole back buffer when the rectangle is empty.
+  void SetCursorArea(float left, float bottom, float right, float top);
 
   void SetActionHandler(ActionHandler handler) { onAction_ = std::move(handler); }
   void SetLeftButtonHandler(LeftButtonHandler handler) { onLeftButton_ = std::move(handler); }
@@ -147,6 +150,7 @@ class vyrDInput {
   float mouseDY_ = 0.0f;
   int width_ = 0;
   int height_ = 0;
+  float areaLeft_ = 0.0f, areaBottom_ = 0.0f, areaRight_ = 0.0f, areaTop_ = 0.0f;
   // For each mouse code 256 to 265, the index of its binding, or -1.
   int mouseSlots_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   ActionHandler onAction_;

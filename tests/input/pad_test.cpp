@@ -154,6 +154,25 @@ TEST_F(Pads, TheStickAndDPadMoveTheCursorAndSouthClicks) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Pads, TheCursorStaysInsideItsArea) {
+  // A 5:4 picture with bars beside it on a wider back buffer.
+  input_.SetCursorArea(100, 0, 1180, 1024);
+  in::VirtualPad pad;
+  ASSERT_TRUE(pad.Ok()) << SDL_GetError();
+  Frame(0);
+  pad.SetAxis(in::PadAxis::LeftX, -1000);
+  pad.SetButton(in::PadButton::DPadDown, true);
+  for (std::uint32_t t = 100; t <= 2000; t += 100) Frame(t);
+  EXPECT_EQ(input_.GetCursorX(), 100);
+  EXPECT_EQ(input_.GetCursorY(), 0);
+  pad.SetAxis(in::PadAxis::LeftX, 1000);
+  pad.SetButton(in::PadButton::DPadDown, false);
+  pad.SetButton(in::PadButton::DPadUp, true);
+  for (std::uint32_t t = 2100; t <= 4000; t += 100) Frame(t);
+  EXPECT_EQ(input_.GetCursorX(), 1180);
+  EXPECT_EQ(input_.GetCursorY(), 1024);
+}
+
 TEST_F(Pads, CaptureTakesAPadInputButNotTheSouthPressThatOpenedIt) {
   in::VirtualPad pad;
   ASSERT_TRUE(pad.Ok()) << SDL_GetError();
