@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -23,34 +24,43 @@ int BitmapWidth(const std::string& bytes) {
   return static_cast<int>(v);
 }
 
-TEST(WindowSize, TheWindowRendersAtItsOwnSizeAndFollowsAResize) {
+// Plays `script` in a window on the desktop; when `resizeTo` is not empty, resizes the window to it
+// once the first screenshot exists. The game's exit status.
+int PlayOnDesktop(frame_test::RunDir& dir, const std::string& script, const std::string& resizeTo = {}) {
   const char* display = std::getenv("DISPLAY");
-  ASSERT_NE(display, nullptr) << "runs on a desktop of its own (scripts/with-desktop)";
-  frame_test::RunDir dir("korvathel_window");
+  if (!display) return -2;
   fs::create_directory_symlink(fs::path(VYR_BUILD_RUN_DIR) / "base", dir.Path() / "base");
   dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n");
-  // A shot early, another well after the resize below, then quit.
-  dir.Write("script.txt", "20 shot\n900 shot\n905 quit\n");
+  dir.Write("script.txt", script);
   const std::map<std::string, std::string> desktop = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
   const pid_t game =
       dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel", {"--script", "script.txt"}, desktop);
-  // Once the first shot exists the window is up: make it 800 x 600.
-  ASSERT_TRUE(dir.WaitFor("Shot.bmp", 240));
-  EXPECT_EQ(dir.Run("/usr/bin/xdotool",
-                    {"search", "--sync", "--name", "^Korvathel$", "windowsize", "800", "600"}, desktop),
-            0);
-  ASSERT_EQ(frame_test::RunDir::Wait(game, 480), 0) << dir.Read("stderr.txt");
+  if (!resizeTo.empty() && dir.WaitFor("Shot.bmp", 240)) {
+    const std::string w = resizeTo.substr(0, resizeTo.find('x')), h = resizeTo.substr(resizeTo.find('x') + 1);
+    dir.Run("/usr/bin/xdotool", {"search", "--sync", "--name", "^Korvathel$", "windowsize", w, h}, desktop);
+  }
+  return frame_test::RunDir::Wait(game, 480);
+}
 
-  // At first the window has the chosen resolution (the desktop's own mode here, as far as the window
-  // manager lets it), far more than 640 x 480, and renders at exactly its size.
+TEST(WindowSize, TheWindowOpensAtTheChosenResolutionAndRendersAtItsOwnSize) {
+  frame_test::RunDir dir("korvathel_window");
+  ASSERT_EQ(PlayOnDesktop(dir, "20 shot\n25 quit\n"), 0) << dir.Read("stderr.txt");
+  // The chosen resolution (the desktop's own mode here, as far as the window manager lets it), far
+  // more than the 640 x 480 a window used to open at; the picture has exactly the window's size.
   const std::string log = dir.Read("output.html");
   const std::size_t at = log.find("BackBufferWidth: ");
   ASSERT_NE(at, std::string::npos) << log;
-  const int first = std::atoi(log.c_str() + at + 17);
-  EXPECT_GT(first, 1000);
-  EXPECT_EQ(BitmapWidth(dir.Read("Shot.bmp")), first);
-  // After the resize the device was reset at the window's new size.
+  const int width = std::atoi(log.c_str() + at + 17);
+  EXPECT_GT(width, 1000);
+  EXPECT_EQ(BitmapWidth(dir.Read("Shot.bmp")), width);
+}
+
+TEST(WindowSize, AResizeResetsTheDeviceAtTheWindowsNewSize) {
+  frame_test::RunDir dir("korvathel_resize");
+  ASSERT_EQ(PlayOnDesktop(dir, "20 shot\n900 shot\n905 quit\n", "800x600"), 0) << dir.Read("stderr.txt");
+  const std::string log = dir.Read("output.html");
   EXPECT_NE(log.find("Now Resetting!"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Failed to reset the device!"), std::string::npos) << dir.Read("stderr.txt");
   EXPECT_EQ(BitmapWidth(dir.Read("Shot0.bmp")), 800);
 }
 
