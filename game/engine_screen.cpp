@@ -7,11 +7,6 @@
 #include "game/game_app.h"
 #include "platform/gpu/device.h"
 
-namespace {
-constexpr float VirtualWidth = 1280.0f;
-constexpr float VirtualHeight = 1024.0f;
-}  // namespace
-
 EngineScreen::EngineScreen(GameApp* app) : app_(app), quad_(std::make_unique<VertexBuffer>(app)) {
   quad_->SetUsage(platform::gpu::usage::Dynamic | platform::gpu::usage::WriteOnly);
 }
@@ -63,8 +58,9 @@ void EngineScreen::DrawQuad(const char* texture, float x, float y, float width, 
                             std::uint32_t colour) {
   GameScreen::DrawQuad(texture, x, y, width, height, colour);
   if (!Live() || !quad_) return;
-  const float sx = app_->GetWidth() / VirtualWidth;
-  const float sy = app_->GetHeight() / VirtualHeight;
+  // Quads are placed on the virtual screen; 2D drawing starts at its lower-left corner.
+  const float sx = app_->GetScreenLayout().scaleX;
+  const float sy = app_->GetScreenLayout().scaleY;
   const float left = (x - width * 0.5f) * sx, right = (x + width * 0.5f) * sx;
   const float top = (y + height * 0.5f) * sy, bottom = (y - height * 0.5f) * sy;
   // A strip: top-left, top-right, bottom-left, bottom-right, the texture's top at the top.

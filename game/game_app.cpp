@@ -258,10 +258,11 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       in::PostMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
-      // Aims the GUI's cursor (pixels, y up) at the virtual-screen point.
+      // Aims the GUI's cursor (pixels from the virtual screen's lower-left corner, y up) at the
+      // virtual-screen point.
       const GuiCursor& cursor = vyrGUI::GetCursor();
-      const float px = static_cast<float>(e.a) * GetWidth() / 1280.0f;
-      const float py = static_cast<float>(e.b) * GetHeight() / 1024.0f;
+      const float px = ScaleX(static_cast<float>(e.a));
+      const float py = ScaleY(static_cast<float>(e.b));
       in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
                           static_cast<int>(std::lround(cursor.y - py)));
       break;
@@ -302,6 +303,19 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
     case ScriptAction::Console:
       Execute(e.text);
       break;
+    case ScriptAction::PadPlug:
+      virtualPad_.reset();
+      if (e.a != 0) {
+        virtualPad_ = std::make_unique<in::VirtualPad>();
+        if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
+      }
+      break;
+    case ScriptAction::PadButton:
+      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      break;
+    case ScriptAction::PadAxis:
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      break;
   }
 }
 
@@ -317,9 +331,9 @@ std::string GameApp::DescribeState() const {
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
-      "paused=%d god=%d madammo=%d moolah=%d armour=%d",
+      "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
       static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
       kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
-      unlimitedCredits, armour);
+      unlimitedCredits, armour, PadCount());
   return buffer;
 }

@@ -127,6 +127,7 @@ class GameApp : public VYR {
   GameOptions options_;
   std::unique_ptr<GameScreen> screen_;
   InputScript script_;
+  std::unique_ptr<platform::input::VirtualPad> virtualPad_;  // the script's pad, while plugged in
   std::size_t nextScriptEvent_ = 0;
   std::uint64_t sceneFrames_ = 0;
   std::int64_t fixedClock_ = 0;

@@ -35,6 +35,46 @@ bool UpDown(std::string_view word, int& out) {
   return false;
 }
 
+// The rest of a "pad ..." line.
+bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
+  const std::string_view how = NextWord(line);
+  if (how == "plug" || how == "unplug") {
+    e.action = ScriptAction::PadPlug;
+    e.a = how == "plug" ? 1 : 0;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    out.push_back(e);
+    return true;
+  }
+  if (how == "button" || how == "tap") {
+    e.action = ScriptAction::PadButton;
+    if (!ToNumber(NextWord(line), e.a) || e.a < 0 || e.a > 20)
+      return why = "expected a pad button 0 to 20", false;
+    if (how == "button" && !UpDown(NextWord(line), e.b)) return why = "expected down or up", false;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    if (how == "button") {
+      out.push_back(e);
+      return true;
+    }
+    e.b = 1;
+    out.push_back(e);
+    e.frame += 2;
+    e.b = 0;
+    out.push_back(e);
+    return true;
+  }
+  if (how == "axis") {
+    e.action = ScriptAction::PadAxis;
+    if (!ToNumber(NextWord(line), e.a) || e.a < 0 || e.a > 5)
+      return why = "expected a pad axis 0 to 5", false;
+    if (!ToNumber(NextWord(line), e.b) || e.b < -1000 || e.b > 1000)
+      return why = "expected a value -1000 to 1000", false;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    out.push_back(e);
+    return true;
+  }
+  return why = "expected pad plug, unplug, button, tap or axis", false;
+}
+
 // One line into zero, one or two events; false with a reason for a bad line.
 bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string& why) {
   if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
@@ -90,6 +130,8 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string
                                   : ScriptAction::Quit;
     if (!NextWord(line).empty()) return why = "unexpected argument", false;
     out.push_back(e);
+  } else if (what == "pad") {
+    return ParsePad(line, e, out, why);
   } else {
     return why = "unknown event '" + std::string(what) + "'", false;
   }

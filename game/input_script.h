@@ -11,6 +11,11 @@
 //   texts                   every text the last frame drew on the screen, a "text ..." line each, to
 //                           the log and stdout (line feeds within a text shown as " | ")
 //   quit                    end the program
+//   pad plug|unplug         plug in (or pull out) a virtual game pad
+//   pad button <n> down|up  its button n (0 south, 1 east, 2 west, 3 north, 6 start, 9 and 10 the
+//                           shoulders, 11 to 14 the d-pad)          pad tap <n>   down now, up 2 frames later
+//   pad axis <n> <value>    its axis n (0, 1 left stick x, y; 2, 3 right stick; 4, 5 left and right
+//                           trigger) at -1000 to 1000 (y grows downward; triggers 0 to 1000)
 #pragma once
 
 #include <cstdint>
@@ -18,12 +23,27 @@
 #include <string>
 #include <vector>
 
-enum class ScriptAction { Key, Button, Move, Point, Text, Shot, Report, Texts, Quit, Console };
+enum class ScriptAction {
+  Key,
+  Button,
+  Move,
+  Point,
+  Text,
+  Shot,
+  Report,
+  Texts,
+  Quit,
+  Console,
+  PadPlug,
+  PadButton,
+  PadAxis
+};
 
 struct ScriptEvent {
   std::uint64_t frame = 0;
   ScriptAction action = ScriptAction::Report;
-  int a = 0, b = 0;  // key/button: code or index, and 1 for down; move/point: x, y
+  int a = 0, b = 0;  // key/button: code or index, and 1 for down; move/point: x, y; pad plug: 1 for
+                     // plug; pad axis: axis and value
   std::string text;
 
   bool operator==(const ScriptEvent&) const = default;

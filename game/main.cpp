@@ -23,6 +23,7 @@
 #include "game/game_app.h"
 #include "game/timedemo_stats.h"
 #include "platform/gfx/image.h"
+#include "platform/system/user_folders.h"
 #include "platform/window/message_box.h"
 
 namespace {
@@ -93,6 +94,17 @@ bool HasContentFolder() {
 int main(int argc, char** argv) {
   GameOptions options;
   if (!ParseOptions(argc, argv, options)) return 2;
+
+  // Installed, the game reads its data from the prefix and keeps the player's files in the user's
+  // folders; in a run directory everything stays beside it.
+  const platform::ProgramFolders folders = platform::FindProgramFolders();
+  // A script named relative to where the game was started still plays after the change of folder.
+  if (folders.installed && !options.scriptPath.empty())
+    options.scriptPath = std::filesystem::absolute(options.scriptPath).string();
+  if (std::string error; !platform::EnterProgramFolders(folders, error)) {
+    std::fprintf(stderr, "Korvathel: %s\n", error.c_str());
+    return 1;
+  }
   if (!HasContentFolder()) {
     using namespace platform::window;
     ShowMessageBox(nullptr, NoContentMessage, "Korvathel", mb::Ok | mb::IconError);
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
   record.caption = "Korvathel";
   record.iconResource = 101;
   record.consoleTexture = "./base/tex/console.tex";
-  record.settingsFile = "./vyr.cfg";
+  record.settingsFile = folders.settings;
   record.logFile = "./output.html";
   record.logTitle = "Korvathel Log";
   record.cursorTexture = "./base/tex/TexPack.tex";

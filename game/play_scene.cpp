@@ -7,6 +7,7 @@
 #include <ctime>
 #include <numbers>
 
+#include "engine/input/pad_codes.h"
 #include "game/asset_names.h"
 #include "game/game_app.h"
 #include "game/game_screen.h"
@@ -45,6 +46,12 @@ std::uint8_t ColourByte(float c) {
 }
 
 }  // namespace
+
+HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
+  const float mx = layout.MarginX(), my = layout.MarginY();
+  return HudPoint{x < ScreenLayout::VirtualWidth * 0.5f ? x - mx : x + mx,
+                  y < ScreenLayout::VirtualHeight * 0.5f ? y - my : y + my};
+}
 
 // ---- PlayHost ----
 
@@ -117,6 +124,11 @@ HRESULT PlayScene::Initialize() {
   gui.SetEnabled(false);
 
   g.Bind(1, play::EscapeAction, 500);
+  // The pad's default layout first, so a pad input the player bound to an action in the options
+  // replaces the default binding of that input.
+  for (const PadDefault& d : DefaultPadLayout) {
+    g.Bind(d.code, d.action, play::ActionIntervals[static_cast<std::size_t>(d.action)]);
+  }
   for (int k = 0; k < PlayerActionCount; ++k) {
     g.Bind(g.bindings[static_cast<std::size_t>(k)], k, play::ActionIntervals[k]);
   }
@@ -257,6 +269,8 @@ HRESULT PlayScene::Render() {
   if (measured) pilot_.Fly(*world_);
 
   DecideOutcome();
+  // A hit shakes the pad a little.
+  if (h.armour < hud_.armour) g.Rumble(0.35f, 120);
   hud_.armour = std::max(0, h.armour);
   hud_.paused = g.paused;
 
@@ -290,6 +304,7 @@ HRESULT PlayScene::Render() {
   world_->Frame(g.paused, g.cameraMode);
 
   GameScreen& s = g.Screen();
+  g.SetFlightScene(true);
   s.Begin2D();
   s.FaderUpdate();
   DrawHud();
@@ -344,20 +359,27 @@ void PlayScene::DrawHud() {
     colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
              (static_cast<std::uint32_t>(ColourByte(f)) << 8);
   }
-  s.DrawQuad(nullptr, 143.0f - 120.0f * (1.0f - f), 981, 210.0f * f, 50, colour);
-  s.DrawQuad("./base/tex/armor.tex", 125, 991, 250, 70, White);
+  // The corner items stay in the screen's corners.
+  const ScreenLayout& layout = g.GetScreenLayout();
+  const HudPoint bar = HudCorner(layout, 143.0f - 120.0f * (1.0f - f), 981);
+  s.DrawQuad(nullptr, bar.x, bar.y, 210.0f * f, 50, colour);
+  const HudPoint frame = HudCorner(layout, 125, 991);
+  s.DrawQuad("./base/tex/armor.tex", frame.x, frame.y, 250, 70, White);
   std::snprintf(buffer, sizeof buffer, "Ammo: %d", g.ammunition);
-  s.DrawText(font_, 40, 100, White, buffer);
+  const HudPoint ammo = HudCorner(layout, 40, 100);
+  s.DrawText(font_, ammo.x, ammo.y, White, buffer);
   std::snprintf(buffer, sizeof buffer, "Credits: $%d", g.credits);
-  s.DrawText(font_, 40, 140, White, buffer);
+  const HudPoint credits = HudCorner(layout, 40, 140);
+  s.DrawText(font_, credits.x, credits.y, White, buffer);
   const int selected = g.missiles.empty() ? -1 : g.missiles.front();
   for (int k = 0; k < 4; ++k) {
     const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
     if (count < 1) continue;
-    s.DrawQuad(k == selected ? SelectedIcons[k] : MissileIcons[k], 130, 1080.0f - (k + 2) * 80.0f, 240, 90,
-               White);
+    const HudPoint icon = HudCorner(layout, 130, 1080.0f - (k + 2) * 80.0f);
+    s.DrawQuad(k == selected ? SelectedIcons[k] : MissileIcons[k], icon.x, icon.y, 240, 90, White);
     std::snprintf(buffer, sizeof buffer, "%d", count);
-    s.DrawText(s.ConsoleFont(), 228, 1070.0f - (k + 2) * 80.0f, Black, buffer);
+    const HudPoint number = HudCorner(layout, 228, 1070.0f - (k + 2) * 80.0f);
+    s.DrawText(s.ConsoleFont(), number.x, number.y, Black, buffer);
   }
 }
 
@@ -367,14 +389,15 @@ void PlayScene::DrawTargetMarkers() {
   GameApp& g = *game_;
   if (g.GetWidth() <= 0 || g.GetHeight() <= 0) return;
   GameScreen& s = g.Screen();
-  const float toVirtualX = 1280.0f / g.GetWidth(), toVirtualY = 1024.0f / g.GetHeight();
+  const ScreenLayout& layout = g.GetScreenLayout();
   // Both sides scale with the horizontal factor, so the marker stays square.
-  const float width = MarkerSize, height = MarkerSize * toVirtualY / toVirtualX;
+  const float width = MarkerSize, height = MarkerSize * layout.scaleX / layout.scaleY;
   const float helicopterZ = world_->helicopter.position.z;
   for (const auto& e : world_->enemies.Enemies()) {
     if (e->hitPoints <= 0 || e->position.z >= helicopterZ || (!e->inRange && !e->locked)) continue;
     const Vec3 at = g.Project(e->position);
-    const float x = at.x * toVirtualX, y = (g.GetHeight() - at.y) * toVirtualY;
+    // Projected points are pixels from the top-left corner of the whole back buffer.
+    const float x = layout.ToVirtualX(at.x), y = layout.ToVirtualY(g.GetHeight() - at.y);
     if (e->inRange) s.DrawQuad(asset::InRangeMarker, x, y, width, height, White);
     if (e->locked) s.DrawQuad(asset::LockedMarker, x, y, width, height, White);
   }

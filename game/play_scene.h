@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/frame/scene.h"
+#include "engine/frame/screen_layout.h"
 #include "game/engine_world_host.h"
 #include "game/pilot.h"
 
@@ -27,6 +28,14 @@ inline constexpr std::uint32_t ActionIntervals[10] = {0, 0, 0, 0, 1000, 100, 0, 
 }  // namespace play
 
 enum class HudState { Flying = 0, Won = 1, Lost = 2 };
+
+// Where a HUD item authored near a corner of the virtual screen goes: into the same corner of the
+// real screen when the virtual screen keeps its shape beside bars (the item keeps its distance to
+// the nearer edges), unchanged when the virtual screen is stretched over the whole screen.
+struct HudPoint {
+  float x = 0, y = 0;
+};
+HudPoint HudCorner(const ScreenLayout& layout, float x, float y);
 
 struct Landmark {
   float x = 0, y = 0, z = 0;

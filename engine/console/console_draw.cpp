@@ -45,8 +45,9 @@ void vyrConsole::CreateGraphics() {
 
 void vyrConsole::LayoutGraphics() {
   if (!consoleApp_) return;
-  const float height = consoleApp_->GetHeight();
-  width_ = consoleApp_->GetWidth();
+  // The console drops over the virtual screen, which 2D drawing starts at.
+  const float height = consoleApp_->GetScreenLayout().Height();
+  width_ = consoleApp_->GetScreenLayout().Width();
   bottom_ = height - height * heightFraction_;
   if (!graphics_) return;
   graphics_->text->Restore();

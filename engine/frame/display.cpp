@@ -1,5 +1,6 @@
 // The display: window and device from the settings file, presentation parameters, the default
 // render states and the render-state helpers, the device reset, and screenshots.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -100,6 +101,8 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
   samples_ = ReadInt(SettingsSection, "Samples", 0);
   quality1_ = ReadInt(SettingsSection, "Quality1", 0);
   showFps_ = ReadBool(SettingsSection, "ShowFPS", false);
+  keepAspect_ = ReadInt(SettingsSection, "KeepAspect", 1) != 0;
+  maxFps_ = std::max(0, ReadInt(SettingsSection, "MaxFPS", 0));
   instance_ = instance;
   ChooseFilters(ReadInt(SettingsSection, "Filter", 0));
 
@@ -167,6 +170,7 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
       Item("Attempting to continue. ALT+F4 will emergency quit.");
     }
+    KeepCursorOnScreen();
     // Bound input goes to the current scene; a left click goes to the GUI first.
     SetActionHandler([this](int actionId, int event) {
       if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
@@ -200,6 +204,21 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   desc.y = 0;
   desc.width = fullScreen ? 800 : 640;
   desc.height = fullScreen ? 600 : 480;
+  // A window opens at the chosen resolution, no larger than the desktop.
+  if (!fullScreen) {
+    gpu::DisplayMode mode, desktop;
+    if (windowedWidth_ > 0 && windowedHeight_ > 0) {
+      desc.width = static_cast<int>(windowedWidth_);
+      desc.height = static_cast<int>(windowedHeight_);
+    } else if (ChosenMode(mode)) {
+      desc.width = static_cast<int>(mode.width);
+      desc.height = static_cast<int>(mode.height);
+    }
+    if (gpu_ && Succeeded(gpu_->GetAdapterDisplayMode(adapter_, desktop)) && desktop.width > 0) {
+      desc.width = std::min(desc.width, static_cast<int>(desktop.width));
+      desc.height = std::min(desc.height, static_cast<int>(desktop.height));
+    }
+  }
   desc.style = fullScreen ? platform::window::WindowStyle::Plain : platform::window::WindowStyle::Captioned;
   desc.visible = false;
   desc.display = static_cast<int>(adapter_);
@@ -231,6 +250,20 @@ void VYR::SetWindowIcon(platform::window::Window& window) {
   }
 }
 
+void VYR::KeepCursorOnScreen() {
+  // The cursor stays on the virtual screen, never in the bars beside it.
+  const ScreenLayout& l = screenLayout_;
+  SetCursorArea(l.left, l.bottom, l.left + l.Width(), l.bottom + l.Height());
+}
+
+bool VYR::ChosenMode(gpu::DisplayMode& mode) {
+  if (!gpu_) return false;
+  int index = modeIndex_;
+  if (index == -1) index = static_cast<int>(gpu_->GetAdapterModeCount(adapter_, adapterFormat_)) - 1;
+  return index >= 0 &&
+         Succeeded(gpu_->EnumAdapterModes(adapter_, adapterFormat_, static_cast<unsigned>(index), mode));
+}
+
 gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   gpu::DisplayMode desktop;
   gpu::DisplayMode mode;
@@ -250,9 +283,16 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   }
 
   gpu::PresentParameters p;
+  // A window renders at its drawable's pixel size (a fixed size when one was asked for).
   const bool sized = !fullScreen_ && windowedWidth_ > 0 && windowedHeight_ > 0;
-  p.backBufferWidth = fullScreen_ ? mode.width : sized ? windowedWidth_ : desktop.width;
-  p.backBufferHeight = fullScreen_ ? mode.height : sized ? windowedHeight_ : desktop.height;
+  int drawableWidth = static_cast<int>(desktop.width), drawableHeight = static_cast<int>(desktop.height);
+  if (!fullScreen_ && !sized && window_) window_->GetDrawableSize(drawableWidth, drawableHeight);
+  p.backBufferWidth = fullScreen_ ? mode.width
+                      : sized     ? windowedWidth_
+                                  : static_cast<std::uint32_t>(std::max(1, drawableWidth));
+  p.backBufferHeight = fullScreen_ ? mode.height
+                       : sized     ? windowedHeight_
+                                   : static_cast<std::uint32_t>(std::max(1, drawableHeight));
   p.backBufferFormat = fullScreen_ ? backBufferFormat_ : desktop.format;
   p.backBufferCount = 1;
   p.multiSampleType = useAA_ ? static_cast<gpu::MultiSampleType>(samples_) : gpu::MultiSampleNone;
@@ -268,6 +308,8 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
 
   width_ = static_cast<float>(p.backBufferWidth);
   height_ = static_cast<float>(p.backBufferHeight);
+  screenLayout_ = FitVirtualScreen(width_, height_, keepAspect_);
+  refreshRate_ = fullScreen_ ? mode.refreshRate : desktop.refreshRate;
   if (fullScreen_) {
     windowCenterX_ = static_cast<float>(mode.width) * 0.5f;
     windowCenterY_ = static_cast<float>(mode.height) * 0.5f;

@@ -29,7 +29,15 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
         runState_ = RunState::Failed;
         quit_ = true;
       }
-      if (!deviceLost_) std::this_thread::yield();
+      if (!deviceLost_) {
+        const double cap = FrameRateCap(flightScene_, maxFps_, refreshRate_);
+        if (cap > 0.0) {
+          pacer_.Wait(cap);
+        } else {
+          pacer_.Reset();
+          std::this_thread::yield();
+        }
+      }
     }
   }
   EndGroup();
@@ -82,6 +90,8 @@ HRESULT VYR::RenderFrame() {
     return E_FAIL;
   }
 
+  // A boxed 2D pass of the last frame left the viewport on the virtual screen; the bars are cleared too.
+  if (screenLayout_.keepAspect) vyrCamera::ResetViewport();
   device_->Clear(0, nullptr, gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_,
                  1.0f, 0);
   bool failed = false;

@@ -56,6 +56,8 @@ bool VYR::SwitchScene() {
   }
 
   currentScene_ = std::move(nextScene_);
+  // The new scene and its loading screen start boxed; a flight scene says so itself.
+  SetFlightScene(false);
   if (currentScene_) {
     OnSceneStart();
     sceneLoader_.SetProcedure(&VYR::SceneLoader, this);
@@ -225,6 +227,7 @@ HRESULT VYR::RestoreAll() {
       return E_FAIL;
     }
     vyrDInput::SetBackBufferSize(static_cast<int>(width_), static_cast<int>(height_));
+    KeepCursorOnScreen();
     AcquireAll();
     Item("Objects reinitialized...");
     return S_OK;

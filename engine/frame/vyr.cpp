@@ -98,10 +98,17 @@ std::intptr_t VYR::DefaultWindowMessage(std::uint32_t /*message*/, std::uintptr_
 // ---- Small services ----
 
 float VYR::ScaleX(float x) const {
+  if (screenLayout_.keepAspect) return x * screenLayout_.scaleX;
   return width_ == 1280.0f ? x : x * 0.00078125f * width_;
 }
 float VYR::ScaleY(float y) const {
+  if (screenLayout_.keepAspect) return y * screenLayout_.scaleY;
   return height_ == 1024.0f ? y : y * 0.0009765625f * height_;
+}
+
+void VYR::SetFlightScene(bool flight) {
+  flightScene_ = flight;
+  vyrCamera::SetWide2D(flight);
 }
 
 float VYR::RandomBetween(float a, float b) {

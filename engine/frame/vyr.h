@@ -13,12 +13,14 @@
 
 #include "engine/audio/sound.h"
 #include "engine/console/console.h"
+#include "engine/frame/frame_pacer.h"
 #include "engine/frame/ini.h"
 #include "engine/frame/locked_data.h"
 #include "engine/frame/log.h"
 #include "engine/frame/perf_count.h"
 #include "engine/frame/random.h"
 #include "engine/frame/scene.h"
+#include "engine/frame/screen_layout.h"
 #include "engine/frame/thread.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/gui.h"
@@ -185,6 +187,15 @@ class VYR : public vyrLog,
   float ScaleY(float y) const;
   float FractionX(float f) const { return f * width_; }
   float FractionY(float f) const { return f * height_; }
+  // Where the virtual screen lies on the back buffer ("KeepAspect": centred at 5:4, else stretched).
+  const ScreenLayout& GetScreenLayout() const { return screenLayout_; }
+  // A flight scene's 2D drawing reaches the screen's edges beside a kept-shape virtual screen, and
+  // its frames are paced by "VSync" and "MaxFPS" alone; every other scene is boxed and capped at
+  // the display's rate. Each scene switch goes back to the boxed kind.
+  void SetFlightScene(bool flight);
+  bool IsFlightScene() const { return flightScene_; }
+  // The frame rate the main loop holds the current scene to; 0 when it runs free.
+  double GetFrameRateCap() const { return FrameRateCap(flightScene_, maxFps_, refreshRate_); }
 
   // a + r (b - a) with r in 0..1 from the engine generator.
   float RandomBetween(float a, float b);
@@ -266,6 +277,9 @@ class VYR : public vyrLog,
   HRESULT CaughtFailure(const char* item, const std::exception* e);
   void DispatchMessages();
   void ChooseFilters(int filterSetting);
+  // The display mode the "Resolution" setting names (the last one when unset); false when none.
+  bool ChosenMode(platform::gpu::DisplayMode& mode);
+  void KeepCursorOnScreen();
 
   // Services and devices owned by the application.
   std::unique_ptr<platform::gpu::Gpu> gpu_;
@@ -305,6 +319,12 @@ class VYR : public vyrLog,
   std::uint32_t ambient_ = 0xFFFFFFFFu;
   float width_ = 1024.0f;
   float height_ = 768.0f;
+  bool keepAspect_ = true;
+  ScreenLayout screenLayout_ = FitVirtualScreen(1024.0f, 768.0f, false);
+  bool flightScene_ = false;
+  int maxFps_ = 0;                 // "MaxFPS": 0 leaves flight uncapped
+  std::uint32_t refreshRate_ = 0;  // of the display, 0 when unknown
+  FramePacer pacer_;
   float windowCenterX_ = 0.0f;
   float windowCenterY_ = 0.0f;
   bool showFps_ = false;

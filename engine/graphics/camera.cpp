@@ -36,6 +36,7 @@ void vyrCamera::AttachDevice(gpu::Device* device, float width, float height) {
   screenHeight_ = height;
   centreX_ = static_cast<int>(width * 0.5f);
   centreY_ = static_cast<int>(height * 0.5f);
+  layout_ = FitVirtualScreen(width, height, false);
 }
 
 void vyrCamera::RefreshScreenSize() {
@@ -44,17 +45,41 @@ void vyrCamera::RefreshScreenSize() {
   screenHeight_ = cameraApp_->GetHeight();
   centreX_ = static_cast<int>(screenWidth_ * 0.5f);
   centreY_ = static_cast<int>(screenHeight_ * 0.5f);
+  layout_ = cameraApp_->GetScreenLayout();
+  // The screen's shape may have changed (a resized window): the projections follow it.
+  BuildProjections();
 }
 
 void vyrCamera::SetProjection(float nearPlane, float farPlane, float screenNear, float screenFar,
                               float fieldOfView, float aspect) {
   near_ = nearPlane;
   far_ = farPlane;
+  screenNear_ = screenNear;
+  screenFar_ = screenFar;
   fieldOfView_ = fieldOfView;
   aspect_ = aspect;
-  projection_ = gfx::MatrixPerspectiveFovLH(fieldOfView, aspect, nearPlane, farPlane);
+  BuildProjections();
+}
+
+void vyrCamera::BuildProjections() {
+  projectionAspect_ = aspect_;
+  if (layout_.keepAspect && screenWidth_ > 0.0f && screenHeight_ > 0.0f)
+    projectionAspect_ = screenWidth_ / screenHeight_;
+  projection_ = gfx::MatrixPerspectiveFovLH(fieldOfView_, projectionAspect_, near_, far_);
   screenProjection_ =
-      gfx::MatrixOrthoOffCenterLH(0.0f, screenWidth_, 0.0f, screenHeight_, screenNear, screenFar);
+      gfx::MatrixOrthoOffCenterLH(0.0f, screenWidth_, 0.0f, screenHeight_, screenNear_, screenFar_);
+}
+
+void vyrCamera::ResetViewport() {
+  if (!device_ || screenWidth_ <= 0.0f || screenHeight_ <= 0.0f) return;
+  gpu::Viewport full;
+  full.x = 0;
+  full.y = 0;
+  full.width = static_cast<std::uint32_t>(screenWidth_);
+  full.height = static_cast<std::uint32_t>(screenHeight_);
+  full.minZ = 0.0f;
+  full.maxZ = 1.0f;
+  device_->SetViewport(full);
 }
 
 void vyrCamera::SetView(const Vec3& eye, const Vec3& target, const Vec3& up) {
@@ -92,6 +117,7 @@ void vyrCamera::Switch3D(bool applyStates) {
   if (device_) {
     device_->SetRenderState(gpu::RenderState::ZEnable, 1);
     device_->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+    if (layout_.keepAspect) ResetViewport();
     device_->GetViewport(viewport_);
   }
 }
@@ -106,7 +132,31 @@ void vyrCamera::Begin2D() {
   device_->SetRenderState(gpu::RenderState::ZEnable, 0);
   device_->SetRenderState(gpu::RenderState::Lighting, 0);
   device_->SetTransform(gpu::TransformState::View, Matrix{});
-  device_->SetTransform(gpu::TransformState::Projection, screenProjection_);
+  if (layout_.keepAspect) {
+    if (wide2D_) {
+      // The whole back buffer, with the origin moved to the virtual screen's corner.
+      ResetViewport();
+      const Matrix screen =
+          gfx::MatrixOrthoOffCenterLH(-layout_.left, screenWidth_ - layout_.left, -layout_.bottom,
+                                      screenHeight_ - layout_.bottom, screenNear_, screenFar_);
+      device_->SetTransform(gpu::TransformState::Projection, screen);
+    } else {
+      // Only the virtual screen: what strays beyond it is clipped, the bars keep the clear colour.
+      gpu::Viewport box;
+      box.x = static_cast<std::uint32_t>(layout_.left);
+      box.y = static_cast<std::uint32_t>(screenHeight_ - layout_.bottom - layout_.Height());
+      box.width = static_cast<std::uint32_t>(layout_.Width() + 0.5f);
+      box.height = static_cast<std::uint32_t>(layout_.Height() + 0.5f);
+      box.minZ = 0.0f;
+      box.maxZ = 1.0f;
+      device_->SetViewport(box);
+      const Matrix screen = gfx::MatrixOrthoOffCenterLH(
+          0.0f, static_cast<float>(box.width), 0.0f, static_cast<float>(box.height), screenNear_, screenFar_);
+      device_->SetTransform(gpu::TransformState::Projection, screen);
+    }
+  } else {
+    device_->SetTransform(gpu::TransformState::Projection, screenProjection_);
+  }
   device_->GetViewport(viewport_);
 }
 

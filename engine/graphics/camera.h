@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/frame/screen_layout.h"
 #include "platform/gpu/types.h"
 #include "platform/system/math_types.h"
 
@@ -44,8 +45,14 @@ class vyrCamera {
   void SetView(const Vec3& eye, const Vec3& target, const Vec3& up);
   // Switches to 3D drawing with the stored vectors, with depth test and lighting on.
   void ApplyView();
-  // Switches to screen-space drawing: origin bottom-left, one unit per pixel.
+  // Switches to screen-space drawing: one unit per pixel, origin at the virtual screen's lower-left
+  // corner. A boxed virtual screen (kept at 5:4) clips 2D drawing to itself unless wide 2D is on,
+  // which lets drawing reach the screen's edges at negative and beyond-width coordinates.
   void Begin2D();
+  void SetWide2D(bool wide) { wide2D_ = wide; }
+  bool IsWide2D() const { return wide2D_; }
+  // The viewport back to the whole back buffer (before a frame is cleared).
+  void ResetViewport();
 
   void SetPosition(float x, float y, float z) { eye_ = {x, y, z}; }
   void SetPosition(const Vec3& eye) { eye_ = eye; }
@@ -91,6 +98,9 @@ class vyrCamera {
   const Matrix& GetScreenProjection() const { return screenProjection_; }
   const Matrix& GetViewProjection() const { return viewProjection_; }
   const Matrix& GetInverseViewProjection() const { return inverseViewProjection_; }
+  // The aspect the projection uses: the screen's own when the virtual screen keeps its shape, so
+  // the view widens sideways and keeps its vertical field; the asked-for one otherwise.
+  float GetProjectionAspect() const { return projectionAspect_; }
   float GetScreenWidth() const { return screenWidth_; }
   float GetScreenHeight() const { return screenHeight_; }
   int GetScreenCentreX() const { return centreX_; }
@@ -101,6 +111,7 @@ class vyrCamera {
 
  private:
   void Switch3D(bool applyStates);
+  void BuildProjections();
   void MoveBy(std::uint32_t since, bool flat);
 
   platform::gpu::Device* device_ = nullptr;
@@ -109,6 +120,10 @@ class vyrCamera {
   float fieldOfView_ = 3.14159274f;
   float aspect_ = 0.75f;
   float near_ = 0.0f, far_ = 1.0f;
+  float screenNear_ = 0.0f, screenFar_ = 1.0f;
+  float projectionAspect_ = 0.75f;
+  ScreenLayout layout_ = FitVirtualScreen(0.0f, 0.0f, false);
+  bool wide2D_ = false;
   float pitchStep_ = 0.0f;
   float yaw_ = 0.0f;
   float screenWidth_ = 0.0f, screenHeight_ = 0.0f;

@@ -19,8 +19,8 @@ std::uint32_t PackColour(float a, float r, float g, float b) {
 
 Fader::Fader(VYR* app) : app_(app), target_(TargetOf(app)), buffer_(std::make_unique<VertexBuffer>(target_)) {
   if (app) {
-    width_ = app->GetWidth();
-    height_ = app->GetHeight();
+    width_ = app->GetScreenLayout().Width();
+    height_ = app->GetScreenLayout().Height();
   }
   buffer_->SetUsage(gpu::usage::Dynamic | gpu::usage::WriteOnly);
   buffer_->SetPool(gpu::Pool::Default);
@@ -64,8 +64,8 @@ void Fader::Invalidate() {
 
 bool Fader::Restore() {
   if (app_) {
-    width_ = app_->GetWidth();
-    height_ = app_->GetHeight();
+    width_ = app_->GetScreenLayout().Width();
+    height_ = app_->GetScreenLayout().Height();
   }
   const std::uint32_t c = GetColour();
   const float w = width_, h = height_;

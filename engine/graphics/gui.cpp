@@ -74,11 +74,12 @@ float vyrGUI::Sx(float x) const {
 float vyrGUI::Sy(float y) const {
   return guiApp_ ? guiApp_->ScaleY(y) : y;
 }
+// The GUI works in the virtual screen's pixels, from its lower-left corner (Begin2D's origin).
 float vyrGUI::ScreenWidth() const {
-  return guiApp_ ? guiApp_->GetWidth() : 1280.0f;
+  return guiApp_ ? guiApp_->GetScreenLayout().Width() : 1280.0f;
 }
 float vyrGUI::ScreenHeight() const {
-  return guiApp_ ? guiApp_->GetHeight() : 1024.0f;
+  return guiApp_ ? guiApp_->GetScreenLayout().Height() : 1024.0f;
 }
 
 std::uint32_t vyrGUI::GuiNow() const {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "engine/frame/errors.h"
 #include "engine/frame/vyr.h"
+#include "engine/input/pad_codes.h"
 #include "platform/input/devices.h"
 
 namespace in = platform::input;
@@ -93,6 +95,8 @@ HRESULT vyrDInput::Initialize(VYR* app, int backBufferWidth, int backBufferHeigh
     joysticks_[kept++] = std::move(joystick);
   }
   if (log) ReportResult(*log, ResultSource::DirectInput, S_OK);
+  // Game pads are optional: without SDL's controller services the game has none.
+  pads_ = in::Pads::Create();
 
   SetBackBufferSize(backBufferWidth, backBufferHeight);
   cursorX_ = static_cast<float>(width_) / 2.0f;
@@ -108,6 +112,7 @@ void vyrDInput::SetBackBufferSize(int width, int height) {
 
 void vyrDInput::Release() {
   UnacquireAll();
+  pads_.reset();
   joysticks_[0].reset();
   joysticks_[1].reset();
   mouse_.reset();
@@ -211,7 +216,20 @@ void vyrDInput::DispatchSlot(int code, int event, std::uint32_t now) {
   if (slot >= 0) Dispatch(static_cast<std::size_t>(slot), event, now);
 }
 
+void vyrDInput::SetCursorArea(float left, float bottom, float right, float top) {
+  areaLeft_ = left;
+  areaBottom_ = bottom;
+  areaRight_ = std::max(left, right);
+  areaTop_ = std::max(bottom, top);
+  ClampCursor();
+}
+
 void vyrDInput::ClampCursor() {
+  if (areaRight_ > areaLeft_ && areaTop_ > areaBottom_) {
+    cursorX_ = std::clamp(cursorX_, areaLeft_, areaRight_);
+    cursorY_ = std::clamp(cursorY_, areaBottom_, areaTop_);
+    return;
+  }
   cursorX_ = std::clamp(cursorX_, 0.0f, static_cast<float>(width_));
   cursorY_ = std::clamp(cursorY_, 0.0f, static_cast<float>(height_));
 }
@@ -299,9 +317,15 @@ HRESULT vyrDInput::PollDevices() {
   for (int code = 0; code < 256; ++code) {
     if (!(keys[code] & 0x80)) ignoredKeys_[static_cast<std::size_t>(code)] = false;
   }
+  ReadPads(now);
+
   for (std::size_t i = 0; i < bindings_.size(); ++i) {
     const int code = bindings_[i].code;
-    if (code >= 0 && code <= 254) {
+    if (IsPadCode(code)) {
+      // A south press the GUI took is a click, not the action bound to it.
+      const bool taken = padClickTaken_ && code == PadButtonCode(in::PadButton::South);
+      Dispatch(i, PadCodeHeld(pad_, code) && !taken ? INPUT_PRESSED : INPUT_RELEASED, now);
+    } else if (code >= 0 && code <= 254) {
       if (ignoredKeys_[static_cast<std::size_t>(code)]) continue;
       Dispatch(i, (keys[code] & 0x80) ? INPUT_PRESSED : INPUT_RELEASED, now);
     } else if (code >= 255 && code <= InputWheelBack) {
@@ -339,6 +363,44 @@ void vyrDInput::IgnoreHeldKeys() {
   }
 }
 
+void vyrDInput::ReadPads(std::uint32_t now) {
+  const bool southWas = pad_.buttons[static_cast<int>(in::PadButton::South)];
+  pad_ = pads_ ? pads_->Read() : in::PadState{};
+  const float seconds = std::clamp(static_cast<float>(now - lastPadRead_) / 1000.0f, 0.0f, 0.1f);
+  lastPadRead_ = now;
+  if (pad_.connected == 0) return;
+  // Left stick (past a dead zone) or d-pad move the cursor across the screen's height in about a
+  // second at full deflection.
+  constexpr float DeadZone = 250.0f;
+  auto deflection = [&](in::PadAxis axis, in::PadButton less, in::PadButton more) {
+    float v = static_cast<float>(pad_.axes[static_cast<int>(axis)]);
+    v = std::fabs(v) < DeadZone ? 0.0f : v / 1000.0f;
+    if (pad_.buttons[static_cast<int>(less)]) v = -1.0f;
+    if (pad_.buttons[static_cast<int>(more)]) v = 1.0f;
+    return v;
+  };
+  const float speed = static_cast<float>(std::max(height_, 480)) * seconds;
+  const float dx = deflection(in::PadAxis::LeftX, in::PadButton::DPadLeft, in::PadButton::DPadRight) * speed;
+  const float dy = deflection(in::PadAxis::LeftY, in::PadButton::DPadUp, in::PadButton::DPadDown) * speed;
+  if (dx != 0.0f || dy != 0.0f) {
+    mouseDX_ += dx;
+    mouseDY_ += dy;
+    cursorX_ += dx;
+    cursorY_ -= dy;
+    ClampCursor();
+  }
+  const bool south = pad_.buttons[static_cast<int>(in::PadButton::South)];
+  if (south && !southWas) padClickTaken_ = onLeftButton_ && onLeftButton_(true);
+  if (!south && southWas) {
+    if (padClickTaken_ && onLeftButton_) onLeftButton_(false);
+    padClickTaken_ = false;
+  }
+}
+
+void vyrDInput::Rumble(float strength, std::uint32_t milliseconds) {
+  if (pads_) pads_->Rumble(strength, milliseconds);
+}
+
 // ---- Capture ----
 
 int vyrDInput::CaptureInput() {
@@ -351,6 +413,11 @@ int vyrDInput::CaptureInput() {
   in::MouseState before;
   if (Failed(keyboard_->Poll()) || Failed(mouse_->GetState(&before))) return INPUT_NONE;
   bool heldAtStart[4] = {(before.buttons[0] & 0x80) != 0, false, false, false};
+  // The pad's south button still held from the click that opened the wait does not count until it
+  // is let go.
+  bool padIgnored[InputPadLast - InputPadFirst + 1] = {};
+  const int south = PadButtonCode(in::PadButton::South);
+  if (pads_) padIgnored[south - InputPadFirst] = PadCodeHeld(pads_->Read(), south);
   while (std::chrono::steady_clock::now() < end) {
     std::uint8_t keys[256];
     if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return INPUT_NONE;
@@ -399,6 +466,11 @@ int vyrDInput::CaptureInput() {
       for (int b = 0; b < 32; ++b) {
         if (s.buttons[b] & 0x80) return base + 20 + b;
       }
+    }
+    if (pads_) {
+      const in::PadState pad = pads_->Read();
+      if (!PadCodeHeld(pad, south)) padIgnored[south - InputPadFirst] = false;
+      if (const int code = FirstHeldPadCode(pad, padIgnored); code >= 0) return code;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/pads.h"
 #include "platform/system/result.h"
 
 class VYR;
@@ -18,6 +19,7 @@ class InputSystem;
 class Keyboard;
 class Mouse;
 class Joystick;
+class Pads;
 }  // namespace platform::input
 
 // Events passed with an action for keys, mouse buttons and the wheel. Joystick bindings pass the axis
@@ -109,6 +111,9 @@ class vyrDInput {
   float GetMouseDY() const { return mouseDY_; }
   std::uint64_t GetPollCount() const { return polls_; }
   void SetBackBufferSize(int width, int height);
+  // Keeps the cursor inside a rectangle of the back buffer (pixels, y up), such as a virtual screen
+  // with bars beside it; the whole back buffer when the rectangle is empty.
+  void SetCursorArea(float left, float bottom, float right, float top);
 
   void SetActionHandler(ActionHandler handler) { onAction_ = std::move(handler); }
   void SetLeftButtonHandler(LeftButtonHandler handler) { onLeftButton_ = std::move(handler); }
@@ -118,6 +123,11 @@ class vyrDInput {
     return index >= 0 && index < MaxJoysticks && joysticks_[index] != nullptr;
   }
   bool HasKeyboard() const { return keyboard_ != nullptr; }
+  // Game pads (codes 600 to 649, engine/input/pad_codes.h): how many are connected now, their last
+  // reading, and a light rumble on every pad that has one.
+  int PadCount() const { return pad_.connected; }
+  const platform::input::PadState& GetPadState() const { return pad_; }
+  void Rumble(float strength, std::uint32_t milliseconds);
   bool HasMouse() const { return mouse_ != nullptr; }
 
  private:
@@ -128,11 +138,17 @@ class vyrDInput {
   void RemoveBinding(std::size_t index);
   void DropJoystick(int index);
   void ClampCursor();
+  // The pads' share of a frame: they move the GUI cursor and their south button clicks it.
+  void ReadPads(std::uint32_t now);
 
   std::unique_ptr<platform::input::InputSystem> system_;
   std::unique_ptr<platform::input::Keyboard> keyboard_;
   std::unique_ptr<platform::input::Mouse> mouse_;
   std::unique_ptr<platform::input::Joystick> joysticks_[MaxJoysticks];
+  std::unique_ptr<platform::input::Pads> pads_;
+  platform::input::PadState pad_{};
+  std::uint32_t lastPadRead_ = 0;
+  bool padClickTaken_ = false;  // the south button's press went to the GUI
   std::vector<InputBinding> bindings_;
   bool enabled_ = true;
   VYR* app_ = nullptr;
@@ -144,6 +160,7 @@ class vyrDInput {
   std::uint64_t polls_ = 0;
   int width_ = 0;
   int height_ = 0;
+  float areaLeft_ = 0.0f, areaBottom_ = 0.0f, areaRight_ = 0.0f, areaTop_ = 0.0f;
   // For each mouse code 256 to 265, the index of its binding, or -1.
   int mouseSlots_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Keys that reach no binding until they are released (IgnoreHeldKeys).

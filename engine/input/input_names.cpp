@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/input/pad_codes.h"
 
 namespace {
 
@@ -146,6 +147,9 @@ const std::array<std::string, 2 * 48>& JoystickNames() {
 
 InputName vyrDInput::GetInputName(int code) {
   static const auto names = BuildNames();
+  // The guide button belongs to the system.
+  if (const char* pad = PadCodeName(code))
+    return {pad, code == PadButtonCode(platform::input::PadButton::Guide)};
   if (code < 0 || code >= CodeCount) return {};
   if (code >= InputJoystick1) {
     const int player = code >= InputJoystick2 ? 1 : 0;

@@ -981,7 +981,7 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
   }
   if (params.windowed && (params.backBufferWidth == 0 || params.backBufferHeight == 0)) {
     int w = 0, h = 0;
-    window->GetClientSize(w, h);
+    window->GetDrawableSize(w, h);
     if (params.backBufferWidth == 0) params.backBufferWidth = static_cast<std::uint32_t>(std::max(1, w));
     if (params.backBufferHeight == 0) params.backBufferHeight = static_cast<std::uint32_t>(std::max(1, h));
   }
@@ -1140,7 +1140,7 @@ HRESULT Device::Reset(PresentParameters& params) {
     if (c.window->IsFullScreen()) c.window->SetFullScreen(false);
     if (params.backBufferFormat == fmt::Unknown) params.backBufferFormat = c.params.backBufferFormat;
     int w = 0, h = 0;
-    c.window->GetClientSize(w, h);
+    c.window->GetDrawableSize(w, h);
     if (params.backBufferWidth == 0) params.backBufferWidth = static_cast<std::uint32_t>(std::max(1, w));
     if (params.backBufferHeight == 0) params.backBufferHeight = static_cast<std::uint32_t>(std::max(1, h));
   } else if (!c.window->SetFullScreen(true, static_cast<int>(params.backBufferWidth),
@@ -1995,8 +1995,9 @@ HRESULT Device::DrawPrimitiveUp(PrimitiveType type, std::uint32_t primitiveCount
       offset = 0;
     }
     // Unsynchronised: the range written is one no queued draw reads.
-    void* memory = gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    void* memory =
+        gl.MapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                          GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (memory) {
       std::memcpy(memory, vertices, bytes);
       gl.UnmapBuffer(GL_ARRAY_BUFFER);

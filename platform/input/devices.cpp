@@ -137,6 +137,17 @@ struct Hub {
     motion = MouseState{};
   }
 
+  // Drawable pixels per window point of a high-DPI window (whole numbers; 1 elsewhere).
+  static int PixelsPerPoint(std::uint32_t windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) return 1;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    if (w <= 0 || pw <= w) return 1;
+    return (pw + w / 2) / w;
+  }
+
   void Handle(const SDL_Event& e) {
     std::lock_guard guard(lock);
     switch (e.type) {
@@ -147,15 +158,17 @@ struct Hub {
         if (code > 0) keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0x00;
         return;
       }
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
         if (!mouseAcquired || e.motion.which == SDL_TOUCH_MOUSEID) return;
-        if (e.motion.xrel != 0)
-          AddRecord(MouseOffsetX, static_cast<std::uint32_t>(e.motion.xrel), e.motion.timestamp);
-        if (e.motion.yrel != 0)
-          AddRecord(MouseOffsetY, static_cast<std::uint32_t>(e.motion.yrel), e.motion.timestamp);
-        motion.x += e.motion.xrel;
-        motion.y += e.motion.yrel;
+        // Motion comes in window points; the cursor lives in the drawable's pixels.
+        const int scale = PixelsPerPoint(e.motion.windowID);
+        const std::int32_t dx = e.motion.xrel * scale, dy = e.motion.yrel * scale;
+        if (dx != 0) AddRecord(MouseOffsetX, static_cast<std::uint32_t>(dx), e.motion.timestamp);
+        if (dy != 0) AddRecord(MouseOffsetY, static_cast<std::uint32_t>(dy), e.motion.timestamp);
+        motion.x += dx;
+        motion.y += dy;
         return;
+      }
       case SDL_MOUSEWHEEL: {
         if (!mouseAcquired || e.wheel.which == SDL_TOUCH_MOUSEID) return;
         std::int32_t notches = e.wheel.y;

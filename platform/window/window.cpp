@@ -361,7 +361,8 @@ VideoSubsystem::~VideoSubsystem() {
 std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   VideoSubsystem probe;
   if (!probe.Ok()) return nullptr;
-  Uint32 flags = SDL_WINDOW_OPENGL;
+  // On a high-DPI screen the GL surface gets the screen's pixels, not the scaled points.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   if (desc.style == WindowStyle::Plain)
     flags |= SDL_WINDOW_BORDERLESS;
@@ -446,6 +447,11 @@ WindowRect Window::GetRect() const {
 
 void Window::GetClientSize(int& width, int& height) const {
   SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::GetDrawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (width <= 0 || height <= 0) GetClientSize(width, height);
 }
 
 bool Window::SetFullScreen(bool fullScreen, int width, int height, int refreshRate) {

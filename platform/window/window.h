@@ -71,6 +71,8 @@ class Window {
   // The window's outer rectangle in desktop coordinates.
   WindowRect GetRect() const;
   void GetClientSize(int& width, int& height) const;
+  // The client area in pixels of the GL surface: larger than the client size on a high-DPI screen.
+  void GetDrawableSize(int& width, int& height) const;
   // Switches between a window and exclusive full screen in the given mode of the window's display.
   // A zero size or refresh takes the display's current value.
   bool SetFullScreen(bool fullScreen, int width = 0, int height = 0, int refreshRate = 0);

@@ -56,9 +56,10 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-// The settings of a set-up machine: windowed on the desktop format.
+// The settings of a set-up machine: windowed on the desktop format, the virtual screen stretched over
+// the whole back buffer (the probes below look at its edges).
 const char* const SetUpSettings =
-    "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
+    "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\nKeepAspect=0\n";
 
 // Copies the test program into the run directory with a fake configuration tool beside it, as in
 // an installed game folder.

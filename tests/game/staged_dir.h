@@ -16,7 +16,7 @@ class StagedDir {
     std::filesystem::copy(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir_.Path() / "base",
                           std::filesystem::copy_options::recursive);
     std::filesystem::current_path(dir_.Path());
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n";
+    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFullScreen=0\nKeepAspect=0\n";
   }
   ~StagedDir() { std::filesystem::current_path(previous_); }
   StagedDir(const StagedDir&) = delete;

@@ -122,7 +122,7 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = std::make_unique<WorkingDir>(TestName());
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
+    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n";
     app_ = std::make_unique<VYR>();
     InitRecord record;
     record.caption = "VYR Graphics " + TestName() + " " + std::to_string(::getpid());

@@ -98,7 +98,7 @@ class Started {
  public:
   explicit Started(bool sound = false) {
     std::filesystem::create_directories("base/sfx");
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
+    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n";
     WriteBmp("base/tex/console.tex", 16, 16, [](int, int) { return ConsoleColour; });
     // 256 pixels: the cell edges at 0.33 and 0.66 fall at 84.5 and 169.
     WriteBmp("base/tex/TexPack.tex", 256, 256, [](int x, int y) {
