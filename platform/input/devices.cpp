@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/input/keys.h"
+#include "platform/window/window.h"
 
 namespace platform::input {
 namespace {
@@ -91,7 +92,10 @@ void ReadPad(SDL_GameController* pad, JoystickState* state) {
   state->hats[0] = HatAngle(hat);
 }
 
+// The held mouse's clicks belong to the input layer alone: the window delivers no button messages
+// for it, even where the video driver offers no relative mode (the off-screen driver).
 void HoldMouse(bool hold) {
+  platform::window::SetMouseCaptured(hold);
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
 }
 

@@ -3,4 +3,4 @@ find_package(SDL2 REQUIRED)
 vyr_add_library(vyr_platform_input
   SOURCES devices.cpp keys.cpp pads.cpp
   PUBLIC_LIBS vyr_platform_system
-  PRIVATE_LIBS SDL2::SDL2)
+  PRIVATE_LIBS vyr_platform_window SDL2::SDL2)

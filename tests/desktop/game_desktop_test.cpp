@@ -361,9 +361,12 @@ TEST_F(DesktopGame, SecondStartRaisesTheRunningWindow) {
   ASSERT_TRUE(RunTool({"xdotool", "windowminimize", "--sync", window_}));
   ASSERT_TRUE(WaitUntil([&] { return FindWindow().empty(); }, 30)) << "still shown";
 
+  // The second copy starts from a folder of its own that holds the game's content, as a player's
+  // second start from a launcher would.
   frame_test::RunDir second("korvathel_desktop_second");
   const std::string settings = "[VYR]\nIsSetup=1\nFullScreen=0\n";
   second.Write("vyr.cfg", settings);
+  std::filesystem::create_directory_symlink(RunDirectory() + "/base", second.Path() / "base");
   const int status =
       second.Wait(second.Start(RunDirectory() + "/Korvathel", {},
                                {{"DISPLAY", std::getenv("DISPLAY")}, {"SDL_VIDEODRIVER", "x11"}}),

@@ -141,8 +141,9 @@ TEST(FrameProcess, SafeModeAnsweredYesStartsTheTool) {
 
 TEST(FrameProcess, DisplayFailureRecordsAFailedRunAndShowsTheLog) {
   RunDir dir("display_failure");
-  // No display format: no mode can be read, so no device can be made.
-  dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=0\n");
+  // An anti-aliasing kind no device offers: settings the display cannot fall back from, so no
+  // device can be made.
+  dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nUseAA=1\nSamples=99\n");
   ASSERT_EQ(dir.Run(TestApp, {"quit", Caption()}), 0);
   EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "2");
   const auto log = LogLines(dir.Read("output.html"));

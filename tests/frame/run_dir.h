@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,5 +146,24 @@ inline std::vector<std::string> LogLines(const std::string& html) {
   }
   return lines;
 }
+
+// The game runs one copy per user: tests that start it take turns through this lock, held for the
+// object's lifetime.
+class GameProcessTurn {
+ public:
+  GameProcessTurn()
+      : fd_(::open((std::filesystem::temp_directory_path() / "korvathel_process_test.lock").c_str(),
+                   O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~GameProcessTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  GameProcessTurn(const GameProcessTurn&) = delete;
+  GameProcessTurn& operator=(const GameProcessTurn&) = delete;
+
+ private:
+  int fd_;
+};
 
 }  // namespace frame_test

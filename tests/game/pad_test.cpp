@@ -44,25 +44,25 @@ TEST(Pad, AVirtualPadFliesTheFirstMissionAndRebindsAnAction) {
             "32 point 1120 125\n34 pad tap 0\n"  // go
             "90 report\n"
             "100 pad axis 1 -1000\n110 pad axis 5 1000\n"  // full speed, gun held
-            "1400 report\n1400 texts\n"
-            "1402 pad axis 5 0\n1404 pad axis 1 0\n"
-            "1410 point 1120 125\n1412 pad tap 0\n"  // continue
-            "1440 report\n"
-            "1442 tap 1\n"                          // Escape from the shop to the title
-            "1470 point 650 205\n1472 pad tap 0\n"  // options
-            "1480 pad button 3 down\n1480 point 740 775\n1482 pad tap 0\n1488 pad button 3 up\n"  // Speed Up
-            "1490 texts\n"
-            "1492 point 950 125\n1494 pad tap 0\n"  // save
-            "1500 report\n"
-            "1502 point 650 100\n1504 click 0\n");  // quit
-  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = frame_test::RunDir::Wait(
-      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "640x480"}),
-      480);
-  if (lock >= 0) ::close(lock);
+            "4600 report\n4600 texts\n"
+            "4602 pad axis 5 0\n4604 pad axis 1 0\n"
+            "4610 point 1120 125\n4612 pad tap 0\n"  // continue
+            "4640 report\n"
+            "4642 tap 1\n"                          // Escape from the shop to the title
+            "4670 point 650 205\n4672 pad tap 0\n"  // options
+            "4680 pad button 3 down\n4680 point 740 775\n4682 pad tap 0\n4688 pad button 3 up\n"  // Speed Up
+            "4690 texts\n"
+            "4692 point 950 125\n4694 pad tap 0\n"  // save
+            "4700 report\n"
+            "4702 point 650 100\n4704 click 0\n");  // quit
+  int status = -1;
+  {
+    const frame_test::GameProcessTurn turn;
+    status = frame_test::RunDir::Wait(
+        dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
+                  {"--script", "script.txt", "--frame-ms", "20", "--resolution", "640x480"}),
+        480);
+  }
   ASSERT_EQ(status, 0) << dir.Read("stderr.txt");
   const std::string out = dir.Read("stdout.txt");
 

@@ -33,6 +33,7 @@ int PlayOnDesktop(frame_test::RunDir& dir, const std::string& script, const std:
   dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n");
   dir.Write("script.txt", script);
   const std::map<std::string, std::string> desktop = {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
+  const frame_test::GameProcessTurn turn;
   const pid_t game =
       dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel", {"--script", "script.txt"}, desktop);
   if (!resizeTo.empty() && dir.WaitFor("Shot.bmp", 240)) {
