@@ -49,13 +49,14 @@ set(VYR_TEST_ENV
     VYR_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     VYR_RUN_DIR=${VYR_RUN_DIR})
 
-# vyr_add_test(name SOURCES ... LIBS ... [ENV ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest executable; every TEST in it becomes a CTest test.
+# vyr_add_test(name SOURCES ... LIBS ... [ENV ...] [LABELS ...] [TIMEOUT s] [LAUNCHER program])
+# One GoogleTest executable; every TEST in it becomes a CTest test. LAUNCHER, when given, starts each
+# test (and the test listing) through that program.
 function(vyr_add_test name)
   if(NOT VYR_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;LAUNCHER" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -65,7 +66,11 @@ function(vyr_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # The environment goes in through env(1) as the test's launcher: CTest's ENVIRONMENT property
   # does not survive test discovery as a list.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${VYR_TEST_ENV};${A_ENV}")
+  set(launcher env ${VYR_TEST_ENV} ${A_ENV})
+  if(A_LAUNCHER)
+    list(PREPEND launcher ${A_LAUNCHER})
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -79,25 +84,14 @@ endfunction()
 # Xvfb, openbox, SDL on x11, Qt on xcb), for what the off-screen driver cannot show: the window
 # manager, resizes, focus, the close button, installed fonts. Labelled "desktop".
 function(vyr_add_desktop_test name)
-  if(NOT VYR_TESTS)
-    return()
-  endif()
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+  set(timeout ${A_TIMEOUT})
+  if(NOT timeout)
+    set(timeout 300)
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${VYR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${PROJECT_SOURCE_DIR}/scripts/with-desktop;env;-u;SDL_VIDEODRIVER;QT_QPA_PLATFORM=xcb;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;LIBGL_ALWAYS_SOFTWARE=1;VYR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VYR_RUN_DIR=${VYR_RUN_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "desktop;${A_LABELS}")
+  vyr_add_test(${name} SOURCES ${A_SOURCES} LIBS ${A_LIBS} TIMEOUT ${timeout} LABELS desktop ${A_LABELS}
+    LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/with-desktop
+    ENV SDL_VIDEODRIVER=x11 QT_QPA_PLATFORM=xcb)
 endfunction()
 
 # vyr_add_bench(name SOURCES ... LIBS ...): a Google Benchmark program; never run by the tests.

@@ -4,11 +4,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sound_test {
+
+// Points OpenAL Soft's wave writer at `output` (16-bit mono, 44100 Hz, nothing added to the mix), so
+// the next device opened writes what it mixes there; `config` is where its settings file goes.
+inline bool MixToWaveFile(const std::string& config, const std::string& output) {
+  std::ofstream(config) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
+                           "output-limiter = false\ndither = false\nhrtf = false\n"
+                           "[wave]\nfile = "
+                        << output << "\n";
+  return setenv("ALSOFT_CONF", config.c_str(), 1) == 0 && setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
+}
 
 inline std::uint32_t Get32(const std::string& b, std::size_t at) {
   return static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8) |

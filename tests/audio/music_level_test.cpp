@@ -23,12 +23,7 @@ TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
   sound_test::TempDir dir("music_level");
   const std::string output = dir.File("mix.wav");
   const std::string config = dir.File("alsoft.conf");
-  std::ofstream(config) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
-                           "output-limiter = false\ndither = false\nhrtf = false\n"
-                           "[wave]\nfile = "
-                        << output << "\n";
-  ASSERT_EQ(setenv("ALSOFT_CONF", config.c_str(), 1), 0);
-  ASSERT_EQ(setenv("ALSOFT_DRIVERS", "wave", 1), 0);
+  ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
   const std::string music = dir.File("tune.wav");
   sound_test::WriteBytes(
       music, sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(ToneSeconds, Rate, Amplitude)));

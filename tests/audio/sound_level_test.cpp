@@ -24,12 +24,7 @@ TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
   sound_test::TempDir dir("level");
   const std::string output = dir.File("mix.wav");
   const std::string config = dir.File("alsoft.conf");
-  std::ofstream(config) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 44100\n"
-                           "output-limiter = false\ndither = false\nhrtf = false\n"
-                           "[wave]\nfile = "
-                        << output << "\n";
-  ASSERT_EQ(setenv("ALSOFT_CONF", config.c_str(), 1), 0);
-  ASSERT_EQ(setenv("ALSOFT_DRIVERS", "wave", 1), 0);
+  ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
 
   const std::string sfx = dir.File("tone.sfx");
   sound_test::WriteBytes(sfx,
