@@ -3,6 +3,8 @@
 #include "tools/config/config_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -381,6 +383,35 @@ TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
       {"MaxFPS", "0"},
   };
   EXPECT_EQ(KeysOf(Settings()), expected);
+}
+
+// The settings file is replaced once per save, so an interrupted save leaves the old settings or the new
+// ones and never a mix of the two. The folder's file events count the replacements.
+TEST_F(ConfigToolTest, LaunchReplacesTheSettingsFileOnce) {
+  WriteSettings("[VYR]\nEXE=\nMVol=10\n");
+  StartTool();
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  Click(LaunchButton);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].caption, "Configuration Successful");
+
+  int replacements = 0;
+  alignas(inotify_event) char events[1 << 16];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len && std::string(e->name) == "vyr.cfg") ++replacements;
+      at += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_EQ(replacements, 1);
+  const auto keys = KeysOf(Settings());
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), (std::pair<std::string, std::string>{"EXE", ""}));
+  EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"MaxFPS", "0"}));
 }
 
 TEST_F(ConfigToolTest, SavedChoicesAreRestoredAndWrittenBack) {

@@ -319,10 +319,11 @@ void ConfigTool::Exit() {
 bool ConfigTool::SaveSettings() {
   const char* s = SettingsSection;
   auto checked = [this](int id) { return dialog_.IsChecked(id) ? 1 : 0; };
-  // Every key is written even after one failed, so as much as possible reaches the file.
-  bool ok = true;
-  auto write = [this, s, &ok](const char* key, int value) {
-    ok = settings_.WriteInt(s, key, value) != 0 && ok;
+  // The keys are gathered and written in one replacement of the file: an interrupted save leaves the
+  // old settings or the new ones, never a mix.
+  std::vector<vyrINI::Setting> settings;
+  auto write = [s, &settings](const char* key, int value) {
+    settings.push_back(vyrINI::IntSetting(s, key, value));
   };
   write("MVol", dialog_.GetSliderPosition(MusicVolumeSlider));
   write("SVol", dialog_.GetSliderPosition(SoundVolumeSlider));
@@ -382,5 +383,5 @@ bool ConfigTool::SaveSettings() {
   write("KeepAspect", checked(KeepAspectCheck));
   const int maxFps = dialog_.GetComboData(MaxFpsCombo, -1);
   if (maxFps >= 0) write("MaxFPS", maxFps);
-  return ok;
+  return settings_.WriteValues(settings) != 0;
 }
