@@ -45,6 +45,7 @@ struct GameOptions {
   bool timedemo = false;    // fly a mission on autopilot and measure frame times
   int timedemoMission = 0;
   int timedemoFrames = 600;
+  std::string tracePath;      // where the timed demo writes its per-frame times; empty for nowhere
   int width = 0, height = 0;  // windowed back buffer size; 0 keeps the desktop's
   // Seed of the engine's generators; scripted runs and timed demos use 1 unless one is given, a
   // plain game seeds from the system.
@@ -53,9 +54,12 @@ struct GameOptions {
 
 // What the play scene measured in a timed demo, for the program to print.
 struct TimedemoResult {
+  std::string mission;          // the name of the mission flown
   std::vector<double> frameMs;  // whole frames, from one scene frame to the next
   std::vector<double> cpuMs;    // the main thread's processor time over those frames
   std::vector<double> sceneMs;  // the scene's own frame: simulation, culling, state and submission
+  // Shader programs the device had when flight began, and how many it built during the flight.
+  std::size_t programsAtStart = 0, programsBuiltInFlight = 0;
 };
 
 class GameApp : public VYR {

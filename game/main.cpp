@@ -5,6 +5,7 @@
 //   --timedemo           fly a mission on autopilot and print frame-time statistics
 //   --mission N          the timed demo's mission (default 0)
 //   --frames N           the timed demo's frame count (default 600)
+//   --trace FILE         the timed demo also writes each frame's times to FILE (tab-separated)
 //   --resolution WxH     a windowed back buffer of W x H pixels instead of the desktop's size
 //   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
 //                        given), so that a run repeats exactly
@@ -69,6 +70,8 @@ bool ParseOptions(int argc, char** argv, GameOptions& o) {
     } else if (a == "--frames" && hasValue && ToInt(argv[i + 1], n) && n > 0) {
       o.timedemoFrames = n;
       ++i;
+    } else if (a == "--trace" && hasValue) {
+      o.tracePath = argv[++i];
     } else if (a == "--resolution" && hasValue && ParseResolution(argv[i + 1], o.width, o.height)) {
       ++i;
     } else if (a == "--seed" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
@@ -137,7 +140,11 @@ int main(int argc, char** argv) {
     } else if (game.GetRunState() != RunState::StartTool && !game.GaveWayToOtherInstance()) {
       status = 1;
     }
-    if (options.timedemo) PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
+    if (options.timedemo) {
+      PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
+      if (!options.tracePath.empty() && !WriteTimedemoTrace(game.Timedemo(), options.tracePath))
+        std::fprintf(stderr, "Korvathel: could not write the trace to %s\n", options.tracePath.c_str());
+    }
   }
   return status;
 }

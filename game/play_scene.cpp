@@ -18,6 +18,7 @@
 #include "game/world.h"
 #include "game/world_renderer.h"
 #include "platform/audio/device.h"
+#include "platform/gpu/device.h"
 
 namespace {
 
@@ -185,6 +186,18 @@ HRESULT PlayScene::Initialize() {
   return S_OK;
 }
 
+// The landmarks on show, nearest the camera first (the camera looks along -z).
+const std::vector<std::size_t>& PlayScene::NearestLandmarksFirst() {
+  drawOrder_.clear();
+  for (std::size_t i = 0; i < landmarks_.size(); ++i) {
+    // A landmark moved ahead this frame shows from the next one on.
+    if (!landmarks_[i].moved) drawOrder_.push_back(i);
+  }
+  std::sort(drawOrder_.begin(), drawOrder_.end(),
+            [this](std::size_t a, std::size_t b) { return landmarks_[a].z > landmarks_[b].z; });
+  return drawOrder_;
+}
+
 void PlayScene::PlaceLandmark(Landmark& l, float z) {
   const Mission& m = game_->CurrentMission();
   l.scale = game_->RandomBetween(m.landmarkMinScale, m.landmarkMaxScale);
@@ -256,6 +269,27 @@ void PlayScene::PlaceCamera() {
   game_->SetView(eye, target, Vec3{0, 1, 0});
 }
 
+// The sky, the ground, a landmark, every world object and the HUD drawn once in their flight states
+// while the loading screen still shows, with nothing simulated: the first frames of flight and the
+// first shot, missile and explosion then find everything built.
+bool PlayScene::Prepare() {
+  if (!engineRenderer_ || !world_) return false;
+  GameApp& g = *game_;
+  PlaceCamera();
+  const Vec3 at = world_->helicopter.position;
+  engineRenderer_->DrawGround(at.z, static_cast<float>(g.CurrentMission().altitude));
+  engineRenderer_->SetWorldLighting();
+  if (!landmarks_.empty()) {
+    const Landmark& l = landmarks_.front();
+    engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+  }
+  engineRenderer_->DrawSky(g.GetPosition());
+  engineRenderer_->Prewarm(at);
+  g.Screen().Begin2D();
+  DrawHud();
+  return true;
+}
+
 HRESULT PlayScene::Render() {
   // Timed demos measure every frame; a plain game reads no clocks for it.
   const bool measured = game_->Options().timedemo;
@@ -263,6 +297,8 @@ HRESULT PlayScene::Render() {
       measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const double frameCpuStart = measured ? ThreadCpuMilliseconds() : 0.0;
   GameApp& g = *game_;
+  if (measured && g.Timedemo().sceneMs.empty() && g.GetDevice())
+    g.Timedemo().programsAtStart = g.GetDevice()->GetProgramCount();
   g.OnSceneFrame();
   if (!world_) return S_OK;
   Helicopter& h = world_->helicopter;
@@ -291,15 +327,17 @@ HRESULT PlayScene::Render() {
   PlaceCamera();
   RecycleLandmarks(h.position.z);
   if (engineRenderer_) {
-    engineRenderer_->DrawSky(g.GetPosition());
-    engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
-    // The landmarks are lit by the world's light, as everything in the world is.
+    // Opaque scenery from near to far, so that what lies behind is hidden by the depth test before it is
+    // shaded: the landmarks nearest first, then the ground, then the sky in what they leave uncovered,
+    // before the world's objects, which blend over it. The landmarks are lit by the world's light, as
+    // everything in the world is.
     engineRenderer_->SetWorldLighting();
-    for (const Landmark& l : landmarks_) {
-      // A landmark moved ahead this frame shows from the next one on.
-      if (l.moved) continue;
+    for (const std::size_t i : NearestLandmarksFirst()) {
+      const Landmark& l = landmarks_[i];
       engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
     }
+    engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
+    engineRenderer_->DrawSky(g.GetPosition());
   }
   world_->Frame(g.paused, g.cameraMode);
 
@@ -315,6 +353,7 @@ HRESULT PlayScene::Render() {
   if (measured) {
     const auto now = std::chrono::steady_clock::now();
     auto& t = g.Timedemo();
+    if (t.mission.empty()) t.mission = std::to_string(g.mission) + " " + g.CurrentMission().name;
     t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
     if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
       t.frameMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame_).count());
@@ -322,6 +361,7 @@ HRESULT PlayScene::Render() {
     }
     lastFrame_ = frameStart;
     lastFrameCpu_ = frameCpuStart;
+    if (g.GetDevice()) t.programsBuiltInFlight = g.GetDevice()->GetProgramCount() - t.programsAtStart;
     if (static_cast<int>(t.sceneMs.size()) >= g.Options().timedemoFrames) g.RequestQuit();
   }
   return S_OK;

@@ -81,6 +81,7 @@ class PlayScene final : public Scene {
   HRESULT Restore() override;
   HRESULT Invalidate() override;
   HRESULT Render() override;
+  bool Prepare() override;
   HRESULT Destroy() override;
   void OnAction(int action, int event) override;
   void OnCommand(int id) override;
@@ -99,6 +100,7 @@ class PlayScene final : public Scene {
 
  private:
   void PlaceLandmark(Landmark& landmark, float z);
+  const std::vector<std::size_t>& NearestLandmarksFirst();
   void PlaceCamera();
   void DrawHud();
   void DrawTargetMarkers();
@@ -111,6 +113,7 @@ class PlayScene final : public Scene {
   std::unique_ptr<EngineWorldRenderer> engineRenderer_;
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
+  std::vector<std::size_t> drawOrder_;  // landmarks to draw this frame, nearest first
   Vec3 wreckAnchor_{};
   int music_ = -1;  // the mission's music in the stream table
   Hud hud_;

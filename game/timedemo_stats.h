@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "game/game_app.h"
@@ -15,4 +16,6 @@ struct FrameStats {
 FrameStats ComputeFrameStats(std::vector<double> ms);
 // Peak resident memory of the process in KiB (0 when unknown).
 long PeakMemoryKiB();
+// Writes one line per frame: number, whole frame, main-thread CPU and scene work in milliseconds.
+bool WriteTimedemoTrace(const TimedemoResult& result, const std::string& path);
 void PrintTimedemo(const TimedemoResult& result, float width, float height, std::FILE* out);

@@ -150,10 +150,21 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
 }
 
 void EngineWorldRenderer::DrawSky(const Vec3& eye) {
-  if (!app_.GetDevice() || !sky_) return;
+  gpu::Device* d = app_.GetDevice();
+  if (!d || !sky_) return;
   SetLighting(false);
   sky_->FollowCamera(eye.x, eye.y, eye.z);
+  // The sky lies at the far end of the depth range, behind everything: drawn after the ground and the
+  // landmarks it is shaded only where they leave it uncovered.
+  gpu::Viewport viewport;
+  const bool placed = Succeeded(d->GetViewport(viewport));
+  if (placed) {
+    gpu::Viewport far = viewport;
+    far.minZ = far.maxZ = 1.0f;
+    d->SetViewport(far);
+  }
   sky_->DrawFace(SkyFace);
+  if (placed) d->SetViewport(viewport);
 }
 
 void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
@@ -178,6 +189,40 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
   mesh->Draw();
   ++drawn_;
+}
+
+void EngineWorldRenderer::Prewarm(const Vec3& at) {
+  if (!app_.GetDevice()) return;
+  const int drawn = drawn_;
+  const Matrix place = platform::gfx::MatrixTranslation(at.x, at.y, at.z - 30.0f);
+  // As the world's frame draws them: enemies and missiles lit, in both windings ...
+  SetWorldLighting();
+  for (std::size_t k = 0; k < enemies_.size(); ++k) {
+    if (!enemies_[k]) continue;
+    for (const Culling culling : {Culling::Clockwise, Culling::CounterClockwise}) {
+      SetCulling(culling);
+      DrawEnemy(static_cast<int>(k), place);
+    }
+  }
+  SetCulling(Culling::CounterClockwise);
+  DrawMissile(place);
+  // ... tracers, the muzzle flash and the helicopter unlit ...
+  SetLighting(false);
+  SetCulling(Culling::None);
+  DrawBullet(true, place);
+  DrawBullet(false, place);
+  DrawMuzzleFlash(place);
+  for (int i = 0; i < HelicopterSubsetCount(); ++i) DrawHelicopterSubset(i, place);
+  // ... and the particles of every picture, flat and upright.
+  constexpr ArgbColor Half = 0x80FFFFFFu;
+  for (const bool flat : {true, false}) {
+    BeginParticles(flat);
+    for (int t = 0; t < static_cast<int>(smokeTextures_.size()); ++t) DrawSmoke(t, Half, place);
+    for (int t = 0; t < static_cast<int>(explosionTextures_.size()); ++t)
+      DrawExplosion(FirstExplosionTexture + t, 0, Half, 0, at);
+    EndParticles(flat);
+  }
+  drawn_ = drawn;
 }
 
 void EngineWorldRenderer::SetCulling(Culling culling) {

@@ -23,12 +23,15 @@ class EngineWorldRenderer final : public WorldRenderer {
 
   // The mission's sky box, ground and landmark model.
   void LoadMission(const Mission& mission);
-  // The sky's face around the eye.
+  // The sky's face around the eye, behind everything drawn before it.
   void DrawSky(const Vec3& eye);
   // The floor strips below the mission's altitude, from just behind the helicopter forward.
   void DrawGround(float helicopterZ, float altitude);
   // The mission's landmark model scaled, turned about y and placed.
   void DrawLandmark(const Vec3& position, float scale, float rotation);
+  // Every loaded object drawn once near `at` in each of the states the world draws it with, so that
+  // the driver builds what they need before flight; not counted as drawn.
+  void Prewarm(const Vec3& at);
 
   void SetCulling(Culling culling) override;
   void SetLighting(bool on) override;

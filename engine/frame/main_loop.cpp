@@ -6,6 +6,7 @@
 #include "engine/frame/instance_lock.h"
 #include "engine/frame/vyr.h"
 #include "platform/gpu/device.h"
+#include "platform/system/memory.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 
@@ -14,6 +15,8 @@ namespace win = platform::window;
 
 void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
   BeginGroup("Main Loop");
+  // The driver allocates and frees large vertex blocks with every draw; they are kept for reuse.
+  if (!platform::KeepLargeBlocksForReuse()) Item("The allocator keeps its own settings for large blocks.");
   if (firstScene) SetNextScene(std::move(firstScene));
   if (!quit_) {
     AcquireAll();
@@ -90,13 +93,23 @@ HRESULT VYR::RenderFrame() {
     return E_FAIL;
   }
 
-  // A boxed 2D pass of the last frame left the viewport on the virtual screen; the bars are cleared too.
-  if (screenLayout_.keepAspect) vyrCamera::ResetViewport();
-  device_->Clear(0, nullptr, gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_,
-                 1.0f, 0);
+  const auto clearFrame = [this] {
+    // A boxed 2D pass left the viewport on the virtual screen; the bars are cleared too.
+    if (screenLayout_.keepAspect) vyrCamera::ResetViewport();
+    device_->Clear(0, nullptr, gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_,
+                   1.0f, 0);
+  };
+  clearFrame();
   bool failed = false;
   device_->BeginScene();
-  if (!ready) {
+  // A scene that has just finished loading draws its first frames' objects once, unseen.
+  bool preparing = false;
+  if (ready && scene && !deviceLost_ && !scenePrepared_ && runState_ != RunState::Failed) {
+    scenePrepared_ = true;
+    preparing = scene->Prepare();
+    if (preparing) clearFrame();
+  }
+  if (!ready || preparing) {
     DrawLoadingScreen();
   } else if (scene && !deviceLost_) {
     if (runState_ == RunState::Failed) {

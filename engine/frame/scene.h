@@ -25,6 +25,11 @@ class Scene {
   virtual HRESULT Destroy() = 0;
   // Every frame while ready, under the render lock, before the frame is cleared.
   virtual HRESULT PreRender() { return S_OK; }
+  // Once on the main thread, when loading has finished and before the first Render, between begin and
+  // end of a frame's drawing: draws what the first frames will draw, so that the driver has built what
+  // it needs for them while the loading screen still shows. True when it drew; that frame is then
+  // cleared and shows the loading screen once more.
+  virtual bool Prepare() { return false; }
   // A bound input was pressed, released or repeated (event codes of the input system).
   virtual void OnAction(int /*actionId*/, int /*event*/) {}
   // The user activated the GUI control with this id.

@@ -307,6 +307,7 @@ class VYR : public vyrLog,
   std::atomic<RunState> runState_{RunState::Clean};
   std::atomic<bool> quit_{false};
   std::atomic<bool> sceneReady_{false};
+  bool scenePrepared_ = false;  // the ready scene's Prepare has run
   std::atomic<double> loadingProgress_{0.0};
   std::atomic<bool> switchPending_{false};
   bool deviceLost_ = false;

@@ -1161,6 +1161,25 @@ HRESULT Device::Reset(PresentParameters& params) {
   return S_OK;
 }
 
+namespace {
+
+// After a present the back buffer's picture becomes the front buffer by exchanging the two buffers'
+// storage, as a flip chain does; the framebuffers that draw into the back buffer follow it.
+void FlipFrontAndBack(Core& c) {
+  const GLuint presented = Access::Renderbuffer(*c.backBuffer);
+  Access::SetRenderbuffer(*c.backBuffer, c.frontRenderbuffer);
+  c.frontRenderbuffer = presented;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, c.frontFbo);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, presented);
+  for (const auto& [key, fbo] : c.framebuffers) {
+    if (key.first != c.backBuffer.get()) continue;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    AttachColour(c.backBuffer.get());
+  }
+}
+
+}  // namespace
+
 HRESULT Device::Present() {
   Core& c = *core_;
   if (c.windowGone || !c.window) return DeviceLost;
@@ -1170,18 +1189,25 @@ HRESULT Device::Present() {
               h = static_cast<GLint>(c.params.backBufferHeight);
   const GLuint back = FramebufferFor(c, c.backBuffer.get(), nullptr);
   gl.Disable(GL_SCISSOR_TEST);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, back);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, c.frontFbo);
-  gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  // A multisampled picture is resolved into the front buffer before it can be scaled to the window, and
+  // a copy swap keeps the back buffer as it was; otherwise the back buffer goes to the window directly
+  // and becomes the front buffer, which saves a full-screen copy each frame.
+  const bool copyToFront = SamplesOf(c) > 1 || c.params.swapEffect == SwapEffect::Copy;
+  if (copyToFront) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, back);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, c.frontFbo);
+    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(c.window->Native(), &dw, &dh);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.frontFbo);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, copyToFront ? c.frontFbo : back);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Rows are stored top first; the window's origin is at the bottom.
   gl.BlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                      (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(c.window->Native());
+  if (!copyToFront) FlipFrontAndBack(c);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   c.boundFramebuffer = 0;
   c.glDirty |= dirty::Framebuffer | dirty::Raster;

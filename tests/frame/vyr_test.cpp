@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -329,6 +330,83 @@ TEST(VYR, SceneReplacedWhileLoadingLeavesTheNewOneNotReady) {
   for (int i = 0; i < 500 && !app.IsSceneReady(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(app.IsSceneReady());
+}
+
+namespace {
+
+// Records the frame's calls; its Prepare fills the frame with a colour the loading screen never shows.
+class PreparingScene final : public Scene {
+ public:
+  PreparingScene(VYR* app, std::vector<std::string>& calls, bool prepares)
+      : Scene(app), calls_(calls), prepares_(prepares) {}
+  HRESULT Initialize() override { return S_OK; }
+  bool Prepare() override {
+    calls_.push_back("prepare");
+    if (prepares_) app_->GetDevice()->Clear(0, nullptr, gpu::clear::Target, PrepareColour, 1.0f, 0);
+    return prepares_;
+  }
+  HRESULT Render() override {
+    calls_.push_back("render");
+    return S_OK;
+  }
+  HRESULT Destroy() override { return S_OK; }
+  static constexpr std::uint32_t PrepareColour = 0xFFFF00FFu;
+
+ private:
+  std::vector<std::string>& calls_;
+  bool prepares_;
+};
+
+// The front buffer's centre pixel, opaque.
+std::uint32_t FrontCentre(gpu::Device& device) {
+  gpu::Surface* back = nullptr;
+  device.GetBackBuffer(0, 0, &back);
+  gpu::SurfaceDesc d;
+  back->GetDesc(d);
+  std::unique_ptr<gpu::Surface> shot;
+  device.CreateOffscreenPlainSurface(d.width, d.height, gpu::fmt::A8R8G8B8, gpu::Pool::Scratch, shot);
+  if (!shot || Failed(device.GetFrontBufferData(0, shot.get()))) return 0;
+  gpu::LockedRect r;
+  std::uint32_t pixel = 0;
+  if (Succeeded(shot->LockRect(r, nullptr, gpu::lock::ReadOnly))) {
+    std::memcpy(&pixel,
+                static_cast<const std::uint8_t*>(r.bits) + (d.height / 2) * r.pitch + (d.width / 2) * 4, 4);
+    shot->UnlockRect();
+  }
+  return pixel | 0xFF000000u;
+}
+
+}  // namespace
+
+// A scene that has finished loading is prepared once, on a frame of its own that still shows the
+// loading screen, before its first Render; a scene that draws nothing to prepare loses no frame.
+TEST(VYRDisplay, ALoadedSceneIsPreparedOnceUnseenBeforeItsFirstFrame) {
+  for (const bool prepares : {true, false}) {
+    Started s(Windowed);
+    ASSERT_EQ(s.result, S_OK) << s.Log();
+    std::vector<std::string> calls;
+    s.app.SetNextScene(std::make_unique<PreparingScene>(&s.app, calls, prepares));
+    ASSERT_TRUE(s.app.SwitchScene());
+    for (int i = 0; i < 500 && !s.app.IsSceneReady(); ++i) {
+      ASSERT_EQ(s.app.RenderFrame(), S_OK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(s.app.IsSceneReady());
+    ASSERT_TRUE(calls.empty());
+    ASSERT_EQ(s.app.RenderFrame(), S_OK);
+    if (prepares) {
+      EXPECT_EQ(calls, (std::vector<std::string>{"prepare"}));
+      EXPECT_NE(FrontCentre(*s.app.GetDevice()), PreparingScene::PrepareColour)
+          << "what Prepare drew was shown";
+      ASSERT_EQ(s.app.RenderFrame(), S_OK);
+      EXPECT_EQ(calls, (std::vector<std::string>{"prepare", "render"}));
+    } else {
+      EXPECT_EQ(calls, (std::vector<std::string>{"prepare", "render"}));
+    }
+    ASSERT_EQ(s.app.RenderFrame(), S_OK);
+    EXPECT_EQ(calls.back(), "render");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "prepare"), 1);
+  }
 }
 
 // Settings that name what this machine does not have (one adapter here, no reference device) are

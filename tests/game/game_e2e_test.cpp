@@ -344,14 +344,22 @@ TEST_F(GameRun, WholeCampaignWithCheatsEndsInTheVictoryScene) {
 
 // The timed demo flies the last mission on its own and prints its statistics; bad options are refused.
 TEST_F(GameRun, TimedDemoPrintsFrameStatisticsAtTheAskedResolution) {
-  ASSERT_EQ(Play("", {"--timedemo", "--mission", "5", "--frames", "40", "--resolution", "320x240"}), 0)
+  ASSERT_EQ(Play("", {"--timedemo", "--mission", "5", "--frames", "40", "--resolution", "320x240", "--trace",
+                      "trace.tsv"}),
+            0)
       << dir_.Read("stderr.txt");
   const std::string out = dir_.Read("stdout.txt");
   EXPECT_NE(out.find("timedemo 320x240 frames=39\n"), std::string::npos) << out;
-  for (const char* line :
-       {"\nframe ms: mean ", "\nmain thread cpu ms: mean ", "\nscene work ms: mean ", "\npeak memory: "}) {
+  for (const char* line : {"\nmission: 5 ", "\nfirst frame ms: ", "\nframe ms: mean ",
+                           "\nmain thread cpu ms: mean ", "\nscene work ms: mean ", "\npeak memory: "}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
+  // Everything the flight draws was built while the loading screen showed.
+  EXPECT_NE(out.find("\nprograms built in flight: 0\n"), std::string::npos) << out;
+  // The trace has a heading and one line per measured frame.
+  const std::string trace = dir_.Read("trace.tsv");
+  EXPECT_EQ(trace.rfind("frame\tframe_ms\tcpu_ms\tscene_ms\n0\t", 0), 0u) << trace.substr(0, 80);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 40);
   const std::vector<std::vector<std::string>> refused = {
       {"--resolution", "10x10"}, {"--resolution", "800"}, {"--frames", "0"}, {"--seed", "-1"}, {"--mystery"}};
   for (const auto& options : refused) EXPECT_EQ(Play("", options), 2) << options[0];

@@ -274,6 +274,45 @@ TEST_F(TextureTest, PresentKeepsTheFrontBufferForScreenshots) {
   EXPECT_EQ(device->GetFrontBufferData(0, wrongFormat.get()), InvalidCall);
 }
 
+// The front buffer's top-left pixel, as a screenshot reads it.
+std::uint32_t FrontPixel(Device& device, unsigned size) {
+  std::unique_ptr<Surface> shot;
+  EXPECT_EQ(device.CreateOffscreenPlainSurface(size, size, fmt::A8R8G8B8, Pool::Scratch, shot), S_OK);
+  if (!shot || Failed(device.GetFrontBufferData(0, shot.get()))) return 0;
+  LockedRect r;
+  std::uint32_t pixel = 0;
+  if (Succeeded(shot->LockRect(r, nullptr, lock::ReadOnly))) {
+    std::memcpy(&pixel, r.bits, 4);
+    shot->UnlockRect();
+  }
+  return pixel;
+}
+
+// Frame after frame, what is drawn goes to the back buffer (through every framebuffer that targets it,
+// with or without depth) and what was presented stays the front buffer, for every swap effect.
+TEST_F(TextureTest, EveryPresentShowsItsOwnFrameAndKeepsItAsTheFront) {
+  for (const SwapEffect effect : {SwapEffect::Discard, SwapEffect::Flip, SwapEffect::Copy}) {
+    PresentParameters p = params;
+    p.swapEffect = effect;
+    ASSERT_EQ(device->Reset(p), S_OK);
+    const std::uint32_t colours[] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+    std::uint32_t presented = 0;
+    for (const std::uint32_t colour : colours) {
+      // The depth clear draws through the back buffer's framebuffer with depth, the read through the
+      // one without.
+      ASSERT_EQ(device->Clear(0, nullptr, clear::Target | clear::ZBuffer, colour, 1.0f, 0), S_OK);
+      EXPECT_EQ(Pixel(3, 3), colour) << static_cast<int>(effect);
+      if (presented)
+        EXPECT_EQ(FrontPixel(*device, Size) | 0xFF000000u, presented) << static_cast<int>(effect);
+      ASSERT_EQ(device->Present(), S_OK);
+      EXPECT_EQ(FrontPixel(*device, Size) | 0xFF000000u, colour) << static_cast<int>(effect);
+      // A copy swap leaves the back buffer as it was.
+      if (effect == SwapEffect::Copy) EXPECT_EQ(Pixel(3, 3), colour);
+      presented = colour;
+    }
+  }
+}
+
 TEST_F(TextureTest, PresentScalesIntoAWindowOfAnotherSize) {
   window->Resize(32, 24);
   platform::window::PumpEvents(false);
