@@ -58,6 +58,7 @@ struct TimedemoResult {
   std::vector<double> frameMs;  // whole frames, from one scene frame to the next
   std::vector<double> cpuMs;    // the main thread's processor time over those frames
   std::vector<double> sceneMs;  // the scene's own frame: simulation, culling, state and submission
+  std::vector<int> drawn;       // world objects drawn in each frame (models, quads, particles)
   // Shader programs the device had when flight began, and how many it built during the flight.
   std::size_t programsAtStart = 0, programsBuiltInFlight = 0;
 };

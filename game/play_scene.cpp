@@ -355,6 +355,9 @@ HRESULT PlayScene::Render() {
     auto& t = g.Timedemo();
     if (t.mission.empty()) t.mission = std::to_string(g.mission) + " " + g.CurrentMission().name;
     t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
+    const int drawn = engineRenderer_ ? engineRenderer_->DrawnObjects() : 0;
+    t.drawn.push_back(drawn - drawnBefore_);
+    drawnBefore_ = drawn;
     if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
       t.frameMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame_).count());
       t.cpuMs.push_back(frameCpuStart - lastFrameCpu_);

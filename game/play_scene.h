@@ -113,7 +113,9 @@ class PlayScene final : public Scene {
   std::unique_ptr<EngineWorldRenderer> engineRenderer_;
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
-  std::vector<std::size_t> drawOrder_;  // landmarks to draw this frame, nearest first
+  std::vector<std::size_t> drawOrder_;
+  int drawnBefore_ = 0;  // the renderer's count of drawn objects at the end of the last frame  // landmarks
+                         // to draw this frame, nearest first
   Vec3 wreckAnchor_{};
   int music_ = -1;  // the mission's music in the stream table
   Hud hud_;

@@ -53,12 +53,13 @@ void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE
 }
 
 bool WriteTimedemoTrace(const TimedemoResult& r, const std::string& path) {
-  std::string text = "frame\tframe_ms\tcpu_ms\tscene_ms\n";
-  char line[96];
+  std::string text = "frame\tframe_ms\tcpu_ms\tscene_ms\tdrawn\n";
+  char line[128];
   for (std::size_t i = 0; i < r.frameMs.size(); ++i) {
     const double cpu = i < r.cpuMs.size() ? r.cpuMs[i] : 0.0;
     const double scene = i < r.sceneMs.size() ? r.sceneMs[i] : 0.0;
-    std::snprintf(line, sizeof line, "%zu\t%.3f\t%.3f\t%.3f\n", i, r.frameMs[i], cpu, scene);
+    const int drawn = i < r.drawn.size() ? r.drawn[i] : 0;
+    std::snprintf(line, sizeof line, "%zu\t%.3f\t%.3f\t%.3f\t%d\n", i, r.frameMs[i], cpu, scene, drawn);
     text += line;
   }
   return platform::WriteFileAtomically(path, std::string_view(text));

@@ -16,6 +16,7 @@ struct FrameStats {
 FrameStats ComputeFrameStats(std::vector<double> ms);
 // Peak resident memory of the process in KiB (0 when unknown).
 long PeakMemoryKiB();
-// Writes one line per frame: number, whole frame, main-thread CPU and scene work in milliseconds.
+// Writes one line per frame: number, whole frame, main-thread CPU and scene work in milliseconds, and
+// the world objects drawn.
 bool WriteTimedemoTrace(const TimedemoResult& result, const std::string& path);
 void PrintTimedemo(const TimedemoResult& result, float width, float height, std::FILE* out);

@@ -6,6 +6,7 @@
 #include "engine/frame/vyr.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/resources.h"
 
 namespace gpu = platform::gpu;
 
@@ -54,15 +55,19 @@ std::uint32_t Fader::GetColour() const {
 }
 
 void Fader::SetScreenSize(float width, float height) {
+  pictureKept_ = false;
   width_ = width;
   height_ = height;
 }
 
 void Fader::Invalidate() {
   buffer_->Invalidate();
+  picture_.reset();
+  pictureKept_ = false;
 }
 
 bool Fader::Restore() {
+  pictureKept_ = false;
   if (app_) {
     width_ = app_->GetScreenLayout().Width();
     height_ = app_->GetScreenLayout().Height();
@@ -163,10 +168,67 @@ void Fader::Update() {
   }
   idle_ = !ran;
   if (ran) WriteColours();
-  if (alpha_ > 0.0f && target_.device) {
+  copied_ = false;
+  if (alpha_ <= 0.0f || !target_.device) return;
+  PictureKey key;
+  const bool still = !ran && KeyForThisFrame(key);
+  if (still && pictureKept_ && key == pictureKey_ && CopyPicture(true)) {
+    // What follows finds the states the quad's drawing leaves.
     target_.device->SetTransform(gpu::TransformState::World, Matrix{});
-    target_.device->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
-    buffer_->Draw();
-    target_.device->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+    copied_ = true;
+    return;
   }
+  target_.device->SetTransform(gpu::TransformState::World, Matrix{});
+  target_.device->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  buffer_->Draw();
+  target_.device->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  // Only a picture the quad was drawn into is kept.
+  pictureKept_ = still && buffer_->IsCreated() && !buffer_->IsLost() && CopyPicture(false);
+  pictureKey_ = key;
+}
+
+bool Fader::KeyForThisFrame(PictureKey& key) const {
+  gpu::Device& d = *target_.device;
+  if (!d.IsFreshlyCleared(key.clear)) return false;
+  gpu::Surface* back = nullptr;
+  if (Failed(d.GetBackBuffer(0, 0, &back)) || !back) return false;
+  gpu::SurfaceDesc desc;
+  back->GetDesc(desc);
+  // A multisampled back buffer cannot be copied into.
+  if (desc.multiSampleType != gpu::MultiSampleNone) return false;
+  key.width = desc.width;
+  key.height = desc.height;
+  key.colour = GetColour();
+  key.texture = buffer_->GetTexture();
+  gpu::Viewport viewport;
+  d.GetViewport(viewport);
+  key.viewX = viewport.x;
+  key.viewY = viewport.y;
+  key.viewWidth = viewport.width;
+  key.viewHeight = viewport.height;
+  d.GetSamplerState(0, gpu::SamplerState::MinFilter, key.minFilter);
+  d.GetSamplerState(0, gpu::SamplerState::MagFilter, key.magFilter);
+  return true;
+}
+
+bool Fader::CopyPicture(bool intoBackBuffer) {
+  gpu::Device& d = *target_.device;
+  gpu::Surface* back = nullptr;
+  if (Failed(d.GetBackBuffer(0, 0, &back)) || !back) return false;
+  gpu::SurfaceDesc desc;
+  back->GetDesc(desc);
+  if (picture_) {
+    gpu::SurfaceDesc kept;
+    picture_->GetLevelDesc(0, kept);
+    if (kept.width != desc.width || kept.height != desc.height || kept.format != desc.format)
+      picture_.reset();
+  }
+  if (!picture_ &&
+      (intoBackBuffer || Failed(d.CreateTexture(desc.width, desc.height, 1, gpu::usage::RenderTarget,
+                                                desc.format, gpu::Pool::Default, picture_))))
+    return false;
+  gpu::Surface* kept = nullptr;
+  if (Failed(picture_->GetSurfaceLevel(0, &kept)) || !kept) return false;
+  return intoBackBuffer ? Succeeded(d.StretchRect(kept, nullptr, back, nullptr, gpu::TextureFilter::Point))
+                        : Succeeded(d.StretchRect(back, nullptr, kept, nullptr, gpu::TextureFilter::Point));
 }

@@ -7,6 +7,10 @@
 
 #include "engine/graphics/graphics_target.h"
 
+namespace platform::gpu {
+class Texture;
+}
+
 class VYR;
 class VertexBuffer;
 
@@ -30,8 +34,12 @@ class Fader {
   void Opaque();
   void FadeToColour();
   void FadeFromColour();
-  // Advances the fade and draws the quad when alpha > 0.
+  // Advances the fade and draws the quad when alpha > 0. A fader that stands still over a freshly
+  // cleared back buffer composes the same picture frame after frame: that picture is kept and copied
+  // back, which costs a copy instead of shading every pixel of the screen.
   void Update();
+  // Whether the last Update copied the kept picture instead of drawing.
+  bool CopiedLastFrame() const { return copied_; }
 
   // For a screen size other than the application's (users without one).
   void SetScreenSize(float width, float height);
@@ -45,8 +53,20 @@ class Fader {
   const VertexBuffer& GetBuffer() const { return *buffer_; }
 
  private:
+  // Everything the composed picture depends on.
+  struct PictureKey {
+    std::uint32_t colour = 0, clear = 0, minFilter = 0, magFilter = 0;
+    int texture = -1;
+    std::uint32_t viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0;
+    std::uint32_t width = 0, height = 0;
+    bool operator==(const PictureKey&) const = default;
+  };
+
   std::uint32_t Now() const;
   void WriteColours();
+  bool KeyForThisFrame(PictureKey& key) const;
+  // Copies between the back buffer and the kept picture; false when it could not.
+  bool CopyPicture(bool intoBackBuffer);
 
   VYR* app_ = nullptr;
   GraphicsTarget target_;
@@ -62,6 +82,10 @@ class Fader {
   std::uint32_t start_ = 0;
   std::unique_ptr<VertexBuffer> buffer_;
   bool idle_ = true;
+  std::unique_ptr<platform::gpu::Texture> picture_;  // the back buffer as the fader left it
+  PictureKey pictureKey_;
+  bool pictureKept_ = false;
+  bool copied_ = false;
 };
 
 // ARGB from float components 0..255, each cut to a whole number.

@@ -114,6 +114,10 @@ struct Core {
   std::map<std::pair<const Surface*, const Surface*>, std::uint32_t> framebuffers;
   std::uint32_t boundFramebuffer = 0;
   bool inScene = false;
+  // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
+  // notes the count and its colour, so that a picture composed on a fresh clear can be reused.
+  std::uint64_t writes = 0, freshClearAt = ~std::uint64_t{0};
+  ArgbColor freshClearColour = 0;
 
   // ---- States ----
   std::uint32_t rs[RenderStateCount] = {};

@@ -358,6 +358,7 @@ HRESULT CreateBackBuffer(Core& c, const std::shared_ptr<Core>& self) {
 }
 
 void DestroyBackBuffer(Core& c) {
+  ++c.writes;  // a new back buffer holds no clear of its own yet
   for (auto& [key, fbo] : c.framebuffers) gl.DeleteFramebuffers(1, &fbo);
   c.framebuffers.clear();
   c.boundFramebuffer = 0;
@@ -926,6 +927,7 @@ void ApplyAttributes(Core& c, GLuint vao, std::uint32_t& vaoFvf, std::uint32_t& 
 HRESULT PrepareDraw(Core& c, PrimitiveType type) {
   if (c.OnWorker()) return InvalidCall;
   if (!c.MakeCurrent()) return DeviceLost;
+  ++c.writes;
   if (c.fvf == 0 || c.layout.position < 0) return InvalidCall;
   const bool points = type == PrimitiveType::PointList;
   if (c.keyDirty || (points != c.lastDrawPoints && c.rs[static_cast<int>(RenderState::PointSpriteEnable)]))
@@ -1208,6 +1210,7 @@ HRESULT Device::Present() {
                      (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(c.window->Native());
   if (!copyToFront) FlipFrontAndBack(c);
+  ++c.writes;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   c.boundFramebuffer = 0;
   c.glDirty |= dirty::Framebuffer | dirty::Raster;
@@ -1396,9 +1399,15 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
     }
     gl.Clear(mask);
   };
+  ++c.writes;
   if (rectCount == 0 || !rects) {
     clearRect(static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
               static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height));
+    if ((flags & clear::Target) && c.renderTarget == c.backBuffer.get() && v.x == 0 && v.y == 0 &&
+        v.width == targetWidth && v.height == targetHeight) {
+      c.freshClearAt = c.writes;
+      c.freshClearColour = color;
+    }
   } else {
     for (std::uint32_t i = 0; i < rectCount; ++i)
       clearRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
@@ -1406,6 +1415,53 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
   gl.Disable(GL_SCISSOR_TEST);
   c.glDirty |= dirty::Raster | dirty::Depth | dirty::Stencil;
   return S_OK;
+}
+
+bool Device::IsFreshlyCleared(ArgbColor& colour) const {
+  const Core& c = *core_;
+  if (c.freshClearAt != c.writes || c.renderTarget != c.backBuffer.get()) return false;
+  colour = c.freshClearColour;
+  return true;
+}
+
+HRESULT Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* destination,
+                            const Rect* destRect, TextureFilter filter) {
+  Core& c = *core_;
+  if (!source || !destination || source == destination) return InvalidCall;
+  SurfaceDesc from, to;
+  source->GetDesc(from);
+  destination->GetDesc(to);
+  if (!(from.usage & usage::RenderTarget) || !(to.usage & usage::RenderTarget)) return InvalidCall;
+  const Rect whole[2] = {
+      {0, 0, static_cast<std::int32_t>(from.width), static_cast<std::int32_t>(from.height)},
+      {0, 0, static_cast<std::int32_t>(to.width), static_cast<std::int32_t>(to.height)}};
+  const Rect s = sourceRect ? *sourceRect : whole[0];
+  const Rect d = destRect ? *destRect : whole[1];
+  const auto inside = [](const Rect& r, const Rect& bounds) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= bounds.right &&
+           r.bottom <= bounds.bottom;
+  };
+  if (!inside(s, whole[0]) || !inside(d, whole[1])) return InvalidCall;
+  const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+  // A multisampled picture is only resolved, never scaled.
+  if ((from.multiSampleType != MultiSampleNone || to.multiSampleType != MultiSampleNone) && !sameSize)
+    return InvalidCall;
+  if (c.OnWorker()) return InvalidCall;
+  if (!c.MakeCurrent()) return DeviceLost;
+  const GLuint read = FramebufferFor(c, source, nullptr);
+  const GLuint draw = FramebufferFor(c, destination, nullptr);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+  // Both store their rows top first, so rectangles go across as they are.
+  gl.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                     sameSize || filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  c.boundFramebuffer = 0;
+  c.glDirty |= dirty::Framebuffer | dirty::Raster;
+  ++c.writes;
+  return gl.GetError() == GL_NO_ERROR ? S_OK : InvalidCall;
 }
 
 HRESULT Device::SetViewport(const Viewport& viewport) {
@@ -1628,6 +1684,7 @@ HRESULT Device::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t hei
 HRESULT Device::UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination, int destX,
                               int destY) {
   if (!source || !destination || source == destination) return InvalidCall;
+  ++core_->writes;
   SurfaceDesc s, d;
   source->GetDesc(s);
   destination->GetDesc(d);

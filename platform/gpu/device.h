@@ -88,6 +88,13 @@ class Device {
                                     MultiSampleType multiSample, std::uint32_t quality, bool discard,
                                     std::unique_ptr<Surface>& out);
   // Copies between two surfaces of the same format (system memory to texture levels and back).
+  // Copies a rectangle of one render-target surface (the back buffer, a render-target texture's level)
+  // into another, scaled with `filter` when the sizes differ; null rectangles are whole surfaces.
+  HRESULT StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destRect,
+                      TextureFilter filter);
+  // True, with the clear's colour, while nothing has been drawn or copied into the back buffer since it
+  // was cleared whole and it is the render target.
+  bool IsFreshlyCleared(ArgbColor& colour) const;
   HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination, int destX, int destY);
 
   // ---- States ----

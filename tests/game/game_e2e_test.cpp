@@ -358,7 +358,7 @@ TEST_F(GameRun, TimedDemoPrintsFrameStatisticsAtTheAskedResolution) {
   EXPECT_NE(out.find("\nprograms built in flight: 0\n"), std::string::npos) << out;
   // The trace has a heading and one line per measured frame.
   const std::string trace = dir_.Read("trace.tsv");
-  EXPECT_EQ(trace.rfind("frame\tframe_ms\tcpu_ms\tscene_ms\n0\t", 0), 0u) << trace.substr(0, 80);
+  EXPECT_EQ(trace.rfind("frame\tframe_ms\tcpu_ms\tscene_ms\tdrawn\n0\t", 0), 0u) << trace.substr(0, 80);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 40);
   const std::vector<std::vector<std::string>> refused = {
       {"--resolution", "10x10"}, {"--resolution", "800"}, {"--frames", "0"}, {"--seed", "-1"}, {"--mystery"}};

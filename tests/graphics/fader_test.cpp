@@ -1,6 +1,8 @@
 // The fader: its alpha ramp on a driven clock, when fades may start, and what it draws.
 #include "engine/graphics/fader.h"
 
+#include <functional>
+
 #include "engine/graphics/vertex_buffer.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -130,6 +132,59 @@ TEST_F(FaderTest, InvalidatedFaderIsRestoredForTheScreen) {
   ASSERT_TRUE(fader_->Restore());
   f = UpdateFrame();
   EXPECT_LE(Distance(f.AtUp(10, 10), 0xFF00FF00u), 2);
+}
+
+// A fader that stands still over a fresh clear is copied from the picture it left, and the copy is the
+// picture it would draw; whatever the picture depends on makes it draw anew.
+TEST_F(FaderTest, AStillFaderIsCopiedFromItsKeptPictureWhichLooksTheSame) {
+  fader_->SetColour(0, 255, 0);
+  fader_->SetAlpha(128);  // translucent: the picture depends on the clear's colour too
+  const Frame drawn = UpdateFrame();
+  EXPECT_FALSE(fader_->CopiedLastFrame());
+  const Frame copied = UpdateFrame();
+  EXPECT_TRUE(fader_->CopiedLastFrame());
+  EXPECT_EQ(copied.pixels, drawn.pixels);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    std::uint32_t clear;
+  };
+  const Change changes[] = {
+      {"alpha", [&] { fader_->SetAlpha(200); }, 0xFF0000FFu},
+      {"colour", [&] { fader_->SetColour(255, 0, 0); }, 0xFF0000FFu},
+      {"clear colour", [] {}, 0xFF00FFFFu},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    Begin2DFrame(c.clear);
+    app_->SetAlphaBlend(true);
+    fader_->Update();
+    EndFrame();
+    const Frame fresh = ReadFrame();
+    EXPECT_FALSE(fader_->CopiedLastFrame()) << c.what;
+    Begin2DFrame(c.clear);
+    app_->SetAlphaBlend(true);
+    fader_->Update();
+    EndFrame();
+    EXPECT_TRUE(fader_->CopiedLastFrame()) << c.what;
+    EXPECT_EQ(ReadFrame().pixels, fresh.pixels) << c.what;
+  }
+
+  // Something drawn before the fader is part of no kept picture; nor is a frame of a running fade.
+  Begin2DFrame(0xFF00FFFFu);
+  app_->SetAlphaBlend(true);
+  Fader other(TargetOf(app_.get()), app_->GetWidth(), app_->GetHeight(), ReadClock, &now_);
+  other.SetAlpha(10);
+  other.Update();
+  fader_->Update();
+  EndFrame();
+  EXPECT_FALSE(fader_->CopiedLastFrame());
+  fader_->Clear();
+  fader_->FadeToColour();
+  now_ += 100;
+  UpdateFrame();
+  EXPECT_FALSE(fader_->CopiedLastFrame());
 }
 
 TEST(FaderColour, ComponentsAreCutToWholeNumbers) {

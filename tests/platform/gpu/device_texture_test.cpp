@@ -313,6 +313,79 @@ TEST_F(TextureTest, EveryPresentShowsItsOwnFrameAndKeepsItAsTheFront) {
   }
 }
 
+// Rectangles of render targets are copied both ways, scaled where the sizes differ; surfaces that are
+// no render targets and rectangles outside them are refused.
+TEST_F(TextureTest, StretchRectCopiesBetweenTheBackBufferAndRenderTargetTextures) {
+  std::unique_ptr<Texture> target;
+  ASSERT_EQ(device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, target),
+            S_OK);
+  Surface* kept = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &kept), S_OK);
+  Surface* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
+
+  // The back buffer's left half red, right half blue, kept whole.
+  const Rect left{0, 0, Size / 2, Size}, right{Size / 2, 0, Size, Size};
+  ASSERT_EQ(device->Clear(1, &left, clear::Target, 0xFFFF0000u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device->Clear(1, &right, clear::Target, 0xFF0000FFu, 1.0f, 0), S_OK);
+  ASSERT_EQ(device->StretchRect(back, nullptr, kept, nullptr, TextureFilter::Point), S_OK);
+  // Back to a cleared back buffer: whole, then the red half stretched over the top-left quarter.
+  ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF00FF00u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device->StretchRect(kept, nullptr, back, nullptr, TextureFilter::Point), S_OK);
+  EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(Size - 3, Size - 3), 0xFF0000FFu);
+  ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF00FF00u, 1.0f, 0), S_OK);
+  const Rect quarter{0, 0, Size / 2, Size / 2};
+  ASSERT_EQ(device->StretchRect(kept, &left, back, &quarter, TextureFilter::Point), S_OK);
+  EXPECT_EQ(Pixel(Size / 2 - 2, 2), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(Size / 2 + 2, 2), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(2, Size / 2 + 2), 0xFF00FF00u);
+
+  std::unique_ptr<Surface> plain;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(Size, Size, fmt::X8R8G8B8, Pool::SystemMem, plain), S_OK);
+  const Rect outside{0, 0, Size + 1, Size};
+  const Rect empty{4, 4, 4, 8};
+  EXPECT_EQ(device->StretchRect(plain.get(), nullptr, back, nullptr, TextureFilter::Point), InvalidCall);
+  EXPECT_EQ(device->StretchRect(back, nullptr, plain.get(), nullptr, TextureFilter::Point), InvalidCall);
+  EXPECT_EQ(device->StretchRect(back, nullptr, back, nullptr, TextureFilter::Point), InvalidCall);
+  EXPECT_EQ(device->StretchRect(back, &outside, kept, nullptr, TextureFilter::Point), InvalidCall);
+  EXPECT_EQ(device->StretchRect(back, nullptr, kept, &empty, TextureFilter::Point), InvalidCall);
+}
+
+// The back buffer counts as freshly cleared from a whole clear until anything is drawn, copied or
+// presented into it, and only while it is the render target.
+TEST_F(TextureTest, FreshlyClearedLastsUntilTheFirstWriteIntoTheBackBuffer) {
+  ArgbColor colour = 0;
+  ASSERT_EQ(device->Clear(0, nullptr, clear::Target | clear::ZBuffer, 0xFF123456u, 1.0f, 0), S_OK);
+  EXPECT_TRUE(device->IsFreshlyCleared(colour));
+  EXPECT_EQ(colour, 0xFF123456u);
+  Use2D();
+  ASSERT_EQ(DrawStrip(Rectangle(0, 0, 4, 4, 0xFFFFFFFFu)), S_OK);
+  EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "after a draw";
+
+  const Rect part{0, 0, 8, 8};
+  ASSERT_EQ(device->Clear(1, &part, clear::Target, 0xFF000000u, 1.0f, 0), S_OK);
+  EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "after a partial clear";
+  ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device->Present(), S_OK);
+  EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "after a present";
+
+  std::unique_ptr<Texture> target;
+  ASSERT_EQ(device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, target),
+            S_OK);
+  Surface* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+  Surface* back = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0), S_OK);
+  ASSERT_EQ(device->SetRenderTarget(0, surface), S_OK);
+  EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "with a texture as the target";
+  ASSERT_EQ(device->SetRenderTarget(0, back), S_OK);
+  EXPECT_TRUE(device->IsFreshlyCleared(colour));
+  ASSERT_EQ(device->StretchRect(surface, nullptr, back, nullptr, TextureFilter::Point), S_OK);
+  EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "after a copy into it";
+}
+
 TEST_F(TextureTest, PresentScalesIntoAWindowOfAnotherSize) {
   window->Resize(32, 24);
   platform::window::PumpEvents(false);
