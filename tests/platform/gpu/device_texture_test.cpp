@@ -315,14 +315,25 @@ TEST_F(TextureTest, EveryPresentShowsItsOwnFrameAndKeepsItAsTheFront) {
 
 // Rectangles of render targets are copied both ways, scaled where the sizes differ; surfaces that are
 // no render targets and rectangles outside them are refused.
-TEST_F(TextureTest, StretchRectCopiesBetweenTheBackBufferAndRenderTargetTextures) {
-  std::unique_ptr<Texture> target;
-  ASSERT_EQ(device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, target),
-            S_OK);
-  Surface* kept = nullptr;
-  ASSERT_EQ(target->GetSurfaceLevel(0, &kept), S_OK);
+// A render-target texture of the back buffer's size, its surface, and the back buffer.
+struct Targets {
+  std::unique_ptr<Texture> texture;
+  Surface* surface = nullptr;
   Surface* back = nullptr;
-  ASSERT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
+};
+
+void MakeTargets(Device& device, unsigned size, Targets& t) {
+  ASSERT_EQ(device.CreateTexture(size, size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, t.texture),
+            S_OK);
+  ASSERT_EQ(t.texture->GetSurfaceLevel(0, &t.surface), S_OK);
+  ASSERT_EQ(device.GetBackBuffer(0, 0, &t.back), S_OK);
+}
+
+TEST_F(TextureTest, StretchRectCopiesBetweenTheBackBufferAndRenderTargetTextures) {
+  Targets t;
+  ASSERT_NO_FATAL_FAILURE(MakeTargets(*device, Size, t));
+  Surface* const kept = t.surface;
+  Surface* const back = t.back;
 
   // The back buffer's left half red, right half blue, kept whole.
   const Rect left{0, 0, Size / 2, Size}, right{Size / 2, 0, Size, Size};
@@ -370,13 +381,10 @@ TEST_F(TextureTest, FreshlyClearedLastsUntilTheFirstWriteIntoTheBackBuffer) {
   ASSERT_EQ(device->Present(), S_OK);
   EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "after a present";
 
-  std::unique_ptr<Texture> target;
-  ASSERT_EQ(device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, target),
-            S_OK);
-  Surface* surface = nullptr;
-  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
-  Surface* back = nullptr;
-  ASSERT_EQ(device->GetBackBuffer(0, 0, &back), S_OK);
+  Targets t;
+  ASSERT_NO_FATAL_FAILURE(MakeTargets(*device, Size, t));
+  Surface* const surface = t.surface;
+  Surface* const back = t.back;
   ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0), S_OK);
   ASSERT_EQ(device->SetRenderTarget(0, surface), S_OK);
   EXPECT_FALSE(device->IsFreshlyCleared(colour)) << "with a texture as the target";
