@@ -123,6 +123,8 @@ struct NumberScan {
   std::uint64_t floor = 0;
   std::vector<std::pair<std::uint64_t, std::string>> integers;  // value, innermost template name
   bool ok = true;
+  // assimp's importer dereferences a mesh's first material when its material list holds none.
+  bool emptyMaterialList = false;
 };
 
 // Templates whose integers are data rather than counts.
@@ -134,12 +136,19 @@ class BlockNames {
  public:
   void Word(const std::string& word) { pending_.push_back(word); }
   void Open() {
-    names_.push_back(pending_.empty() ? std::string() : pending_.front());
+    const std::string name = pending_.empty() ? std::string() : pending_.front();
+    // A material, or a reference to one by name, in the block around it.
+    if (!materials_.empty() && (name == "Material" || name.empty())) ++materials_.back();
+    names_.push_back(name);
     seen_.push_back(0);
+    materials_.push_back(0);
     pending_.clear();
   }
-  void Close() {
-    if (!names_.empty()) names_.pop_back(), seen_.pop_back();
+  void Close(NumberScan& scan) {
+    if (!names_.empty()) {
+      if (names_.back() == "MeshMaterialList" && materials_.back() == 0) scan.emptyMaterialList = true;
+      names_.pop_back(), seen_.pop_back(), materials_.pop_back();
+    }
     pending_.clear();
   }
   void Integer(std::uint64_t value, NumberScan& scan) {
@@ -156,6 +165,7 @@ class BlockNames {
  private:
   std::vector<std::string> names_;
   std::vector<std::uint32_t> seen_;
+  std::vector<std::uint32_t> materials_;  // materials each open block holds
   std::vector<std::string> pending_;
 };
 
@@ -175,7 +185,7 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
       blocks.Open();
       ++at;
     } else if (c == '}') {
-      blocks.Close();
+      blocks.Close(scan);
       ++at;
     } else if (std::isdigit(c) ||
                ((c == '-' || c == '+' || c == '.') && at + 1 < b.size() && std::isdigit(b[at + 1]))) {
@@ -204,6 +214,9 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
       blocks.Word(std::string(reinterpret_cast<const char*>(&b[at]), end - at));
       at = end;
     } else {
+      // Any other mark is a word of its own to assimp's reader, which then takes the block it names
+      // for one of a type it does not know.
+      if (!std::isspace(c) && c != ';' && c != ',') blocks.Word(std::string(1, static_cast<char>(c)));
       ++at;
     }
   }
@@ -257,7 +270,7 @@ void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {
         blocks.Open();
         break;
       case 11:
-        blocks.Close();
+        blocks.Close(scan);
         break;
       default:
         // Punctuation and the words of template definitions carry no data.
@@ -276,6 +289,7 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
     ScanText(plain, scan);
   }
   if (!scan.ok) return SetError(error, "damaged .x token stream"), false;
+  if (scan.emptyMaterialList) return SetError(error, "a material list that holds no material"), false;
   const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);
   for (const auto& [value, name] : scan.integers) {
     if (value > limit) {

@@ -395,6 +395,60 @@ TEST(XFile, FileWithoutMaterialsGetsOneWhiteMaterial) {
   EXPECT_EQ(x.mesh.attributes, std::vector<std::uint32_t>{0});
 }
 
+// assimp's importer dereferences a mesh's first material when its material list holds none, whether the
+// list names none, holds only blocks of unknown types, or a mark before "Material" makes the material
+// one of an unknown type (the fuzzer's find). Lists with materials or references still load.
+TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
+  const std::string head =
+      "xof 0303txt 0032\nMaterial Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+      "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;;\n";
+  const std::string material = "Material Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }";
+  struct Case {
+    const char* name;
+    std::string list;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"no material", "MeshMaterialList { 0; 1; 0;; }", false},
+      {"counted but missing", "MeshMaterialList { 1; 1; 0;; }", false},
+      {"only an unknown block", "MeshMaterialList { 1; 1; 0;; Foo { } }", false},
+      {"a mark before Material", "MeshMaterialList { 1; 1; 0;\x1b " + material + " }", false},
+      {"a word before Material", "MeshMaterialList { 1; 1; 0; A " + material + " }", false},
+      {"a material", "MeshMaterialList { 1; 1; 0;; " + material + " }", true},
+      {"a reference", "MeshMaterialList { 1; 1; 0;; { Grey } }", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::XMesh x;
+    std::string error;
+    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(head + c.list + "\n}\n"), x, &error);
+    if (c.loads) {
+      EXPECT_EQ(hr, S_OK) << error;
+    } else {
+      EXPECT_TRUE(Failed(hr));
+      EXPECT_EQ(error, "a material list that holds no material");
+    }
+  }
+  // The binary form: a list of one material that holds none.
+  BinaryXWriter w;
+  w.Name("Mesh");
+  w.Open();
+  w.Ints({3});
+  w.Floats({0, 0, 0, 0, 1, 0, 1, 0, 0});
+  w.Ints({1, 3, 0, 1, 2});
+  w.Name("MeshMaterialList");
+  w.Open();
+  w.Ints({1, 1, 0});
+  w.Close();
+  w.Close();
+  for (const auto& bytes : {w.bytes(), Compress(w.bytes())}) {
+    gfx::XMesh x;
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::LoadMeshFromXMemory(bytes, x, &error)));
+    EXPECT_EQ(error, "a material list that holds no material");
+  }
+}
+
 // ---- hierarchy ----
 
 namespace {
