@@ -35,6 +35,18 @@ bool UpDown(std::string_view word, int& out) {
   return false;
 }
 
+// A tap: pressed at its frame, released two frames later, both within the script's frames.
+constexpr std::uint64_t TapFrames = 2;
+bool PushTap(ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
+  if (e.frame + TapFrames > MaxScriptFrame) return why = "bad frame number", false;
+  e.b = 1;
+  out.push_back(e);
+  e.frame += TapFrames;
+  e.b = 0;
+  out.push_back(e);
+  return true;
+}
+
 // The rest of a "pad ..." line.
 bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
   const std::string_view how = NextWord(line);
@@ -55,12 +67,7 @@ bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& ou
       out.push_back(e);
       return true;
     }
-    e.b = 1;
-    out.push_back(e);
-    e.frame += 2;
-    e.b = 0;
-    out.push_back(e);
-    return true;
+    return PushTap(e, out, why);
   }
   if (how == "axis") {
     e.action = ScriptAction::PadAxis;
@@ -102,11 +109,7 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string
     if (!ints(1)) return why = "expected one code", false;
     const int limit = e.action == ScriptAction::Key ? 255 : 7;
     if (e.a < (e.action == ScriptAction::Key ? 1 : 0) || e.a > limit) return why = "code out of range", false;
-    e.b = 1;
-    out.push_back(e);
-    e.frame += 2;
-    e.b = 0;
-    out.push_back(e);
+    if (!PushTap(e, out, why)) return false;
   } else if (what == "move" || what == "point") {
     e.action = what == "move" ? ScriptAction::Move : ScriptAction::Point;
     if (!ints(2)) return why = "expected two numbers", false;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -125,7 +126,68 @@ struct NumberScan {
   bool ok = true;
   // assimp's importer dereferences a mesh's first material when its material list holds none.
   bool emptyMaterialList = false;
+  // A template in which a negative number stands where assimp reads a count or an index: its reader
+  // takes -5 for 4294967291 and allocates for that many.
+  std::string negativeCountIn;
 };
+
+// The numbers of one block of a text file in order, the first few million of them.
+struct BlockNumber {
+  float value = 0;
+  bool integer = false;
+};
+constexpr std::size_t MaxBlockNumbers = std::size_t{1} << 22;
+
+// Whether a negative number stands at a place where assimp's reader reads an unsigned integer, by the
+// layout of the templates whose integers size what follows.
+bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumber>& n) {
+  const auto negative = [&](std::size_t i) { return i < n.size() && n[i].value < 0; };
+  const auto count = [&](std::size_t i) -> std::size_t {
+    return i < n.size() && n[i].value > 0 ? static_cast<std::size_t>(std::min(n[i].value, 1e12f)) : 0;
+  };
+  if (name == "Mesh" || name == "MeshNormals") {
+    // Count, three numbers each, count of faces, each face its corner count and corners.
+    if (negative(0)) return true;
+    std::size_t at = 1 + 3 * count(0);
+    if (at >= n.size()) return false;
+    if (negative(at)) return true;
+    const std::size_t faces = count(at++);
+    for (std::size_t f = 0; f < faces && at < n.size(); ++f) {
+      const std::size_t corners = count(at);
+      for (std::size_t i = at; i <= at + corners && i < n.size(); ++i)
+        if (negative(i)) return true;
+      at += 1 + corners;
+    }
+    return false;
+  }
+  if (name == "MeshTextureCoords") return negative(0);
+  if (name == "MeshVertexColors") {
+    if (negative(0)) return true;
+    for (std::size_t k = 0, at = 1; k < count(0) && at < n.size(); ++k, at += 5)
+      if (negative(at)) return true;
+    return false;
+  }
+  if (name == "SkinWeights") {
+    for (std::size_t i = 0; i <= count(0) && i < n.size(); ++i)
+      if (negative(i)) return true;
+    return false;
+  }
+  if (name == "AnimationKey") {
+    if (negative(0) || negative(1)) return true;
+    std::size_t at = 2;
+    for (std::size_t k = 0; k < count(1) && at < n.size(); ++k) {
+      if (negative(at) || negative(at + 1)) return true;
+      at += 2 + count(at + 1);
+    }
+    return false;
+  }
+  if (name == "MeshMaterialList" || name == "MeshFaceWraps" || name == "VertexDuplicationIndices" ||
+      name == "DeclData" || name == "FVFData") {
+    for (std::size_t i = 0; i < n.size(); ++i)
+      if (negative(i)) return true;
+  }
+  return false;
+}
 
 // Templates whose integers are data rather than counts.
 bool HoldsRawIntegers(const std::string& name) {
@@ -135,8 +197,13 @@ bool HoldsRawIntegers(const std::string& name) {
 class BlockNames {
  public:
   void Word(const std::string& word) { pending_.push_back(word); }
+  void Number(double value, bool integer) {
+    if (!numbers_.empty() && numbers_.back().size() < MaxBlockNumbers)
+      numbers_.back().push_back(BlockNumber{static_cast<float>(value), integer});
+  }
   void Open() {
     const std::string name = pending_.empty() ? std::string() : pending_.front();
+    numbers_.emplace_back();
     // A material, or a reference to one by name, in the block around it.
     if (!materials_.empty() && (name == "Material" || name.empty())) ++materials_.back();
     names_.push_back(name);
@@ -147,7 +214,9 @@ class BlockNames {
   void Close(NumberScan& scan) {
     if (!names_.empty()) {
       if (names_.back() == "MeshMaterialList" && materials_.back() == 0) scan.emptyMaterialList = true;
-      names_.pop_back(), seen_.pop_back(), materials_.pop_back();
+      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(names_.back(), numbers_.back()))
+        scan.negativeCountIn = names_.back();
+      names_.pop_back(), seen_.pop_back(), materials_.pop_back(), numbers_.pop_back();
     }
     pending_.clear();
   }
@@ -165,7 +234,8 @@ class BlockNames {
  private:
   std::vector<std::string> names_;
   std::vector<std::uint32_t> seen_;
-  std::vector<std::uint32_t> materials_;  // materials each open block holds
+  std::vector<std::uint32_t> materials_;           // materials each open block holds
+  std::vector<std::vector<BlockNumber>> numbers_;  // the numbers of each open block, in text files
   std::vector<std::string> pending_;
 };
 
@@ -197,6 +267,8 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
         integer &= std::isdigit(b[end]) != 0;
         ++end;
       }
+      const std::string number(reinterpret_cast<const char*>(&b[at]), std::min<std::size_t>(end - at, 64));
+      blocks.Number(std::strtod(number.c_str(), nullptr), integer);
       if (integer && c != '-') {
         std::uint64_t value = 0;
         for (std::size_t i = (c == '+' ? at + 1 : at); i < end && value < (1ull << 40); ++i) {
@@ -290,6 +362,8 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
   }
   if (!scan.ok) return SetError(error, "damaged .x token stream"), false;
   if (scan.emptyMaterialList) return SetError(error, "a material list that holds no material"), false;
+  if (!scan.negativeCountIn.empty())
+    return SetError(error, "a negative count or index in " + scan.negativeCountIn), false;
   const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);
   for (const auto& [value, name] : scan.integers) {
     if (value > limit) {

@@ -68,12 +68,24 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
       {"1 shot now\n", "line 1: unexpected argument"},
       {"\n\n1 jump\n", "line 3: unknown event 'jump'"},
       {"999999999999 quit\n", "line 1: bad frame number"},
+      // A tap's release must fall within the script's frames too (the fuzzer's find).
+      {"99999999 tap 3\n", "line 1: bad frame number"},
+      {"99999999 click 1\n", "line 1: bad frame number"},
+      {"99999999 pad tap 0\n", "line 1: bad frame number"},
   };
   for (const auto& c : cases) {
     const InputScript s = Parse(c.text);
     EXPECT_EQ(s.error, c.error) << c.text;
     EXPECT_TRUE(s.events.empty()) << c.text;
   }
+}
+
+TEST(InputScript, ATapOnTheLastFramesItCanEndInIsKept) {
+  const InputScript s = Parse("99999998 tap 3\n");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  ASSERT_EQ(s.events.size(), 2u);
+  EXPECT_EQ(s.events[1].frame, MaxScriptFrame);
+  EXPECT_EQ(s.events[1].b, 0);
 }
 
 TEST(InputScript, RefusesOversizedScripts) {

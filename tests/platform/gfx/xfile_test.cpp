@@ -449,6 +449,43 @@ TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
   }
 }
 
+// assimp's reader takes a negative count or index for a huge unsigned one and allocates for it (the
+// fuzzer's find: -5 vertices asked for 48 GB). Negative coordinates still load.
+TEST(XFile, NegativeCountsAndIndicesAreRefused) {
+  const std::string head = "xof 0303txt 0032\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* refusedIn;  // null: loads
+  };
+  const Case cases[] = {
+      {"vertex count", "Mesh M { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }", "Mesh"},
+      {"face count", "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; -1; 3;0,1,2;; }", "Mesh"},
+      {"corner count", "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; -3;0,1,2;; }", "Mesh"},
+      {"corner", "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,-1,2;; }", "Mesh"},
+      {"texture coordinates",
+       "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; "
+       "MeshTextureCoords { -3; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;; } }",
+       "MeshTextureCoords"},
+      {"negative coordinates",
+       "Mesh M { 3; -1;0;0;, 0;-1.5;0;, 2;0;-7;; 1; 3;0,1,2;; "
+       "MeshTextureCoords { 3; -1.0;0.0;, 0.0;-1.0;, 1.0;0.0;; } }",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::XMesh x;
+    std::string error;
+    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(head + c.body + "\n"), x, &error);
+    if (!c.refusedIn) {
+      EXPECT_EQ(hr, S_OK) << error;
+    } else {
+      EXPECT_TRUE(Failed(hr));
+      EXPECT_EQ(error, std::string("a negative count or index in ") + c.refusedIn);
+    }
+  }
+}
+
 // ---- hierarchy ----
 
 namespace {
