@@ -220,6 +220,11 @@ class BlockNames {
     }
     pending_.clear();
   }
+  // Blocks left open at the end of the file are judged as if closed there: assimp's reader allocates
+  // for a count long before it finds the end missing.
+  void Finish(NumberScan& scan) {
+    while (!names_.empty()) Close(scan);
+  }
   void Integer(std::uint64_t value, NumberScan& scan) {
     pending_.clear();
     ++scan.numbers;
@@ -292,6 +297,7 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
       ++at;
     }
   }
+  blocks.Finish(scan);
 }
 
 void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {

@@ -467,6 +467,8 @@ TEST(XFile, NegativeCountsAndIndicesAreRefused) {
        "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; "
        "MeshTextureCoords { -3; 0.0;0.0;, 0.0;1.0;, 1.0;0.0;; } }",
        "MeshTextureCoords"},
+      {"in a mesh left open", "Mesh M { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; # }",
+       "Mesh"},
       {"negative coordinates",
        "Mesh M { 3; -1;0;0;, 0;-1.5;0;, 2;0;-7;; 1; 3;0,1,2;; "
        "MeshTextureCoords { 3; -1.0;0.0;, 0.0;-1.0;, 1.0;0.0;; } }",
