@@ -253,9 +253,16 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
     if (c == '#' || (c == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
       while (at < b.size() && b[at] != '\n') ++at;
     } else if (c == '"') {
-      ++at;
-      while (at < b.size() && b[at] != '"') ++at;
-      ++at;
+      // A string closes on its line. A quote left open is only a mark: assimp's reader reads it as
+      // part of a word wherever it expects no string, and the rest of the file must not hide behind it.
+      std::size_t close = at + 1;
+      while (close < b.size() && b[close] != '"' && b[close] != '\n') ++close;
+      if (close < b.size() && b[close] == '"') {
+        at = close + 1;
+      } else {
+        blocks.Word("\"");
+        ++at;
+      }
     } else if (c == '{') {
       blocks.Open();
       ++at;

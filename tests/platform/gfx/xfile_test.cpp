@@ -469,6 +469,9 @@ TEST(XFile, NegativeCountsAndIndicesAreRefused) {
        "MeshTextureCoords"},
       {"in a mesh left open", "Mesh M { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; # }",
        "Mesh"},
+      {"behind a quote left open",
+       "Foo { \"Arm 1.0,\n 2; }\nMesh M { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }",
+       "Mesh"},
       {"negative coordinates",
        "Mesh M { 3; -1;0;0;, 0;-1.5;0;, 2;0;-7;; 1; 3;0,1,2;; "
        "MeshTextureCoords { 3; -1.0;0.0;, 0.0;-1.0;, 1.0;0.0;; } }",
