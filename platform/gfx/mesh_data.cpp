@@ -205,7 +205,13 @@ std::vector<std::uint32_t> WeldPoints(const MeshData& mesh, float epsilon) {
     }
     return point;
   }
-  auto cellOf = [&](float f) { return std::int64_t(std::floor(double(f) / double(epsilon))); };
+  // Cells are clamped far inside the int64 range, so that huge coordinates over a tiny epsilon neither
+  // overflow the conversion nor the neighbour offsets; points beyond share the outermost cells, and the
+  // distance test below still decides.
+  constexpr double kOutermostCell = 4.0e15;
+  auto cellOf = [&](float f) {
+    return std::int64_t(std::clamp(std::floor(double(f) / double(epsilon)), -kOutermostCell, kOutermostCell));
+  };
   auto keyOf = [](std::int64_t x, std::int64_t y, std::int64_t z) {
     return (std::uint64_t(x) * 73856093u) ^ (std::uint64_t(y) * 19349663u) ^ (std::uint64_t(z) * 83492791u);
   };

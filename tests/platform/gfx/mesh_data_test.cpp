@@ -157,6 +157,25 @@ TEST(MeshData, AdjacencyFindsNeighboursAcrossSplitVerticesWithinEpsilon) {
   }
 }
 
+TEST(MeshData, AdjacencyHoldsAtTheEdgesOfTheFloatRange) {
+  // Coordinates over a tiny epsilon give cell numbers far past any integer. The shared diagonal is still
+  // found, and corners that fall in the same outermost cells are not taken for one another.
+  const float big = 3e38f, tiny = 1e-30f;
+  const gfx::MeshData mesh = MakeMesh({{big, big, 0},
+                                       {big, -big, 0},
+                                       {-big, big, 0},
+                                       {-big, big, 0},
+                                       {big, -big, 0},
+                                       {-big, -big, 0}},
+                                      {0, 1, 2, 3, 4, 5});
+  const std::vector<std::uint32_t> adj = gfx::GenerateAdjacency(mesh, tiny);
+  ASSERT_EQ(adj.size(), 6u);
+  // Edge 1 of face 0 runs (big,-big)->(-big,big); edge 0 of face 1 runs back.
+  EXPECT_EQ(adj[1], 1u);
+  EXPECT_EQ(adj[3], 0u);
+  EXPECT_EQ(std::count(adj.begin(), adj.end(), gfx::NoNeighbour), 4);
+}
+
 TEST(MeshData, AdjacencyPairsEachEdgeOnlyOnce) {
   // Three faces on one edge (a fin): the edge joins two of them, the third stays open there.
   const gfx::MeshData mesh =
