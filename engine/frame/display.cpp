@@ -301,7 +301,8 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   p.deviceWindow = window_;
   p.windowed = !fullScreen_;
   p.enableAutoDepthStencil = true;
-  p.flags = 0;
+  // The back buffer goes straight into the window where it fits: one full-screen copy fewer a frame.
+  p.flags = gpu::present::FlagDrawIntoWindow;
   p.fullScreenRefreshRate = fullScreen_ ? mode.refreshRate : 0u;
   p.presentationInterval =
       immediatePresentation_ ? gpu::present::IntervalImmediate : gpu::present::IntervalDefault;
@@ -560,13 +561,41 @@ bool VYR::ScreenShot() {
     Item("Failed to create an image surface.");
     return false;
   }
-  if (Failed(device_->GetFrontBufferData(0, surface.get()))) {
+  const HRESULT grabbed = device_->GetFrontBufferData(0, surface.get());
+  if (grabbed == gpu::NotAvailable && device_->DrawsIntoWindow()) {
+    screenShotPending_ = true;
+    return true;
+  }
+  if (Failed(grabbed)) {
     Item("Failed to grab the front buffer.");
     return false;
   }
+  return WriteScreenShot(*surface);
+}
 
+void VYR::TakePendingScreenShot() {
+  if (!screenShotPending_ || !device_) return;
+  screenShotPending_ = false;
+  gpu::Surface* back = nullptr;
+  std::unique_ptr<gpu::Surface> surface;
+  gpu::SurfaceDesc desc;
+  if (Succeeded(device_->GetBackBuffer(0, 0, &back)) && back) back->GetDesc(desc);
+  if (!back ||
+      Failed(device_->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gpu::Pool::SystemMem,
+                                                  surface)) ||
+      !surface || Failed(device_->GetRenderTargetData(back, surface.get()))) {
+    Item("Failed to grab the back buffer.");
+    return;
+  }
+  WriteScreenShot(*surface);
+}
+
+bool VYR::WriteScreenShot(gpu::Surface& surface) {
+  gpu::SurfaceDesc desc;
+  surface.GetDesc(desc);
+  const std::uint32_t width = desc.width, height = desc.height;
   gpu::LockedRect locked;
-  if (Failed(surface->LockRect(locked, nullptr, gpu::lock::ReadOnly)) || !locked.bits) {
+  if (Failed(surface.LockRect(locked, nullptr, gpu::lock::ReadOnly)) || !locked.bits) {
     Item("<font color=\"red\">ScreenShot() Failed:</font> Failed to lock rectangle.");
     return false;
   }
@@ -575,8 +604,7 @@ bool VYR::ScreenShot() {
     file = EncodeBitmap24(static_cast<const std::uint8_t*>(locked.bits), locked.pitch, width, height);
   } catch (const std::bad_alloc&) {
   }
-  if (Failed(surface->UnlockRect())) Item("Could not unlock rectangle.");
-  surface.reset();
+  if (Failed(surface.UnlockRect())) Item("Could not unlock rectangle.");
   if (file.empty()) {
     Item("ScreenShot(): <font color=\"red\">Could not allocate memory for bitmap bits.</font>");
     return false;

@@ -121,6 +121,7 @@ HRESULT VYR::RenderFrame() {
     }
   }
   device_->EndScene();
+  TakePendingScreenShot();
 
   if (Failed(device_->Present())) {
     Unlock();

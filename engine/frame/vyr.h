@@ -32,6 +32,7 @@
 namespace platform::gpu {
 class Gpu;
 class Device;
+class Surface;
 class VertexShader;
 }  // namespace platform::gpu
 namespace platform::window {
@@ -218,8 +219,14 @@ class VYR : public vyrLog,
   platform::gpu::PresentParameters BuildPresentParameters(bool writeToLog);
   HRESULT SetDefaultRenderStates();
   HRESULT ResetDevice();
-  // Writes the last presented image to ./Shot.bmp, ./Shot0.bmp ...
+  // Writes the last presented image to ./Shot.bmp, ./Shot0.bmp ... Where the window's framebuffer
+  // holds the picture and the next frame has begun drawing over it, the shot is of that frame, written
+  // as it ends (true then means it is on its way).
   bool ScreenShot();
+  // Writes the picture in `surface` (32-bit pixels) as the next screenshot file.
+  bool WriteScreenShot(platform::gpu::Surface& surface);
+  // The frame's own picture, taken before it is presented, for a shot asked for while it was drawn.
+  void TakePendingScreenShot();
 
   // Render-state helpers.
   HRESULT SetAlphaBlend(bool on);
@@ -315,6 +322,7 @@ class VYR : public vyrLog,
   unsigned windowedWidth_ = 0, windowedHeight_ = 0;
   bool immediatePresentation_ = true;
   bool clearTarget_ = true;
+  bool screenShotPending_ = false;
   std::uint32_t clearColour_ = 0xFF000000u;
   bool lighting_ = true;
   std::uint32_t ambient_ = 0xFFFFFFFFu;

@@ -113,10 +113,14 @@ struct Core {
   Surface* depthSurface = nullptr;
   std::map<std::pair<const Surface*, const Surface*>, std::uint32_t> framebuffers;
   std::uint32_t boundFramebuffer = 0;
+  // The back buffer and the automatic depth buffer are the window's own framebuffer (GL name 0), whose
+  // rows run bottom first; every other target stores its rows top first.
+  bool backInWindow = false;
   bool inScene = false;
   // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
   // notes the count and its colour, so that a picture composed on a fresh clear can be reused.
   std::uint64_t writes = 0, freshClearAt = ~std::uint64_t{0};
+  std::uint64_t presentedAt = ~std::uint64_t{0};  // `writes` after the last present
   ArgbColor freshClearColour = 0;
 
   // ---- States ----

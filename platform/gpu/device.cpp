@@ -297,6 +297,19 @@ void SetDefaultStates(Core& c) {
 
 // ---- Framebuffers ----
 
+GLuint FramebufferFor(Core& c, const Surface* colour, const Surface* depth);
+
+// Whether the current target stores its rows bottom first: the window's framebuffer.
+bool RowsBottomFirst(const Core& c) {
+  return c.backInWindow && c.renderTarget == c.backBuffer.get();
+}
+
+// The GL row where a band of `height` rows starting `top` rows from the target's top begins.
+GLint TargetRowY(const Core& c, std::uint32_t top, std::uint32_t height) {
+  if (!RowsBottomFirst(c)) return static_cast<GLint>(top);
+  return static_cast<GLint>(c.params.backBufferHeight) - static_cast<GLint>(top) - static_cast<GLint>(height);
+}
+
 GLuint MakeRenderbuffer(GLenum internalFormat, unsigned width, unsigned height, int samples) {
   GLuint rb = 0;
   gl.GenRenderbuffers(1, &rb);
@@ -321,29 +334,76 @@ int SamplesOf(const Core& c) {
   return static_cast<int>(type);
 }
 
-HRESULT CreateBackBuffer(Core& c, const std::shared_ptr<Core>& self) {
-  const unsigned w = c.params.backBufferWidth, h = c.params.backBufferHeight;
-  const int samples = SamplesOf(c);
-  const GLenum colourFormat = GlBackBufferFormatOf(c.params.backBufferFormat);
-  SurfaceDesc desc;
-  desc.format = c.params.backBufferFormat;
-  desc.usage = usage::RenderTarget;
-  desc.pool = Pool::Default;
-  desc.multiSampleType = c.params.multiSampleType;
-  desc.multiSampleQuality = c.params.multiSampleQuality;
-  desc.width = w;
-  desc.height = h;
-  c.backBuffer = Access::MakeSurface(self, desc);
-  Access::SetRenderbuffer(*c.backBuffer, MakeRenderbuffer(colourFormat, w, h, samples));
-  if (c.params.enableAutoDepthStencil) {
-    SurfaceDesc depth = desc;
-    depth.format = c.params.autoDepthStencilFormat;
-    depth.usage = usage::DepthStencil;
-    c.autoDepth = Access::MakeSurface(self, depth);
-    Access::SetRenderbuffer(*c.autoDepth, MakeRenderbuffer(GlDepthFormatOf(depth.format), w, h, samples));
+// Bits of depth and stencil a depth format asks for.
+void DepthBitsOf(Format format, int& depth, int& stencil) {
+  depth = stencil = 0;
+  switch (format) {
+    case fmt::D16:
+    case fmt::D16Lockable:
+      depth = 16;
+      break;
+    case fmt::D15S1:
+      depth = 15;
+      stencil = 1;
+      break;
+    case fmt::D24X8:
+      depth = 24;
+      break;
+    case fmt::D24X4S4:
+      depth = 24;
+      stencil = 4;
+      break;
+    case fmt::D24S8:
+    case fmt::D24FS8:
+      depth = 24;
+      stencil = 8;
+      break;
+    case fmt::D32:
+      depth = 32;
+      break;
+    default:
+      depth = 1000;  // nothing the window has
+      break;
   }
-  // The front buffer: the last presented image, single-sampled, of the back buffer's format.
-  c.frontRenderbuffer = MakeRenderbuffer(colourFormat, w, h, 0);
+}
+
+// Whether the window's own framebuffer can be the back buffer: asked for, no copy swap, no
+// multisampling, the window's size, and a surface with the colour and depth bits the parameters need.
+bool WindowCanHoldBackBuffer(Core& c, int samples) {
+  const PresentParameters& p = c.params;
+  if (!(p.flags & present::FlagDrawIntoWindow) || !gl.ClipControl || p.swapEffect == SwapEffect::Copy ||
+      samples > 1 || !p.enableAutoDepthStencil)
+    return false;
+  if (p.backBufferFormat != fmt::X8R8G8B8 && p.backBufferFormat != fmt::A8R8G8B8) return false;
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(c.window->Native(), &drawableWidth, &drawableHeight);
+  if (static_cast<unsigned>(drawableWidth) != p.backBufferWidth ||
+      static_cast<unsigned>(drawableHeight) != p.backBufferHeight)
+    return false;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint doubleBuffered = 0, windowSamples = 0;
+  gl.GetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  gl.GetIntegerv(GL_SAMPLES, &windowSamples);
+  const GLenum colour = doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT;
+  GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                         &stencil);
+  if (gl.GetError() != GL_NO_ERROR) return false;
+  int needDepth = 0, needStencil = 0;
+  DepthBitsOf(p.autoDepthStencilFormat, needDepth, needStencil);
+  const int needAlpha = p.backBufferFormat == fmt::A8R8G8B8 ? 8 : 0;
+  return windowSamples == 0 && red == 8 && green == 8 && blue == 8 && alpha >= needAlpha &&
+         depth >= needDepth && stencil >= needStencil;
+}
+
+// The front buffer: the last presented image, single-sampled, of the back buffer's format.
+void CreateFrontBuffer(Core& c, GLenum colourFormat) {
+  c.frontRenderbuffer = MakeRenderbuffer(colourFormat, c.params.backBufferWidth, c.params.backBufferHeight, 0);
   gl.GenFramebuffers(1, &c.frontFbo);
   gl.BindFramebuffer(GL_FRAMEBUFFER, c.frontFbo);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.frontRenderbuffer);
@@ -354,7 +414,71 @@ HRESULT CreateBackBuffer(Core& c, const std::shared_ptr<Core>& self) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   c.boundFramebuffer = 0;
   c.glDirty |= dirty::Framebuffer | dirty::Raster;
+}
+
+HRESULT CreateBackBuffer(Core& c, const std::shared_ptr<Core>& self) {
+  const unsigned w = c.params.backBufferWidth, h = c.params.backBufferHeight;
+  const int samples = SamplesOf(c);
+  const GLenum colourFormat = GlBackBufferFormatOf(c.params.backBufferFormat);
+  c.backInWindow = WindowCanHoldBackBuffer(c, samples);
+  SurfaceDesc desc;
+  desc.format = c.params.backBufferFormat;
+  desc.usage = usage::RenderTarget;
+  desc.pool = Pool::Default;
+  desc.multiSampleType = c.params.multiSampleType;
+  desc.multiSampleQuality = c.params.multiSampleQuality;
+  desc.width = w;
+  desc.height = h;
+  c.backBuffer = Access::MakeSurface(self, desc);
+  if (!c.backInWindow) Access::SetRenderbuffer(*c.backBuffer, MakeRenderbuffer(colourFormat, w, h, samples));
+  if (c.params.enableAutoDepthStencil) {
+    SurfaceDesc depth = desc;
+    depth.format = c.params.autoDepthStencilFormat;
+    depth.usage = usage::DepthStencil;
+    c.autoDepth = Access::MakeSurface(self, depth);
+    if (!c.backInWindow)
+      Access::SetRenderbuffer(*c.autoDepth, MakeRenderbuffer(GlDepthFormatOf(depth.format), w, h, samples));
+  }
+  if (c.backInWindow) {
+    c.boundFramebuffer = 0;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    c.glDirty |= dirty::Framebuffer | dirty::Raster;
+  } else {
+    CreateFrontBuffer(c, colourFormat);
+  }
   return gl.GetError() == GL_NO_ERROR ? S_OK : OutOfVideoMemory;
+}
+
+// The back buffer moves out of the window into buffers of the device's own, with the picture and depth
+// drawn so far, for a pairing the window's framebuffer cannot give (the back buffer with another depth
+// surface, or the automatic depth surface with another target). It stays out until the next reset.
+void LeaveWindow(Core& c) {
+  const unsigned w = c.params.backBufferWidth, h = c.params.backBufferHeight;
+  const GLenum colourFormat = GlBackBufferFormatOf(c.params.backBufferFormat);
+  c.backInWindow = false;
+  Access::SetRenderbuffer(*c.backBuffer, MakeRenderbuffer(colourFormat, w, h, 0));
+  if (c.autoDepth)
+    Access::SetRenderbuffer(*c.autoDepth,
+                            MakeRenderbuffer(GlDepthFormatOf(c.params.autoDepthStencilFormat), w, h, 0));
+  CreateFrontBuffer(c, colourFormat);
+  const GLuint fbo = FramebufferFor(c, c.backBuffer.get(), c.autoDepth.get());
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.DepthMask(GL_TRUE);
+  gl.StencilMask(0xFFFFFFFFu);
+  const GLint iw = static_cast<GLint>(w), ih = static_cast<GLint>(h);
+  // Rows turn from bottom first to top first. Depth goes across only where the formats match exactly.
+  gl.BlitFramebuffer(0, ih, iw, 0, 0, 0, iw, ih, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (c.autoDepth) {
+    gl.BlitFramebuffer(0, ih, iw, 0, 0, 0, iw, ih, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    gl.GetError();
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  c.boundFramebuffer = fbo;
+  c.glDirty |= dirty::All;
+  ++c.versions[GroupViewport];
 }
 
 void DestroyBackBuffer(Core& c) {
@@ -388,6 +512,10 @@ void AttachColour(const Surface* colour) {
 }
 
 GLuint FramebufferFor(Core& c, const Surface* colour, const Surface* depth) {
+  if (c.backInWindow && (colour == c.backBuffer.get() || (depth && depth == c.autoDepth.get()))) {
+    if (colour == c.backBuffer.get() && (!depth || depth == c.autoDepth.get())) return 0;
+    LeaveWindow(c);
+  }
   const auto key = std::make_pair(colour, depth);
   auto it = c.framebuffers.find(key);
   if (it != c.framebuffers.end()) return it->second;
@@ -434,12 +562,17 @@ void TargetSize(const Core& c, unsigned& width, unsigned& height) {
 // ---- Fixed GL state ----
 
 void ApplyGlState(Core& c) {
-  const std::uint32_t d = c.glDirty;
+  std::uint32_t d = c.glDirty;
   if (!d) return;
   auto rs = [&](RenderState s) { return c.rs[static_cast<std::uint32_t>(s)]; };
-  if (d & dirty::Framebuffer) ApplyFramebuffer(c);
+  if (d & dirty::Framebuffer) {
+    ApplyFramebuffer(c);
+    d |= c.glDirty;  // a back buffer that left the window needs every state again
+  }
+  // The window's framebuffer always has depth; with no depth surface set, it is left alone.
+  const bool noDepth = c.backInWindow && !c.depthSurface && c.renderTarget == c.backBuffer.get();
   if (d & dirty::Depth) {
-    if (rs(RenderState::ZEnable))
+    if (rs(RenderState::ZEnable) && !noDepth)
       gl.Enable(GL_DEPTH_TEST);
     else
       gl.Disable(GL_DEPTH_TEST);
@@ -455,6 +588,10 @@ void ApplyGlState(Core& c) {
     gl.BlendEquation(GlBlendOp(rs(RenderState::BlendOp)));
   }
   if (d & dirty::Raster) {
+    // Rows stored bottom first are drawn with the clip origin at the upper left, which mirrors the
+    // picture, the winding and the rasteriser's edge rule together; what comes out matches the rows
+    // stored top first.
+    if (gl.ClipControl) gl.ClipControl(RowsBottomFirst(c) ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     switch (static_cast<CullMode>(rs(RenderState::CullMode))) {
       case CullMode::Cw:
         gl.Enable(GL_CULL_FACE);
@@ -492,7 +629,7 @@ void ApplyGlState(Core& c) {
     gl.Disable(GL_SCISSOR_TEST);
   }
   if (d & dirty::Stencil) {
-    if (rs(RenderState::StencilEnable))
+    if (rs(RenderState::StencilEnable) && !noDepth)
       gl.Enable(GL_STENCIL_TEST);
     else
       gl.Disable(GL_STENCIL_TEST);
@@ -503,7 +640,7 @@ void ApplyGlState(Core& c) {
     gl.StencilMask(rs(RenderState::StencilWriteMask));
   }
   if (d & dirty::Viewport) {
-    gl.Viewport(static_cast<GLint>(c.viewport.x), static_cast<GLint>(c.viewport.y),
+    gl.Viewport(static_cast<GLint>(c.viewport.x), TargetRowY(c, c.viewport.y, c.viewport.height),
                 static_cast<GLsizei>(c.viewport.width), static_cast<GLsizei>(c.viewport.height));
     gl.DepthRange(c.viewport.minZ, c.viewport.maxZ);
   }
@@ -1195,6 +1332,12 @@ HRESULT Device::Present() {
   // A multisampled picture is resolved into the front buffer before it can be scaled to the window, and
   // a copy swap keeps the back buffer as it was; otherwise the back buffer goes to the window directly
   // and becomes the front buffer, which saves a full-screen copy each frame.
+  if (c.backInWindow) {
+    // The picture is already in the window.
+    SDL_GL_SwapWindow(c.window->Native());
+    c.presentedAt = ++c.writes;
+    return gl.GetError() == GL_NO_ERROR ? S_OK : DriverInternalError;
+  }
   const bool copyToFront = SamplesOf(c) > 1 || c.params.swapEffect == SwapEffect::Copy;
   if (copyToFront) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, back);
@@ -1235,7 +1378,15 @@ HRESULT ReadInto(Core& c, GLuint fbo, unsigned width, unsigned height, Surface& 
                 rect.bits);
   gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, c.boundFramebuffer);
-  if (d.format == fmt::A8R8G8B8 && d.format != c.params.backBufferFormat && fbo == c.frontFbo) {
+  if (fbo == 0) {
+    // The window's rows run bottom first.
+    auto* bytes = static_cast<std::uint8_t*>(rect.bits);
+    const std::size_t rowBytes = std::size_t(width) * BytesPerPixel(d.format);
+    for (unsigned y = 0; y < height / 2; ++y)
+      std::swap_ranges(bytes + std::size_t(y) * rect.pitch, bytes + std::size_t(y) * rect.pitch + rowBytes,
+                       bytes + std::size_t(height - 1 - y) * rect.pitch);
+  }
+  if (d.format == fmt::A8R8G8B8 && d.format != c.params.backBufferFormat && (fbo == c.frontFbo || fbo == 0)) {
     auto* bytes = static_cast<std::uint8_t*>(rect.bits);
     for (unsigned y = 0; y < height; ++y)
       for (unsigned x = 0; x < width; ++x) bytes[std::size_t(y) * rect.pitch + x * 4 + 3] = 0xFF;
@@ -1253,7 +1404,11 @@ HRESULT Device::GetFrontBufferData(unsigned swapChain, Surface* destination) {
   destination->GetDesc(d);
   if (d.format != fmt::A8R8G8B8) return InvalidCall;
   if (c.OnWorker() || !c.MakeCurrent()) return DeviceLost;
-  return ReadInto(c, c.frontFbo, c.params.backBufferWidth, c.params.backBufferHeight, *destination);
+  // In the window the presented picture stays readable until the next frame draws.
+  if (d.width < c.params.backBufferWidth || d.height < c.params.backBufferHeight) return InvalidCall;
+  if (c.backInWindow && c.writes != c.presentedAt) return NotAvailable;
+  return ReadInto(c, c.backInWindow ? 0 : c.frontFbo, c.params.backBufferWidth, c.params.backBufferHeight,
+                  *destination);
 }
 
 HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* destination) {
@@ -1395,7 +1550,8 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
       gl.Disable(GL_SCISSOR_TEST);
     } else {
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(left, top, right - left, bottom - top);
+      gl.Scissor(left, TargetRowY(c, static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(bottom - top)),
+                 right - left, bottom - top);
     }
     gl.Clear(mask);
   };
@@ -1415,6 +1571,10 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
   gl.Disable(GL_SCISSOR_TEST);
   c.glDirty |= dirty::Raster | dirty::Depth | dirty::Stencil;
   return S_OK;
+}
+
+bool Device::DrawsIntoWindow() const {
+  return core_->backInWindow;
 }
 
 bool Device::IsFreshlyCleared(ArgbColor& colour) const {
@@ -1454,8 +1614,15 @@ HRESULT Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
-  // Both store their rows top first, so rectangles go across as they are.
-  gl.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+  // Rows stored top first are addressed as they are; in the window's framebuffer, from the bottom.
+  const auto rows = [&](GLuint fbo, const Rect& r, unsigned height, GLint& y0, GLint& y1) {
+    y0 = fbo == 0 ? static_cast<GLint>(height) - r.top : r.top;
+    y1 = fbo == 0 ? static_cast<GLint>(height) - r.bottom : r.bottom;
+  };
+  GLint sy0, sy1, dy0, dy1;
+  rows(read, s, from.height, sy0, sy1);
+  rows(draw, d, to.height, dy0, dy1);
+  gl.BlitFramebuffer(s.left, sy0, s.right, sy1, d.left, dy0, d.right, dy1, GL_COLOR_BUFFER_BIT,
                      sameSize || filter == TextureFilter::Point ? GL_NEAREST : GL_LINEAR);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   c.boundFramebuffer = 0;
@@ -1492,7 +1659,8 @@ HRESULT Device::SetRenderTarget(unsigned index, Surface* target) {
   if (!(d.usage & usage::RenderTarget)) return InvalidCall;
   c.renderTarget = target;
   c.viewport = Viewport{0, 0, d.width, d.height, 0.0f, 1.0f};
-  c.glDirty |= dirty::Framebuffer | dirty::Viewport;
+  // The row order, and with it the winding and the depth test, may change with the target.
+  c.glDirty |= dirty::Framebuffer | dirty::Viewport | dirty::Raster | dirty::Depth | dirty::Stencil;
   ++c.versions[GroupViewport];
   return S_OK;
 }
@@ -1511,7 +1679,7 @@ HRESULT Device::SetDepthStencilSurface(Surface* depth) {
     if (!(d.usage & usage::DepthStencil)) return InvalidCall;
   }
   c.depthSurface = depth;
-  c.glDirty |= dirty::Framebuffer;
+  c.glDirty |= dirty::Framebuffer | dirty::Depth | dirty::Stencil;
   return S_OK;
 }
 

@@ -95,6 +95,9 @@ class Device {
   // True, with the clear's colour, while nothing has been drawn or copied into the back buffer since it
   // was cleared whole and it is the render target.
   bool IsFreshlyCleared(ArgbColor& colour) const;
+  // True while the back buffer is the window's own framebuffer (present::FlagDrawIntoWindow). Then
+  // GetFrontBufferData answers NotAvailable once anything has been drawn since the last present.
+  bool DrawsIntoWindow() const;
   HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination, int destX, int destY);
 
   // ---- States ----

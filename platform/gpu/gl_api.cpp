@@ -52,6 +52,7 @@ bool LoadGl() {
   ok &= Load(gl.ReadPixels, "glReadPixels");
   ok &= Load(gl.ReadBuffer, "glReadBuffer");
   ok &= Load(gl.DrawBuffer, "glDrawBuffer");
+  ok &= Load(gl.GetFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameteriv");
   ok &= Load(gl.GenBuffers, "glGenBuffers");
   ok &= Load(gl.DeleteBuffers, "glDeleteBuffers");
   ok &= Load(gl.BindBuffer, "glBindBuffer");
@@ -131,6 +132,9 @@ bool LoadGl() {
   ok &= Load(gl.DeleteSync, "glDeleteSync");
   ok &= Load(gl.Flush, "glFlush");
   ok &= Load(gl.Finish, "glFinish");
+  // Optional: only drawing straight into the window's framebuffer needs it.
+  gl.ClipControl = nullptr;
+  if (SDL_GL_ExtensionSupported("GL_ARB_clip_control")) Load(gl.ClipControl, "glClipControl");
   return ok;
 }
 

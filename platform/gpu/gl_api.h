@@ -39,6 +39,9 @@ struct GlFunctions {
   PFNGLREADPIXELSPROC ReadPixels = nullptr;
   PFNGLREADBUFFERPROC ReadBuffer = nullptr;
   PFNGLDRAWBUFFERPROC DrawBuffer = nullptr;
+  PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC GetFramebufferAttachmentParameteriv = nullptr;
+  // GL 4.5 or GL_ARB_clip_control; null where the driver has neither.
+  PFNGLCLIPCONTROLPROC ClipControl = nullptr;
   PFNGLGENBUFFERSPROC GenBuffers = nullptr;
   PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;

@@ -120,6 +120,12 @@ namespace present {
 inline constexpr std::uint32_t IntervalDefault = 0;
 inline constexpr std::uint32_t IntervalOne = 1;
 inline constexpr std::uint32_t IntervalImmediate = 0x80000000u;
+// PresentParameters::flags: the back buffer may be the window's own framebuffer, which saves a
+// full-screen copy at every present. The device uses it when the window's surface fits the parameters
+// (same size, colour and depth bits, no multisampling, no copy swap) and keeps a buffer of its own
+// otherwise. With it the back buffer's contents after a present are undefined for every swap effect, and
+// the front buffer can be read only until the next frame draws into the back buffer.
+inline constexpr std::uint32_t FlagDrawIntoWindow = 0x100;
 }  // namespace present
 
 // Multisample kinds: 0 none, 1 "non-maskable" (quality levels chosen by the driver), 2..16 samples.

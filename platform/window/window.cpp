@@ -372,8 +372,16 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   const int displays = SDL_GetNumVideoDisplays();
   const int display = (desc.display >= 0 && desc.display < displays) ? desc.display : 0;
   SDL_GetDisplayBounds(display, &bounds);
-  SDL_Window* native = SDL_CreateWindow(desc.caption.c_str(), bounds.x + desc.x, bounds.y + desc.y,
-                                        std::max(1, desc.width), std::max(1, desc.height), flags);
+  // A GL surface with 24 bits of depth and 8 of stencil lets the device draw straight into the window;
+  // where the display has none, SDL's smaller defaults are asked for instead.
+  const auto create = [&](int depthBits, int stencilBits) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+    return SDL_CreateWindow(desc.caption.c_str(), bounds.x + desc.x, bounds.y + desc.y, std::max(1, desc.width),
+                            std::max(1, desc.height), flags);
+  };
+  SDL_Window* native = create(24, 8);
+  if (!native) native = create(16, 0);
   if (!native) return nullptr;
   std::unique_ptr<Window> window(new Window(native, desc.caption));
   SDL_SetWindowData(native, WindowDataKey, window.get());

@@ -254,10 +254,21 @@ TEST_F(TextureTest, ResourceRequestsOutsideTheLimitsAreRefused) {
 TEST_F(TextureTest, PresentKeepsTheFrontBufferForScreenshots) {
   ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF204060u, 1.0f, 0), S_OK);
   ASSERT_EQ(device->Present(), S_OK);
-  ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFFFFFFFFu, 1.0f, 0), S_OK);
+  // A front buffer of the device's own keeps the picture while the next frame is drawn; the window's
+  // framebuffer holds it until the next frame draws.
   std::unique_ptr<Surface> shot;
   ASSERT_EQ(device->CreateOffscreenPlainSurface(Size, Size, fmt::A8R8G8B8, Pool::Scratch, shot), S_OK);
-  ASSERT_EQ(device->GetFrontBufferData(0, shot.get()), S_OK);
+  if (device->DrawsIntoWindow()) {
+    ASSERT_EQ(device->GetFrontBufferData(0, shot.get()), S_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFFFFFFFFu, 1.0f, 0), S_OK);
+    // Drawn over: the picture is gone, and the device says so.
+    std::unique_ptr<Surface> later;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(Size, Size, fmt::A8R8G8B8, Pool::Scratch, later), S_OK);
+    EXPECT_EQ(device->GetFrontBufferData(0, later.get()), NotAvailable);
+  } else {
+    ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFFFFFFFFu, 1.0f, 0), S_OK);
+    ASSERT_EQ(device->GetFrontBufferData(0, shot.get()), S_OK);
+  }
   LockedRect r;
   ASSERT_EQ(shot->LockRect(r, nullptr, lock::ReadOnly), S_OK);
   std::uint32_t first = 0, last = 0;
@@ -302,12 +313,16 @@ TEST_F(TextureTest, EveryPresentShowsItsOwnFrameAndKeepsItAsTheFront) {
       // one without.
       ASSERT_EQ(device->Clear(0, nullptr, clear::Target | clear::ZBuffer, colour, 1.0f, 0), S_OK);
       EXPECT_EQ(Pixel(3, 3), colour) << static_cast<int>(effect);
-      if (presented)
+      if (presented && !device->DrawsIntoWindow()) {
         EXPECT_EQ(FrontPixel(*device, Size) | 0xFF000000u, presented) << static_cast<int>(effect);
+      }
       ASSERT_EQ(device->Present(), S_OK);
       EXPECT_EQ(FrontPixel(*device, Size) | 0xFF000000u, colour) << static_cast<int>(effect);
       // A copy swap leaves the back buffer as it was.
-      if (effect == SwapEffect::Copy) EXPECT_EQ(Pixel(3, 3), colour);
+      if (effect == SwapEffect::Copy) {
+        EXPECT_FALSE(device->DrawsIntoWindow());
+        EXPECT_EQ(Pixel(3, 3), colour);
+      }
       presented = colour;
     }
   }

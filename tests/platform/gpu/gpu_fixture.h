@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -89,6 +90,9 @@ inline void CreateWindowedDevice(unsigned width, unsigned height, const char* ca
   params.enableAutoDepthStencil = true;
   params.autoDepthStencilFormat = fmt::D24S8;
   params.presentationInterval = present::IntervalImmediate;
+  // The suite runs once with the device's own back buffer and once drawing straight into the window.
+  if (const char* into = std::getenv("VYR_TEST_DRAW_INTO_WINDOW"); into && *into == '1')
+    params.flags |= present::FlagDrawIntoWindow;
   ASSERT_EQ(gpu->CreateDevice(0, DeviceType::Hal, window.get(), create::HardwareVertexProcessing, params, device),
             S_OK);
   ASSERT_NE(device, nullptr);
