@@ -116,6 +116,7 @@ struct Core {
   // The back buffer and the automatic depth buffer are the window's own framebuffer (GL name 0), whose
   // rows run bottom first; every other target stores its rows top first.
   bool backInWindow = false;
+  bool windowDoubleBuffered = false;
   bool inScene = false;
   // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
   // notes the count and its colour, so that a picture composed on a fresh clear can be reused.

@@ -384,6 +384,7 @@ bool WindowCanHoldBackBuffer(Core& c, int samples) {
   GLint doubleBuffered = 0, windowSamples = 0;
   gl.GetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
   gl.GetIntegerv(GL_SAMPLES, &windowSamples);
+  c.windowDoubleBuffered = doubleBuffered != 0;
   const GLenum colour = doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT;
   GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
   gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
@@ -1404,9 +1405,10 @@ HRESULT Device::GetFrontBufferData(unsigned swapChain, Surface* destination) {
   destination->GetDesc(d);
   if (d.format != fmt::A8R8G8B8) return InvalidCall;
   if (c.OnWorker() || !c.MakeCurrent()) return DeviceLost;
-  // In the window the presented picture stays readable until the next frame draws.
+  // A window of one buffer keeps the presented picture until the next frame draws; in a window of two,
+  // what the back buffer holds after a swap is up to the driver.
   if (d.width < c.params.backBufferWidth || d.height < c.params.backBufferHeight) return InvalidCall;
-  if (c.backInWindow && c.writes != c.presentedAt) return NotAvailable;
+  if (c.backInWindow && (c.windowDoubleBuffered || c.writes != c.presentedAt)) return NotAvailable;
   return ReadInto(c, c.backInWindow ? 0 : c.frontFbo, c.params.backBufferWidth, c.params.backBufferHeight,
                   *destination);
 }

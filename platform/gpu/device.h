@@ -96,7 +96,8 @@ class Device {
   // was cleared whole and it is the render target.
   bool IsFreshlyCleared(ArgbColor& colour) const;
   // True while the back buffer is the window's own framebuffer (present::FlagDrawIntoWindow). Then
-  // GetFrontBufferData answers NotAvailable once anything has been drawn since the last present.
+  // GetFrontBufferData answers NotAvailable once anything has been drawn since the last present, and
+  // always where the window has two buffers.
   bool DrawsIntoWindow() const;
   HRESULT UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination, int destX, int destY);
 

@@ -124,7 +124,7 @@ inline constexpr std::uint32_t IntervalImmediate = 0x80000000u;
 // full-screen copy at every present. The device uses it when the window's surface fits the parameters
 // (same size, colour and depth bits, no multisampling, no copy swap) and keeps a buffer of its own
 // otherwise. With it the back buffer's contents after a present are undefined for every swap effect, and
-// the front buffer can be read only until the next frame draws into the back buffer.
+// the front buffer can be read only from a window of one buffer, until the next frame draws.
 inline constexpr std::uint32_t FlagDrawIntoWindow = 0x100;
 }  // namespace present
 
