@@ -129,12 +129,22 @@ struct NumberScan {
   // A template in which a negative number stands where assimp reads a count or an index: its reader
   // takes -5 for 4294967291 and allocates for that many.
   std::string negativeCountIn;
+  // A number running straight into a comment mark ("5#", "5//"): where assimp's reader wants a number it
+  // reads the number and skips the rest of the line; where it wants a name it takes the whole word and
+  // reads on. The two readings nest the rest of the line differently, so no one reading can judge it.
+  bool numberIntoComment = false;
+  // A brace inside a string where assimp's reader reads one: inside a block of a type it does not know
+  // the same quotes are ordinary characters, and the brace opens or closes a block.
+  bool braceInString = false;
 };
 
 // The numbers of one block of a text file in order, the first few million of them.
 struct BlockNumber {
   float value = 0;
   bool integer = false;
+  // Digits, a comma and a digit with nothing between ("0,5"): where assimp's reader wants a float it
+  // reads the comma as a decimal point and the two numbers as one.
+  bool joinsNext = false;
 };
 constexpr std::size_t MaxBlockNumbers = std::size_t{1} << 22;
 
@@ -145,10 +155,15 @@ bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumbe
   const auto count = [&](std::size_t i) -> std::size_t {
     return i < n.size() && n[i].value > 0 ? static_cast<std::size_t>(std::min(n[i].value, 1e12f)) : 0;
   };
+  // Where `floats` floats starting at `at` end: a float written with a decimal comma takes two numbers.
+  const auto skipFloats = [&](std::size_t at, std::size_t floats) {
+    for (std::size_t k = 0; k < floats && at < n.size(); ++k) at += n[at].joinsNext ? 2 : 1;
+    return at;
+  };
   if (name == "Mesh" || name == "MeshNormals") {
-    // Count, three numbers each, count of faces, each face its corner count and corners.
+    // Count, three floats each, count of faces, each face its corner count and corners.
     if (negative(0)) return true;
-    std::size_t at = 1 + 3 * count(0);
+    std::size_t at = skipFloats(1, 3 * count(0));
     if (at >= n.size()) return false;
     if (negative(at)) return true;
     const std::size_t faces = count(at++);
@@ -162,8 +177,9 @@ bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumbe
   }
   if (name == "MeshTextureCoords") return negative(0);
   if (name == "MeshVertexColors") {
+    // Count, then each colour's vertex index and four floats.
     if (negative(0)) return true;
-    for (std::size_t k = 0, at = 1; k < count(0) && at < n.size(); ++k, at += 5)
+    for (std::size_t k = 0, at = 1; k < count(0) && at < n.size(); ++k, at = skipFloats(at + 1, 4))
       if (negative(at)) return true;
     return false;
   }
@@ -173,11 +189,12 @@ bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumbe
     return false;
   }
   if (name == "AnimationKey") {
+    // Key type, key count, then each key's time, value count and values.
     if (negative(0) || negative(1)) return true;
     std::size_t at = 2;
     for (std::size_t k = 0; k < count(1) && at < n.size(); ++k) {
       if (negative(at) || negative(at + 1)) return true;
-      at += 2 + count(at + 1);
+      at = skipFloats(at + 2, count(at + 1));
     }
     return false;
   }
@@ -194,13 +211,46 @@ bool HoldsRawIntegers(const std::string& name) {
   return name == "AnimTicksPerSecond" || name == "DeclData" || name == "FVFData";
 }
 
+// Templates that assimp's reader opens with a quoted string.
+bool OpensWithAString(const std::string& name) {
+  return name == "SkinWeights" || name == "TextureFilename" || name == "TextureFileName" ||
+         name == "NormalmapFilename" || name == "NormalmapFileName";
+}
+
+// Follows the blocks of a file as assimp's reader meets them. A block's type is the first word after the
+// item before it ended; assimp reads it there and takes the block for one of a type it does not know
+// when that word is anything else.
 class BlockNames {
  public:
-  void Word(const std::string& word) { pending_.push_back(word); }
-  void Number(double value, bool integer) {
-    if (!numbers_.empty() && numbers_.back().size() < MaxBlockNumbers)
-      numbers_.back().push_back(BlockNumber{static_cast<float>(value), integer});
+  void Word(const std::string& word) {
+    pending_.push_back(word);
+    atStart_ = false;
   }
+  // A number with its separator.
+  void Number(double value, bool integer, bool joinsNext = false) {
+    atStart_ = false;
+    if (numbers_.empty()) return pending_.clear();
+    std::vector<BlockNumber>& n = numbers_.back();
+    // A material list reads its counts and face indices, then only objects: a number there is the word
+    // that starts an object of no known type.
+    if (names_.back() == "MeshMaterialList" && n.size() >= 2 && n.size() < MaxBlockNumbers &&
+        n.size() >= 2 + static_cast<std::size_t>(std::clamp(n[1].value, 0.0f, 1e12f))) {
+      pending_.push_back("0");
+    } else {
+      pending_.clear();
+    }
+    if (n.size() < MaxBlockNumbers) n.push_back(BlockNumber{static_cast<float>(value), integer, joinsNext});
+  }
+  // A comma that no number took for its separator: a word of its own among a material list's objects.
+  void Comma() {
+    if (!names_.empty() && names_.back() == "MeshMaterialList") pending_.push_back(",");
+  }
+  // A quoted string where the block's template opens with one.
+  void String() {
+    atStart_ = false;
+    pending_.clear();
+  }
+  bool ExpectsString() const { return atStart_; }
   void Open() {
     const std::string name = pending_.empty() ? std::string() : pending_.front();
     numbers_.emplace_back();
@@ -210,6 +260,7 @@ class BlockNames {
     seen_.push_back(0);
     materials_.push_back(0);
     pending_.clear();
+    atStart_ = OpensWithAString(name);
   }
   void Close(NumberScan& scan) {
     if (!names_.empty()) {
@@ -219,6 +270,7 @@ class BlockNames {
       names_.pop_back(), seen_.pop_back(), materials_.pop_back(), numbers_.pop_back();
     }
     pending_.clear();
+    atStart_ = false;
   }
   // Blocks left open at the end of the file are judged as if closed there: assimp's reader allocates
   // for a count long before it finds the end missing.
@@ -226,7 +278,6 @@ class BlockNames {
     while (!names_.empty()) Close(scan);
   }
   void Integer(std::uint64_t value, NumberScan& scan) {
-    pending_.clear();
     ++scan.numbers;
     if (names_.empty()) return;
     const std::string& name = names_.back();
@@ -240,68 +291,125 @@ class BlockNames {
   std::vector<std::string> names_;
   std::vector<std::uint32_t> seen_;
   std::vector<std::uint32_t> materials_;           // materials each open block holds
-  std::vector<std::vector<BlockNumber>> numbers_;  // the numbers of each open block, in text files
-  std::vector<std::string> pending_;
+  std::vector<std::vector<BlockNumber>> numbers_;  // the numbers of each open block
+  std::vector<std::string> pending_;               // the words since the last item ended
+  bool atStart_ = false;                           // at the start of a block that opens with a string
 };
 
+// How many characters at the start of `word` assimp's float reader takes for a number: a sign, then
+// "nan", "inf" or "infinity" in any case, or digits, a point and digits (at least one digit in all) and
+// an exponent. Zero when it takes none.
+std::size_t NumberLength(std::string_view word) {
+  std::size_t i = 0;
+  if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+  const auto named = [&](std::string_view name) {
+    return word.size() - i >= name.size() &&
+           std::equal(name.begin(), name.end(), word.begin() + std::ptrdiff_t(i),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  };
+  if (named("nan")) return i + 3;
+  if (named("infinity")) return i + 8;
+  if (named("inf")) return i + 3;
+  std::size_t digits = 0;
+  while (i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]))) ++i, ++digits;
+  if (i < word.size() && word[i] == '.') {
+    ++i;
+    while (i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+    ++i;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+    while (i < word.size() && std::isdigit(static_cast<unsigned char>(word[i]))) ++i;
+  }
+  return i;
+}
+
+// Reads a text file as assimp's reader splits it: whitespace and the characters ;,{} end a word, a
+// comment starts with # or // where a word could start, a number is a whole word (the reader wants a
+// separator right after every number it reads), and quotes are ordinary characters except for the
+// string a few templates open with.
 void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
   BlockNames blocks;
   std::size_t at = HeaderBytes;
-  auto isWord = [](std::uint8_t c) { return std::isalnum(c) || c == '_' || c == '-'; };
-  while (at < b.size()) {
-    const std::uint8_t c = b[at];
-    if (c == '#' || (c == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
-      while (at < b.size() && b[at] != '\n') ++at;
-    } else if (c == '"') {
-      // A string closes on its line. A quote left open is only a mark: assimp's reader reads it as
-      // part of a word wherever it expects no string, and the rest of the file must not hide behind it.
-      std::size_t close = at + 1;
-      while (close < b.size() && b[close] != '"' && b[close] != '\n') ++close;
-      if (close < b.size() && b[close] == '"') {
-        at = close + 1;
-      } else {
-        blocks.Word("\"");
+  const auto isDelimiter = [](std::uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; };
+  // Whitespace and comments, as the reader skips them before every word.
+  const auto skipSpace = [&] {
+    while (at < b.size()) {
+      if (std::isspace(b[at])) {
         ++at;
-      }
-    } else if (c == '{') {
-      blocks.Open();
-      ++at;
-    } else if (c == '}') {
-      blocks.Close(scan);
-      ++at;
-    } else if (std::isdigit(c) ||
-               ((c == '-' || c == '+' || c == '.') && at + 1 < b.size() && std::isdigit(b[at + 1]))) {
-      std::size_t end = at + 1;
-      bool integer = c != '.';
-      while (end < b.size() &&
-             (std::isdigit(b[end]) || b[end] == '.' || b[end] == 'e' || b[end] == 'E' ||
-              ((b[end] == '-' || b[end] == '+') && (b[end - 1] == 'e' || b[end - 1] == 'E')))) {
-        integer &= std::isdigit(b[end]) != 0;
-        ++end;
-      }
-      const std::string number(reinterpret_cast<const char*>(&b[at]), std::min<std::size_t>(end - at, 64));
-      blocks.Number(std::strtod(number.c_str(), nullptr), integer);
-      if (integer && c != '-') {
-        std::uint64_t value = 0;
-        for (std::size_t i = (c == '+' ? at + 1 : at); i < end && value < (1ull << 40); ++i) {
-          value = value * 10 + (b[i] - '0');
-        }
-        blocks.Integer(value, scan);
+      } else if (b[at] == '#' || (b[at] == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
+        while (at < b.size() && b[at] != '\n') ++at;
       } else {
-        // Floats, and negative integers, which the reader turns into counts too large to allocate.
-        ++scan.numbers;
+        break;
       }
-      at = end;
-    } else if (std::isalpha(c) || c == '_') {
-      std::size_t end = at;
-      while (end < b.size() && isWord(b[end])) ++end;
-      blocks.Word(std::string(reinterpret_cast<const char*>(&b[at]), end - at));
-      at = end;
-    } else {
-      // Any other mark is a word of its own to assimp's reader, which then takes the block it names
-      // for one of a type it does not know.
-      if (!std::isspace(c) && c != ';' && c != ',') blocks.Word(std::string(1, static_cast<char>(c)));
+    }
+  };
+  for (skipSpace(); at < b.size(); skipSpace()) {
+    const std::uint8_t c = b[at];
+    if (c == '{' || c == '}' || c == ';' || c == ',') {
+      if (c == '{') blocks.Open();
+      if (c == '}') blocks.Close(scan);
+      if (c == ',') blocks.Comma();
       ++at;
+      continue;
+    }
+    if (c == '"' && blocks.ExpectsString()) {
+      // The string runs to the next quote, on whatever line, and a ';' must follow at once; otherwise the
+      // reader gives up on the file, and the quote is read on as part of a word.
+      const std::size_t close =
+          std::size_t(std::find(b.begin() + std::ptrdiff_t(at) + 1, b.end(), '"') - b.begin());
+      if (close + 1 < b.size() && b[close + 1] == ';') {
+        if (std::any_of(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(close),
+                        [](std::uint8_t x) { return x == '{' || x == '}'; }))
+          scan.braceInString = true;
+        blocks.String();
+        at = close + 2;
+        continue;
+      }
+    }
+    std::size_t end = at;
+    while (end < b.size() && !std::isspace(b[end]) && !isDelimiter(b[end])) ++end;
+    const std::string_view word(reinterpret_cast<const char*>(&b[at]), end - at);
+    // Values some exporters write for a float that is not a number; the reader takes them for zero, and
+    // skips one character more after "1.#IND00", which must not be a brace.
+    const bool undefined = word == "-1.#IND00" || word == "1.#IND00" || word == "1.#QNAN0";
+    const std::size_t length = undefined ? word.size() : NumberLength(word);
+    if (length == 0 || length < word.size()) {
+      const std::string_view rest = word.substr(length);
+      if (length > 0 && (rest[0] == '#' || rest.substr(0, 2) == "//")) scan.numberIntoComment = true;
+      blocks.Word(std::string(word));
+      at = end;
+      continue;
+    }
+    if (word == "1.#IND00" && end < b.size() && (b[end] == '{' || b[end] == '}'))
+      scan.numberIntoComment = true;
+    // Digits only, right before a comma and a digit: one float with a decimal comma where floats are read.
+    const bool joinsNext = std::isdigit(static_cast<unsigned char>(word.back())) &&
+                           word.find_first_of(".eE") == std::string_view::npos && end + 1 < b.size() &&
+                           b[end] == ',' && std::isdigit(b[end + 1]);
+    at = end;
+    skipSpace();
+    if (at >= b.size() || (b[at] != ';' && b[at] != ',')) {
+      // Without a separator the reader fails where it wants a number, so this can only be a name.
+      blocks.Word(std::string(word));
+      continue;
+    }
+    ++at;
+    const bool integer =
+        !undefined && std::all_of(word.begin() + (word[0] == '-' || word[0] == '+'), word.end(),
+                                  [](char x) { return std::isdigit(static_cast<unsigned char>(x)); });
+    const std::string number(undefined ? std::string_view("0") : word.substr(0, 64));
+    blocks.Number(std::strtod(number.c_str(), nullptr), integer, joinsNext);
+    if (integer && word[0] != '-') {
+      std::uint64_t value = 0;
+      for (std::size_t i = (word[0] == '+' ? 1 : 0); i < word.size() && value < (1ull << 40); ++i) {
+        value = value * 10 + std::uint64_t(word[i] - '0');
+      }
+      blocks.Integer(value, scan);
+    } else {
+      // Floats, and negative integers, which the reader turns into counts too large to allocate.
+      ++scan.numbers;
     }
   }
   blocks.Finish(scan);
@@ -329,6 +437,7 @@ void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {
       }
       case 3:  // one integer
         if (!need(4)) return void(scan.ok = false);
+        blocks.Number(Le32(&b[at]), true);
         blocks.Integer(Le32(&b[at]), scan);
         at += 4;
         break;
@@ -344,7 +453,10 @@ void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {
         const std::uint64_t size = std::uint64_t(count) * (token == 6 ? 4 : (doubles ? 8 : 4));
         if (!need(size)) return void(scan.ok = false);
         if (token == 6) {
-          for (std::uint32_t i = 0; i < count; ++i) blocks.Integer(Le32(&b[at + 4 * std::size_t(i)]), scan);
+          for (std::uint32_t i = 0; i < count; ++i) {
+            blocks.Number(Le32(&b[at + 4 * std::size_t(i)]), true);
+            blocks.Integer(Le32(&b[at + 4 * std::size_t(i)]), scan);
+          }
         } else {
           scan.numbers += count;
         }
@@ -374,6 +486,8 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
     ScanText(plain, scan);
   }
   if (!scan.ok) return SetError(error, "damaged .x token stream"), false;
+  if (scan.numberIntoComment) return SetError(error, "a number that runs into a comment mark"), false;
+  if (scan.braceInString) return SetError(error, "a brace inside a quoted string"), false;
   if (scan.emptyMaterialList) return SetError(error, "a material list that holds no material"), false;
   if (!scan.negativeCountIn.empty())
     return SetError(error, "a negative count or index in " + scan.negativeCountIn), false;

@@ -397,7 +397,10 @@ TEST(XFile, FileWithoutMaterialsGetsOneWhiteMaterial) {
 
 // assimp's importer dereferences a mesh's first material when its material list holds none, whether the
 // list names none, holds only blocks of unknown types, or a mark before "Material" makes the material
-// one of an unknown type (the fuzzer's find). Lists with materials or references still load.
+// one of an unknown type (the fuzzer's find). Its reader splits words at whitespace and ;,{} only, so a
+// control character inside "Material" (the fuzzer's next find), a number, a lone comma or a quoted word
+// before it do the same. Lists with materials or references still load, also behind separators and
+// comments.
 TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
   const std::string head =
       "xof 0303txt 0032\nMaterial Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
@@ -414,6 +417,16 @@ TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
       {"only an unknown block", "MeshMaterialList { 1; 1; 0;; Foo { } }", false},
       {"a mark before Material", "MeshMaterialList { 1; 1; 0;\x1b " + material + " }", false},
       {"a word before Material", "MeshMaterialList { 1; 1; 0; A " + material + " }", false},
+      {"a mark inside Material",
+       "MeshMaterialList { 1; 1; 0;; Material\x1eGrey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } "
+       "}",
+       false},
+      {"a number before Material", "MeshMaterialList { 1; 1; 0;; 1.5; " + material + " }", false},
+      {"a float before a reference", "MeshMaterialList { 1; 1; 0;; 1.5 { Grey } }", false},
+      {"a comma before Material", "MeshMaterialList { 1; 1; 0;; , " + material + " }", false},
+      {"a quoted word before Material", "MeshMaterialList { 1; 1; 0;; \"a b\" " + material + " }", false},
+      {"separators before Material", "MeshMaterialList { 1; 1; 0;; ;; " + material + " }", true},
+      {"a comment before Material", "MeshMaterialList { 1; 1; 0;; # { x, 1.5\n " + material + " }", true},
       {"a material", "MeshMaterialList { 1; 1; 0;; " + material + " }", true},
       {"a reference", "MeshMaterialList { 1; 1; 0;; { Grey } }", true},
   };
@@ -472,6 +485,10 @@ TEST(XFile, NegativeCountsAndIndicesAreRefused) {
       {"behind a quote left open",
        "Foo { \"Arm 1.0,\n 2; }\nMesh M { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }",
        "Mesh"},
+      {"after coordinates with decimal commas", "Mesh M { 1; 0,5;0;0;; -1; 3;0,0,0;; }", "Mesh"},
+      {"in a mesh named by a number", "Mesh 5 { -5; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }",
+       "Mesh"},
+      {"coordinates with decimal commas", "Mesh M { 3; 0,5;0;0;, 0;1;0;, 1;0,25;0;; 1; 3;0,1,2;; }", nullptr},
       {"negative coordinates",
        "Mesh M { 3; -1;0;0;, 0;-1.5;0;, 2;0;-7;; 1; 3;0,1,2;; "
        "MeshTextureCoords { 3; -1.0;0.0;, 0.0;-1.0;, 1.0;0.0;; } }",
@@ -487,6 +504,57 @@ TEST(XFile, NegativeCountsAndIndicesAreRefused) {
     } else {
       EXPECT_TRUE(Failed(hr));
       EXPECT_EQ(error, std::string("a negative count or index in ") + c.refusedIn);
+    }
+  }
+}
+
+// Where assimp's reader takes a word one way when it wants a number and another when it wants a name,
+// or a string one way in a block it knows and another in one it does not, the blocks of the file could
+// nest in either way, and the file is refused. The forms real files use still load.
+TEST(XFile, WordsAssimpCanReadTwoWaysAreRefused) {
+  const std::string head = "xof 0303txt 0032\n";
+  const std::string mesh = "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; ";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* error;  // null: loads
+  };
+  const Case cases[] = {
+      {"a number running into a comment",
+       "Mesh M { 3#{\n; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }",
+       "a number that runs into a comment mark"},
+      {"a number running into a comment of slashes",
+       "Mesh M { 3; 0.0//}\n;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }",
+       "a number that runs into a comment mark"},
+      {"a brace in a bone name",
+       "Frame Arm { " + mesh +
+           "SkinWeights { \"Arm}\"; 1; 0; 1.0; 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, "
+           "0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; } } }",
+       "a brace inside a quoted string"},
+      {"a brace in a texture name",
+       mesh + "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; "
+              "TextureFilename { \"a{b.png\"; } } } }",
+       "a brace inside a quoted string"},
+      {"a comment after a space",
+       "Mesh M { 3 # three\n; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;; }", nullptr},
+      {"a texture name with spaces and separators",
+       mesh + "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; "
+              "TextureFilename { \"my texture; #1.png\"; } } } }",
+       nullptr},
+      {"an undefined float",
+       "Mesh M { 3; 0.0;-1.#IND00;0.0;, 0.0;1.#QNAN0;0.0;, 1.0;1.#IND00 ;0.0;; 1; 3;0,1,2;; }", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::XMesh x;
+    std::string error;
+    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(head + c.body + "\n"), x, &error);
+    if (!c.error) {
+      EXPECT_EQ(hr, S_OK) << error;
+      EXPECT_EQ(x.mesh.FaceCount(), 1u);
+    } else {
+      EXPECT_TRUE(Failed(hr));
+      EXPECT_EQ(error, c.error);
     }
   }
 }
