@@ -217,83 +217,166 @@ bool OpensWithAString(const std::string& name) {
          name == "NormalmapFilename" || name == "NormalmapFileName";
 }
 
-// Follows the blocks of a file as assimp's reader meets them. A block's type is the first word after the
-// item before it ended; assimp reads it there and takes the block for one of a type it does not know
-// when that word is anything else.
+// The objects assimp's reader knows inside an object it knows (the file itself: an empty name); it
+// passes over any other as one of a type it does not know.
+bool KnownInside(const std::string& parent, const std::string& name) {
+  static const std::map<std::string, std::vector<std::string>> Known = {
+      {"", {"template", "Frame", "Mesh", "AnimTicksPerSecond", "AnimationSet", "Material"}},
+      {"Frame", {"Frame", "FrameTransformMatrix", "Mesh"}},
+      {"Mesh",
+       {"MeshNormals", "MeshTextureCoords", "MeshVertexColors", "MeshMaterialList", "XSkinMeshHeader",
+        "SkinWeights"}},
+      {"MeshMaterialList", {"Material"}},
+      {"Material", {"TextureFilename", "TextureFileName", "NormalmapFilename", "NormalmapFileName"}},
+      {"AnimationSet", {"Animation"}},
+      {"Animation", {"AnimationKey"}},
+  };
+  const auto it = Known.find(parent);
+  return it != Known.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end();
+}
+
+// Objects the reader reads as a list of objects, after their numbers if they have any.
+bool HoldsObjects(const std::string& name) {
+  return name.empty() || name == "Frame" || name == "Mesh" || name == "MeshMaterialList" ||
+         name == "Material" || name == "AnimationSet" || name == "Animation";
+}
+
+// Follows the objects of a file as assimp's reader meets them. Where it reads a list of objects, the
+// first word after the item before decides: a name it knows there starts that object, a bare opening
+// brace a reference by name (in material lists and animations), anything else (a number, a separator,
+// a brace) an object of a type it does not know, which runs to the next opening brace, closing braces
+// on the way included, and then to its matching closing brace. A template runs to its first closing
+// brace. Blocks keep their type's name for the checks, known or not.
 class BlockNames {
  public:
   void Word(const std::string& word) {
     pending_.push_back(word);
-    atStart_ = false;
+    Took();
   }
   // A number with its separator.
   void Number(double value, bool integer, bool joinsNext = false) {
-    atStart_ = false;
-    if (numbers_.empty()) return pending_.clear();
-    std::vector<BlockNumber>& n = numbers_.back();
-    // A material list reads its counts and face indices, then only objects: a number there is the word
-    // that starts an object of no known type.
-    if (names_.back() == "MeshMaterialList" && n.size() >= 2 && n.size() < MaxBlockNumbers &&
-        n.size() >= 2 + static_cast<std::size_t>(std::clamp(n[1].value, 0.0f, 1e12f))) {
-      pending_.push_back("0");
+    Took();
+    if (InList() && (blocks_.empty() || !HasNumbers(blocks_.back()))) {
+      pending_.push_back("0");  // where only objects are read
     } else {
       pending_.clear();
     }
+    if (blocks_.empty()) return;
+    std::vector<BlockNumber>& n = blocks_.back().numbers;
     if (n.size() < MaxBlockNumbers) n.push_back(BlockNumber{static_cast<float>(value), integer, joinsNext});
   }
-  // A comma that no number took for its separator: a word of its own among a material list's objects.
-  void Comma() {
-    if (!names_.empty() && names_.back() == "MeshMaterialList") pending_.push_back(",");
+  // A separator that no number took for its own: a word of its own where only objects are read, except
+  // for the semicolons a material list passes over.
+  void Separator(char c) {
+    Took();
+    if (!InList() || (!blocks_.empty() && HasNumbers(blocks_.back()))) return;
+    if (c == ';' && !blocks_.empty() && blocks_.back().name == "MeshMaterialList") return;
+    pending_.push_back(std::string(1, c));
   }
   // A quoted string where the block's template opens with one.
   void String() {
-    atStart_ = false;
+    Took();
     pending_.clear();
   }
   bool ExpectsString() const { return atStart_; }
   void Open() {
+    atStart_ = false;
+    if (!blocks_.empty() && blocks_.back().kind == Kind::Template) return;  // no nesting in a template
+    Kind kind = Kind::Unknown;
     const std::string name = pending_.empty() ? std::string() : pending_.front();
-    numbers_.emplace_back();
-    // A material, or a reference to one by name, in the block around it.
-    if (!materials_.empty() && (name == "Material" || name.empty())) ++materials_.back();
-    names_.push_back(name);
-    seen_.push_back(0);
-    materials_.push_back(0);
+    if (InList()) {
+      const std::string parent = blocks_.empty() ? std::string() : blocks_.back().name;
+      if (pending_.empty()) {
+        if (parent != "MeshMaterialList" && parent != "Animation") {
+          // The brace is the first word of an object of no known type, which opens at the next one.
+          pending_.push_back("{");
+          return;
+        }
+        kind = Kind::Reference;
+      } else if (KnownInside(parent, name)) {
+        kind = name == "template" ? Kind::Template : Kind::Known;
+      }
+      // A material, or a reference to one by name, in a material list.
+      if (parent == "MeshMaterialList" &&
+          (kind == Kind::Reference || (kind == Kind::Known && name == "Material")))
+        ++blocks_.back().materials;
+    } else if (!blocks_.empty() && blocks_.back().name == "MeshMaterialList" &&
+               (name == "Material" || name.empty())) {
+      ++blocks_.back().materials;  // inside a material list the reader does not know: judged by the name
+    }
+    blocks_.push_back(Block{name, kind, {}, 0, 0, false});
     pending_.clear();
-    atStart_ = OpensWithAString(name);
+    atStart_ = kind == Kind::Known && OpensWithAString(name);
   }
   void Close(NumberScan& scan) {
-    if (!names_.empty()) {
-      if (names_.back() == "MeshMaterialList" && materials_.back() == 0) scan.emptyMaterialList = true;
-      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(names_.back(), numbers_.back()))
-        scan.negativeCountIn = names_.back();
-      names_.pop_back(), seen_.pop_back(), materials_.pop_back(), numbers_.pop_back();
+    atStart_ = false;
+    if (InList() && !pending_.empty()) return;  // read on to the brace that opens the pending object
+    if (!blocks_.empty() && blocks_.back().kind == Kind::Reference && !blocks_.back().named) {
+      blocks_.back().named = true;  // a reference's name may be a closing brace
+      return;
+    }
+    if (!blocks_.empty()) {
+      const Block& block = blocks_.back();
+      if (block.name == "MeshMaterialList" && block.materials == 0) scan.emptyMaterialList = true;
+      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(block.name, block.numbers))
+        scan.negativeCountIn = block.name;
+      blocks_.pop_back();
     }
     pending_.clear();
-    atStart_ = false;
   }
   // Blocks left open at the end of the file are judged as if closed there: assimp's reader allocates
   // for a count long before it finds the end missing.
   void Finish(NumberScan& scan) {
-    while (!names_.empty()) Close(scan);
+    pending_.clear();
+    while (!blocks_.empty()) {
+      blocks_.back().named = true;
+      Close(scan);
+      pending_.clear();
+    }
   }
   void Integer(std::uint64_t value, NumberScan& scan) {
     ++scan.numbers;
-    if (names_.empty()) return;
-    const std::string& name = names_.back();
+    if (blocks_.empty()) return;
+    Block& block = blocks_.back();
     // Animation keys: the key kind and key count are counts; times and values are not.
-    const std::uint32_t index = seen_.back()++;
-    if (HoldsRawIntegers(name) || (name == "AnimationKey" && index >= 2)) return;
-    scan.integers.emplace_back(value, name);
+    const std::uint32_t index = block.seen++;
+    if (HoldsRawIntegers(block.name) || (block.name == "AnimationKey" && index >= 2)) return;
+    scan.integers.emplace_back(value, block.name);
   }
 
  private:
-  std::vector<std::string> names_;
-  std::vector<std::uint32_t> seen_;
-  std::vector<std::uint32_t> materials_;           // materials each open block holds
-  std::vector<std::vector<BlockNumber>> numbers_;  // the numbers of each open block
-  std::vector<std::string> pending_;               // the words since the last item ended
-  bool atStart_ = false;                           // at the start of a block that opens with a string
+  enum class Kind { Known, Reference, Unknown, Template };
+  struct Block {
+    std::string name;
+    Kind kind = Kind::Unknown;
+    std::vector<BlockNumber> numbers;  // the first few million
+    std::uint32_t seen = 0;            // integers so far
+    std::uint32_t materials = 0;       // materials and references to them inside
+    bool named = false;                // a reference past its name
+  };
+  // A word, number or separator was read: the string a block opens with can no longer come, and the
+  // name of a reference is read.
+  void Took() {
+    atStart_ = false;
+    if (!blocks_.empty() && blocks_.back().kind == Kind::Reference) blocks_.back().named = true;
+  }
+  // Whether the reader reads a list of objects here.
+  bool InList() const {
+    return blocks_.empty() || (blocks_.back().kind == Kind::Known && HoldsObjects(blocks_.back().name));
+  }
+  // Whether the block's own numbers still come before its objects. A mesh's and a material's are taken
+  // for as many as there are; a material list's are its two counts and one index per face.
+  static bool HasNumbers(const Block& block) {
+    if (block.name == "Mesh" || block.name == "Material") return true;
+    if (block.name != "MeshMaterialList") return false;
+    const std::vector<BlockNumber>& n = block.numbers;
+    return n.size() < 2 || n.size() >= MaxBlockNumbers ||
+           n.size() < 2 + static_cast<std::size_t>(std::clamp(n[1].value, 0.0f, 1e12f));
+  }
+
+  std::vector<Block> blocks_;
+  std::vector<std::string> pending_;  // the words since the last item ended
+  bool atStart_ = false;              // at the start of a block that opens with a string
 };
 
 // How many characters at the start of `word` assimp's float reader takes for a number: a sign, then
@@ -350,7 +433,7 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
     if (c == '{' || c == '}' || c == ';' || c == ',') {
       if (c == '{') blocks.Open();
       if (c == '}') blocks.Close(scan);
-      if (c == ',') blocks.Comma();
+      if (c == ';' || c == ',') blocks.Separator(static_cast<char>(c));
       ++at;
       continue;
     }
