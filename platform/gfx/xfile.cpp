@@ -241,6 +241,119 @@ bool HoldsObjects(const std::string& name) {
          name == "Material" || name == "AnimationSet" || name == "Animation";
 }
 
+// How assimp's reader reads the numbers a mesh, a material or a material list opens with before its
+// objects, one read at a time: an integer, a float, or a separator it takes only if one is there.
+class OpeningNumbers {
+ public:
+  enum class Read { Integer, Float, MaybeSeparator, Done };
+  explicit OpeningNumbers(const std::string& type) {
+    if (type == "Mesh") {
+      type_ = Type::Mesh;
+    } else if (type == "Material") {
+      type_ = Type::Material;
+    } else if (type == "MeshMaterialList") {
+      type_ = Type::MaterialList;
+    }
+    Settle();
+  }
+  bool Done() const { return want_ == Read::Done; }
+  // A number with its separator. A float written with a decimal comma is two numbers here; the second
+  // is passed over.
+  void Number(double value, bool joinsNext) {
+    if (fraction_) {
+      fraction_ = false;
+      return;
+    }
+    if (want_ == Read::MaybeSeparator) Advance(0);  // none there
+    if (want_ == Read::Done) return;
+    fraction_ = want_ == Read::Float && joinsNext;
+    Advance(value > 0 ? static_cast<std::uint64_t>(std::min(value, 1e12)) : 0);
+  }
+  // A separator that no number took for its own.
+  void Separator() {
+    if (want_ == Read::MaybeSeparator) Advance(0);
+  }
+  // A word: the reader gives up on the file here unless the numbers are over.
+  void Stop() { want_ = Read::Done; }
+
+ private:
+  enum class Type { None, Mesh, Material, MaterialList };
+  // Takes the read that was wanted (with the count it read) and works out the next one.
+  void Advance(std::uint64_t count) {
+    switch (type_) {
+      case Type::Mesh:
+        // Vertex count; three floats and a separator per vertex; face count; per face its corner
+        // count, the corners and a separator.
+        if (stage_ == 0 || stage_ == 2) {
+          left_ = count;
+        } else if (stage_ == 1) {
+          if (++part_ == 4) part_ = 0, --left_;
+        } else if (part_ == 0) {
+          corners_ = count, part_ = 1;
+        } else if (part_ == 1) {
+          --corners_;
+        } else {
+          part_ = 0, --left_;
+        }
+        if (stage_ == 0 || stage_ == 2) ++stage_, part_ = 0;
+        break;
+      case Type::Material:
+        ++stage_;
+        break;
+      case Type::MaterialList:
+        // Material count, index count, the indices.
+        if (stage_ == 1) left_ = count;
+        if (stage_ < 2)
+          ++stage_;
+        else
+          --left_;
+        break;
+      case Type::None:
+        break;
+    }
+    Settle();
+  }
+  void Settle() {
+    switch (type_) {
+      case Type::Mesh:
+        if (stage_ == 1 && left_ == 0) stage_ = 2;
+        if (stage_ == 0 || stage_ == 2) {
+          want_ = Read::Integer;
+        } else if (stage_ == 1) {
+          want_ = part_ < 3 ? Read::Float : Read::MaybeSeparator;
+        } else if (left_ == 0) {
+          want_ = Read::Done;
+        } else {
+          if (part_ == 1 && corners_ == 0) part_ = 2;
+          want_ = part_ == 2 ? Read::MaybeSeparator : Read::Integer;
+        }
+        break;
+      case Type::Material: {
+        // Diffuse colour and a separator, power, specular and emissive colours each with a separator.
+        static constexpr std::string_view Reads = "ffffsffffsfffs";
+        want_ = stage_ >= Reads.size() ? Read::Done
+                : Reads[stage_] == 'f' ? Read::Float
+                                       : Read::MaybeSeparator;
+        break;
+      }
+      case Type::MaterialList:
+        want_ = stage_ < 2 || left_ > 0 ? Read::Integer : Read::Done;
+        break;
+      case Type::None:
+        want_ = Read::Done;
+        break;
+    }
+  }
+
+  Type type_ = Type::None;
+  Read want_ = Read::Done;
+  std::size_t stage_ = 0;
+  std::uint64_t left_ = 0;     // vertices, faces or indices still to read
+  std::uint64_t corners_ = 0;  // corners of the face being read still to read
+  int part_ = 0;               // place within a vertex or a face
+  bool fraction_ = false;      // the next number is the fraction of a float with a decimal comma
+};
+
 // Follows the objects of a file as assimp's reader meets them. Where it reads a list of objects, the
 // first word after the item before decides: a name it knows there starts that object, a bare opening
 // brace a reference by name (in material lists and animations), anything else (a number, a separator,
@@ -250,16 +363,18 @@ bool HoldsObjects(const std::string& name) {
 class BlockNames {
  public:
   void Word(const std::string& word) {
+    if (!blocks_.empty()) blocks_.back().opening.Stop();
     pending_.push_back(word);
     Took();
   }
   // A number with its separator.
   void Number(double value, bool integer, bool joinsNext = false) {
     Took();
-    if (InList() && (blocks_.empty() || !HasNumbers(blocks_.back()))) {
+    if (InList()) {
       pending_.push_back("0");  // where only objects are read
     } else {
       pending_.clear();
+      if (!blocks_.empty()) blocks_.back().opening.Number(value, joinsNext);
     }
     if (blocks_.empty()) return;
     std::vector<BlockNumber>& n = blocks_.back().numbers;
@@ -269,7 +384,10 @@ class BlockNames {
   // for the semicolons a material list passes over.
   void Separator(char c) {
     Took();
-    if (!InList() || (!blocks_.empty() && HasNumbers(blocks_.back()))) return;
+    if (!InList()) {
+      if (!blocks_.empty()) blocks_.back().opening.Separator();
+      return;
+    }
     if (c == ';' && !blocks_.empty() && blocks_.back().name == "MeshMaterialList") return;
     pending_.push_back(std::string(1, c));
   }
@@ -304,7 +422,7 @@ class BlockNames {
                (name == "Material" || name.empty())) {
       ++blocks_.back().materials;  // inside a material list the reader does not know: judged by the name
     }
-    blocks_.push_back(Block{name, kind, {}, 0, 0, false});
+    blocks_.push_back(Block{name, kind, {}, 0, 0, false, OpeningNumbers(kind == Kind::Known ? name : "")});
     pending_.clear();
     atStart_ = kind == Kind::Known && OpensWithAString(name);
   }
@@ -353,6 +471,7 @@ class BlockNames {
     std::uint32_t seen = 0;            // integers so far
     std::uint32_t materials = 0;       // materials and references to them inside
     bool named = false;                // a reference past its name
+    OpeningNumbers opening{""};        // the numbers of a known block before its objects
   };
   // A word, number or separator was read: the string a block opens with can no longer come, and the
   // name of a reference is read.
@@ -360,18 +479,11 @@ class BlockNames {
     atStart_ = false;
     if (!blocks_.empty() && blocks_.back().kind == Kind::Reference) blocks_.back().named = true;
   }
-  // Whether the reader reads a list of objects here.
+  // Whether the reader reads a list of objects here, past the block's own numbers.
   bool InList() const {
-    return blocks_.empty() || (blocks_.back().kind == Kind::Known && HoldsObjects(blocks_.back().name));
-  }
-  // Whether the block's own numbers still come before its objects. A mesh's and a material's are taken
-  // for as many as there are; a material list's are its two counts and one index per face.
-  static bool HasNumbers(const Block& block) {
-    if (block.name == "Mesh" || block.name == "Material") return true;
-    if (block.name != "MeshMaterialList") return false;
-    const std::vector<BlockNumber>& n = block.numbers;
-    return n.size() < 2 || n.size() >= MaxBlockNumbers ||
-           n.size() < 2 + static_cast<std::size_t>(std::clamp(n[1].value, 0.0f, 1e12f));
+    if (blocks_.empty()) return true;
+    const Block& block = blocks_.back();
+    return block.kind == Kind::Known && HoldsObjects(block.name) && block.opening.Done();
   }
 
   std::vector<Block> blocks_;
@@ -411,10 +523,12 @@ std::size_t NumberLength(std::string_view word) {
 // Reads a text file as assimp's reader splits it: whitespace and the characters ;,{} end a word, a
 // comment starts with # or // where a word could start, a number is a whole word (the reader wants a
 // separator right after every number it reads), and quotes are ordinary characters except for the
-// string a few templates open with.
+// string a few templates open with. The reader passes over the rest of the header's line.
 void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
   BlockNames blocks;
   std::size_t at = HeaderBytes;
+  while (at < b.size() && b[at] != '\n' && b[at] != '\r') ++at;
+  ++at;
   const auto isDelimiter = [](std::uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; };
   // Whitespace and comments, as the reader skips them before every word.
   const auto skipSpace = [&] {

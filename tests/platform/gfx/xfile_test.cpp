@@ -399,17 +399,19 @@ TEST(XFile, FileWithoutMaterialsGetsOneWhiteMaterial) {
 // list names none, holds only blocks of unknown types, or a mark before "Material" makes the material
 // one of an unknown type (the fuzzer's find). Its reader splits words at whitespace and ;,{} only, so a
 // control character inside "Material" (the fuzzer's next find), a number, a lone comma or a quoted word
-// before it do the same. Lists with materials or references still load, also behind separators and
-// comments.
+// before it do the same. So does a separator after the mesh's faces, the first word of an object of no
+// known type that runs to the next opening brace, and a header line, the rest of which the reader passes
+// over. Lists with materials or references still load, also behind separators and comments.
 TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
-  const std::string head =
-      "xof 0303txt 0032\nMaterial Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
+  const std::string body =
+      "Material Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }\n"
       "Mesh M { 3; 0.0;0.0;0.0;, 0.0;1.0;0.0;, 1.0;0.0;0.0;; 1; 3;0,1,2;;\n";
   const std::string material = "Material Grey { 0.5;0.5;0.5;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }";
   struct Case {
     const char* name;
     std::string list;
     bool loads;
+    const char* headerLine = "";  // after the header, on its line
   };
   const Case cases[] = {
       {"no material", "MeshMaterialList { 0; 1; 0;; }", false},
@@ -427,6 +429,11 @@ TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
       {"a quoted word before Material", "MeshMaterialList { 1; 1; 0;; \"a b\" " + material + " }", false},
       {"a list named by a closing brace", "MeshMaterialList } { 1; 1; 0;; }", false},
       {"a reference named by a closing brace", "MeshMaterialList { 1; 1; 0;; { } } }", true},
+      {"a separator after the faces", "; } { }\nMeshMaterialList { 1; 1; 0;; 5; " + material + " }", false},
+      {"behind a block opened on the header's line", "MeshMaterialList { 1; 1; 0;; 5; " + material + " }",
+       false, " Foo {"},
+      {"a material behind the header's line", "MeshMaterialList { 1; 1; 0;; " + material + " }", true,
+       " Foo {"},
       {"separators before Material", "MeshMaterialList { 1; 1; 0;; ;; " + material + " }", true},
       {"a comment before Material", "MeshMaterialList { 1; 1; 0;; # { x, 1.5\n " + material + " }", true},
       {"a material", "MeshMaterialList { 1; 1; 0;; " + material + " }", true},
@@ -436,7 +443,8 @@ TEST(XFile, AMaterialListWithoutMaterialsIsRefused) {
     SCOPED_TRACE(c.name);
     gfx::XMesh x;
     std::string error;
-    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(head + c.list + "\n}\n"), x, &error);
+    const std::string text = std::string("xof 0303txt 0032") + c.headerLine + "\n" + body + c.list + "\n}\n";
+    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(text), x, &error);
     if (c.loads) {
       EXPECT_EQ(hr, S_OK) << error;
     } else {
