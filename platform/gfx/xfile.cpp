@@ -1135,7 +1135,10 @@ HRESULT CheckXFile(std::span<const std::uint8_t> bytes, std::string& text, std::
   }
   if (!CountsArePlausible(bytes, error)) return E_FAIL;
   if (std::memcmp(&bytes[8], "bin ", 4) == 0) {
-    if (!BinaryToText(bytes, text, error)) return E_FAIL;
+    if (!BinaryToText(bytes, text, error)) {
+      text.clear();  // nothing of a file given up on part way is left to import
+      return E_FAIL;
+    }
   } else {
     text.assign(bytes.begin(), bytes.end());
   }

@@ -994,6 +994,25 @@ TEST(XFile, NestingHiddenFromANaiveBraceCountIsStillFound) {
   }
 }
 
+// A binary file that the rewriting as text gives up on part way leaves none of its text for the import
+// (the check fuzzer's find: a template word followed by numbers where the template's name belongs).
+TEST(XFile, ABinaryFileGivenUpOnLeavesNoText) {
+  BinaryXWriter w;
+  w.Name("Frame");
+  w.Name("F");
+  w.Open();
+  std::vector<std::uint8_t> bytes = w.bytes();
+  bytes.insert(bytes.end(),
+               {0x1F, 0x00, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0B, 0x00});
+  for (const auto& form : {bytes, Compress(bytes)}) {
+    std::string text = "left over";
+    std::string error;
+    EXPECT_TRUE(Failed(gfx::CheckXFile(form, text, &error)));
+    EXPECT_EQ(error, "damaged .x token stream");
+    EXPECT_TRUE(text.empty()) << text;
+  }
+}
+
 TEST(XFile, BinaryCountReadFromBytesATokenWalkSkipsIsRefused) {
   // A mesh whose vertex count (170 million) hides behind what reads as a closing brace and an integer
   // token: the import would have allocated two gigabytes for a file of fifty bytes.
