@@ -129,6 +129,7 @@ struct NumberScan {
   // A template in which a negative number stands where assimp reads a count or an index: its reader
   // takes -5 for 4294967291 and allocates for that many.
   std::string negativeCountIn;
+  bool faceWithoutCorners = false;
   // A number running straight into a comment mark ("5#", "5//"): where assimp's reader wants a number it
   // reads the number and skips the rest of the line; where it wants a name it takes the whole word and
   // reads on. The two readings nest the rest of the line differently, so no one reading can judge it.
@@ -149,8 +150,8 @@ struct BlockNumber {
 constexpr std::size_t MaxBlockNumbers = std::size_t{1} << 22;
 
 // Whether a negative number stands at a place where assimp's reader reads an unsigned integer, by the
-// layout of the templates whose integers size what follows.
-bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumber>& n) {
+// layout of the templates whose integers size what follows. A mesh face of no corners is noted too.
+bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumber>& n, bool& faceWithoutCorners) {
   const auto negative = [&](std::size_t i) { return i < n.size() && n[i].value < 0; };
   const auto count = [&](std::size_t i) -> std::size_t {
     return i < n.size() && n[i].value > 0 ? static_cast<std::size_t>(std::min(n[i].value, 1e12f)) : 0;
@@ -168,6 +169,11 @@ bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumbe
     if (negative(at)) return true;
     const std::size_t faces = count(at++);
     for (std::size_t f = 0; f < faces && at < n.size(); ++f) {
+      // assimp takes a face of no corners for a polygon, and its triangulation then aborts.
+      if (name == "Mesh" && n[at].value == 0) {
+        faceWithoutCorners = true;
+        return false;
+      }
       const std::size_t corners = count(at);
       for (std::size_t i = at; i <= at + corners && i < n.size(); ++i)
         if (negative(i)) return true;
@@ -436,8 +442,10 @@ class BlockNames {
     if (!blocks_.empty()) {
       const Block& block = blocks_.back();
       if (block.name == "MeshMaterialList" && block.materials == 0) scan.emptyMaterialList = true;
-      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(block.name, block.numbers))
+      bool faceWithoutCorners = false;
+      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(block.name, block.numbers, faceWithoutCorners))
         scan.negativeCountIn = block.name;
+      scan.faceWithoutCorners |= faceWithoutCorners;
       blocks_.pop_back();
     }
     pending_.clear();
@@ -686,6 +694,7 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
   if (scan.numberIntoComment) return SetError(error, "a number that runs into a comment mark"), false;
   if (scan.braceInString) return SetError(error, "a brace inside a quoted string"), false;
   if (scan.emptyMaterialList) return SetError(error, "a material list that holds no material"), false;
+  if (scan.faceWithoutCorners) return SetError(error, "a mesh face without corners"), false;
   if (!scan.negativeCountIn.empty())
     return SetError(error, "a negative count or index in " + scan.negativeCountIn), false;
   const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);

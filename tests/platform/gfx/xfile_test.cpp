@@ -524,6 +524,35 @@ TEST(XFile, NegativeCountsAndIndicesAreRefused) {
   }
 }
 
+// assimp takes a face of no corners for a polygon, and its triangulation aborts the program on it.
+TEST(XFile, AMeshFaceWithoutCornersIsRefused) {
+  const std::string head = "xof 0303txt 0032\nMesh M { 4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; ";
+  struct Case {
+    const char* name;
+    const char* faces;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the only face", "1; 0;;", false},
+      {"after a triangle", "2; 3;0,1,2;, 0;;", false},
+      {"before a triangle", "2; 0;, 3;0,1,2;;", false},
+      {"triangles", "2; 3;0,1,2;, 3;2,1,3;;", true},
+      {"a quad", "1; 4;0,1,3,2;;", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::XMesh x;
+    std::string error;
+    const HRESULT hr = gfx::LoadMeshFromXMemory(Bytes(head + c.faces + " }\n"), x, &error);
+    if (c.loads) {
+      EXPECT_EQ(hr, S_OK) << error;
+    } else {
+      EXPECT_TRUE(Failed(hr));
+      EXPECT_EQ(error, "a mesh face without corners");
+    }
+  }
+}
+
 // Where assimp's reader takes a word one way when it wants a number and another when it wants a name,
 // or a string one way in a block it knows and another in one it does not, the blocks of the file could
 // nest in either way, and the file is refused. The forms real files use still load.
