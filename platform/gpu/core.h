@@ -117,6 +117,7 @@ struct Core {
   // rows run bottom first; every other target stores its rows top first.
   bool backInWindow = false;
   bool windowDoubleBuffered = false;
+  void* frameFence = nullptr;  // GLsync of the last frame sent to a window of one buffer
   bool inScene = false;
   // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
   // notes the count and its colour, so that a picture composed on a fresh clear can be reused.

@@ -484,6 +484,8 @@ void LeaveWindow(Core& c) {
 
 void DestroyBackBuffer(Core& c) {
   ++c.writes;  // a new back buffer holds no clear of its own yet
+  if (c.frameFence) gl.DeleteSync(static_cast<GLsync>(c.frameFence));
+  c.frameFence = nullptr;
   for (auto& [key, fbo] : c.framebuffers) gl.DeleteFramebuffers(1, &fbo);
   c.framebuffers.clear();
   c.boundFramebuffer = 0;
@@ -1334,7 +1336,17 @@ HRESULT Device::Present() {
   // a copy swap keeps the back buffer as it was; otherwise the back buffer goes to the window directly
   // and becomes the front buffer, which saves a full-screen copy each frame.
   if (c.backInWindow) {
-    // The picture is already in the window.
+    // The picture is already in the window. A window of one buffer (an off-screen surface) swaps
+    // nothing and holds nothing back, so the frame is sent to the driver here and, as a swap chain
+    // does, at most one frame waits for the driver while the next is drawn.
+    if (!c.windowDoubleBuffered) {
+      if (c.frameFence) {
+        gl.ClientWaitSync(static_cast<GLsync>(c.frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+        gl.DeleteSync(static_cast<GLsync>(c.frameFence));
+      }
+      c.frameFence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.Flush();
+    }
     SDL_GL_SwapWindow(c.window->Native());
     c.presentedAt = ++c.writes;
     return gl.GetError() == GL_NO_ERROR ? S_OK : DriverInternalError;
