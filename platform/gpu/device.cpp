@@ -386,14 +386,17 @@ bool WindowCanHoldBackBuffer(Core& c, int samples) {
   gl.GetIntegerv(GL_SAMPLES, &windowSamples);
   c.windowDoubleBuffered = doubleBuffered != 0;
   const GLenum colour = doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT;
-  GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
-  gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
-                                         &stencil);
+  const auto bits = [](GLenum attachment, GLenum size) {
+    GLint value = 0;
+    gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+    return value;
+  };
+  const GLint red = bits(colour, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE),
+              green = bits(colour, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE),
+              blue = bits(colour, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE),
+              alpha = bits(colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE),
+              depth = bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE),
+              stencil = bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
   if (gl.GetError() != GL_NO_ERROR) return false;
   int needDepth = 0, needStencil = 0;
   DepthBitsOf(p.autoDepthStencilFormat, needDepth, needStencil);
