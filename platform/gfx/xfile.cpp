@@ -130,6 +130,10 @@ struct NumberScan {
   // takes -5 for 4294967291 and allocates for that many.
   std::string negativeCountIn;
   bool faceWithoutCorners = false;
+  // A skin weight for a vertex past the end of its mesh's list: assimp's importer stores each weight
+  // at the index the file gives, in an array as long as that list, and so writes into whatever memory
+  // lies there.
+  bool weightPastTheVertices = false;
   // A number running straight into a comment mark ("5#", "5//"): where assimp's reader wants a number it
   // reads the number and skips the rest of the line; where it wants a name it takes the whole word and
   // reads on. The two readings nest the rest of the line differently, so no one reading can judge it.
@@ -151,7 +155,8 @@ constexpr std::size_t MaxBlockNumbers = std::size_t{1} << 22;
 
 // Whether a negative number stands at a place where assimp's reader reads an unsigned integer, by the
 // layout of the templates whose integers size what follows. A mesh face of no corners is noted too.
-bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumber>& n, bool& faceWithoutCorners) {
+bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumber>& n,
+                           bool& faceWithoutCorners) {
   const auto negative = [&](std::size_t i) { return i < n.size() && n[i].value < 0; };
   const auto count = [&](std::size_t i) -> std::size_t {
     return i < n.size() && n[i].value > 0 ? static_cast<std::size_t>(std::min(n[i].value, 1e12f)) : 0;
@@ -209,6 +214,17 @@ bool NegativeWhereACountIs(const std::string& name, const std::vector<BlockNumbe
     for (std::size_t i = 0; i < n.size(); ++i)
       if (negative(i)) return true;
   }
+  return false;
+}
+
+// Whether a skin's vertex indices (its weight count, then that many indices) reach past the vertex
+// count its mesh opens with.
+bool WeightPastTheVertices(const std::vector<BlockNumber>& skin, const std::vector<BlockNumber>& mesh) {
+  const float vertices = mesh.empty() ? 0 : mesh[0].value;
+  const std::size_t weights =
+      skin.empty() || skin[0].value <= 0 ? 0 : static_cast<std::size_t>(std::min(skin[0].value, 1e12f));
+  for (std::size_t i = 1; i <= weights && i < skin.size(); ++i)
+    if (skin[i].value >= vertices) return true;
   return false;
 }
 
@@ -443,9 +459,14 @@ class BlockNames {
       const Block& block = blocks_.back();
       if (block.name == "MeshMaterialList" && block.materials == 0) scan.emptyMaterialList = true;
       bool faceWithoutCorners = false;
-      if (scan.negativeCountIn.empty() && NegativeWhereACountIs(block.name, block.numbers, faceWithoutCorners))
+      if (scan.negativeCountIn.empty() &&
+          NegativeWhereACountIs(block.name, block.numbers, faceWithoutCorners))
         scan.negativeCountIn = block.name;
       scan.faceWithoutCorners |= faceWithoutCorners;
+      // A skin the reader knows sits right inside the mesh it weights.
+      if (block.kind == Kind::Known && block.name == "SkinWeights" && blocks_.size() >= 2 &&
+          WeightPastTheVertices(block.numbers, blocks_[blocks_.size() - 2].numbers))
+        scan.weightPastTheVertices = true;
       blocks_.pop_back();
     }
     pending_.clear();
@@ -695,6 +716,8 @@ bool CountsArePlausible(std::span<const std::uint8_t> plain, std::string* error)
   if (scan.braceInString) return SetError(error, "a brace inside a quoted string"), false;
   if (scan.emptyMaterialList) return SetError(error, "a material list that holds no material"), false;
   if (scan.faceWithoutCorners) return SetError(error, "a mesh face without corners"), false;
+  if (scan.weightPastTheVertices)
+    return SetError(error, "a skin weight for a vertex the mesh does not have"), false;
   if (!scan.negativeCountIn.empty())
     return SetError(error, "a negative count or index in " + scan.negativeCountIn), false;
   const std::uint64_t limit = std::max(scan.numbers + 16, scan.floor);

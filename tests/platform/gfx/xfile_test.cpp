@@ -1058,3 +1058,54 @@ TEST(XFile, BinaryCountReadFromBytesATokenWalkSkipsIsRefused) {
     EXPECT_FALSE(error.empty());
   }
 }
+
+// assimp's importer stores each skin weight at the vertex index the file gives, in an array as long as
+// the mesh's vertex list: an index past its end writes into whatever memory lies there (the fuzzer's
+// find damaged the heap for an input read after it). A skin right inside a frame is an object of a type
+// the reader does not know there and passes over, so its indices are not read, and the file loads.
+TEST(XFile, ASkinWeightPastTheMeshsVerticesIsRefused) {
+  const std::string rig = RigText;
+  const auto armIndices = [&](const std::string& indices) {
+    std::string text = rig;
+    return text.replace(text.find("1,2,3;"), 6, indices);
+  };
+  std::string skinInAFrame = rig;
+  skinInAFrame.insert(skinInAFrame.find(" Frame Arm {"),
+                      " SkinWeights { \"Arm\"; 1; 9; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"the last vertex", armIndices("1,2,3;"), true},
+      {"one past the last", armIndices("1,2,4;"), false},
+      {"far past, between others", armIndices("1,1000,3;"), false},
+      {"a skin the reader passes over", skinInAFrame, true},
+  };
+  for (const Case& c : cases) {
+    for (const auto& bytes : {Bytes(c.text), TextToBinary(c.text), Compress(Bytes(c.text))}) {
+      SCOPED_TRACE(c.name);
+      gfx::XMesh x;
+      std::string error;
+      const HRESULT hr = gfx::LoadMeshFromXMemory(bytes, x, &error);
+      gfx::PlainHierarchyAllocator allocator;
+      gfx::Frame* root = nullptr;
+      std::string hierarchyError;
+      const HRESULT hierarchy =
+          gfx::LoadMeshHierarchyFromXMemory(bytes, allocator, &root, nullptr, &hierarchyError);
+      if (c.loads) {
+        EXPECT_EQ(hr, S_OK) << error;
+        ASSERT_EQ(hierarchy, S_OK) << hierarchyError;
+        EXPECT_NE(gfx::FindFrame(root, "Arm"), nullptr);
+        gfx::DestroyFrameHierarchy(root, allocator);
+      } else {
+        EXPECT_TRUE(Failed(hr));
+        EXPECT_EQ(error, "a skin weight for a vertex the mesh does not have");
+        EXPECT_TRUE(Failed(hierarchy));
+        EXPECT_EQ(hierarchyError, error);
+        EXPECT_EQ(root, nullptr);
+      }
+    }
+  }
+}
