@@ -2,6 +2,7 @@
 // material, or as a frame hierarchy with mesh containers, skin weights and an animation controller.
 // Stands in for the utility library's .x loaders. Coordinates stay in the file's left-handed space and
 // faces keep the file's clockwise winding. Reads no effect instances, no progressive meshes, no patches.
+// Implemented by the xfile_*.cpp files; xfile_local.h says which does what.
 #pragma once
 
 #include <cstdint>

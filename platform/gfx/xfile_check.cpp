@@ -1,0 +1,391 @@
+// CheckXFile: what both .x loaders run before assimp sees a file. The header is checked, the compressed
+// form unpacked, the counts judged (xfile_check_words.cpp), the binary form rewritten as text and the
+// nesting bounded; assimp is given only the text that passed.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "platform/gfx/xfile.h"
+#include "platform/gfx/xfile_local.h"
+
+namespace platform::gfx {
+
+using namespace xfile;
+
+namespace {
+
+// "xof " then a four-character version and one of the four encodings.
+bool HasXHeader(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) return false;
+  const char* format = reinterpret_cast<const char*>(bytes.data()) + 8;
+  return std::memcmp(format, "txt ", 4) == 0 || std::memcmp(format, "bin ", 4) == 0 ||
+         std::memcmp(format, "tzip", 4) == 0 || std::memcmp(format, "bzip", 4) == 0;
+}
+
+// ---- checks before assimp sees a file ----
+// assimp's .x reader trusts the counts in a file: a face claiming fifty million corners makes it read
+// (zeros past the end of a binary file) fifty million times. So compressed files are unpacked here, and
+// every integer that can serve as a count must not exceed the number of values the file holds.
+
+// MSZIP: after the header, the unpacked size (header included), then blocks of (unpacked size, packed size
+// with the two "CK" bytes, "CK", raw deflate data); each block may refer back into the one before.
+bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plain, std::string* error) {
+  if (bytes.size() < HeaderBytes + 4) return SetError(error, "compressed .x file truncated"), false;
+  const std::uint32_t total = Le32(&bytes[HeaderBytes]);
+  if (total < HeaderBytes || total > MaxFileBytes)
+    return SetError(error, "compressed .x file size out of range"), false;
+  plain.assign(bytes.begin(), bytes.begin() + HeaderBytes);
+  std::memcpy(plain.data() + 8, std::memcmp(&bytes[8], "bzip", 4) == 0 ? "bin " : "txt ", 4);
+  std::size_t at = HeaderBytes + 4;
+  std::vector<std::uint8_t> block;
+  while (plain.size() < total) {
+    if (bytes.size() - at < 6) return SetError(error, "compressed .x file truncated"), false;
+    const std::uint32_t unpacked = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8);
+    const std::uint32_t packed = std::uint32_t(bytes[at + 2]) | (std::uint32_t(bytes[at + 3]) << 8);
+    if (packed < 2 || bytes[at + 4] != 'C' || bytes[at + 5] != 'K' || packed - 2 > bytes.size() - at - 6) {
+      return SetError(error, "compressed .x block damaged"), false;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return SetError(error, "cannot unpack .x file"), false;
+    if (plain.size() > HeaderBytes) {
+      const std::size_t history = std::min<std::size_t>(plain.size() - HeaderBytes, 32768);
+      inflateSetDictionary(&z, plain.data() + plain.size() - history, uInt(history));
+    }
+    block.assign(unpacked, 0);
+    z.next_in = const_cast<Bytef*>(&bytes[at + 6]);
+    z.avail_in = packed - 2;
+    z.next_out = block.data();
+    z.avail_out = uInt(block.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const std::size_t produced = block.size() - z.avail_out;
+    inflateEnd(&z);
+    if ((rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) || produced != unpacked || unpacked == 0) {
+      return SetError(error, "compressed .x block damaged"), false;
+    }
+    if (plain.size() + produced > total)
+      return SetError(error, "compressed .x file longer than it says"), false;
+    plain.insert(plain.end(), block.begin(), block.end());
+    at += 4 + packed;
+  }
+  return true;
+}
+
+// ---- nesting ----
+// assimp's .x reader descends once per nested frame, so a file nested some ten thousand levels deep runs
+// it out of stack. The depth is measured over the tokens as that reader splits them (whitespace and the
+// characters ;,{} end a token, comments start only where a token could), erring on the deep side where
+// the two could disagree: braces inside a quoted string count as openings and never as closings, and a
+// closing brace right after an object keyword is taken as that object's name, as the reader would take it.
+
+bool IsObjectKeyword(std::string_view word) {
+  static constexpr std::string_view Keywords[] = {"template",
+                                                  "Frame",
+                                                  "FrameTransformMatrix",
+                                                  "Mesh",
+                                                  "MeshNormals",
+                                                  "MeshTextureCoords",
+                                                  "MeshVertexColors",
+                                                  "MeshMaterialList",
+                                                  "Material",
+                                                  "SkinWeights",
+                                                  "XSkinMeshHeader",
+                                                  "AnimationSet",
+                                                  "Animation",
+                                                  "AnimationKey",
+                                                  "AnimationOptions",
+                                                  "AnimTicksPerSecond",
+                                                  "TextureFilename",
+                                                  "TextureFileName",
+                                                  "NormalmapFilename",
+                                                  "NormalmapFileName",
+                                                  "VertexDuplicationIndices",
+                                                  "DeclData",
+                                                  "FVFData"};
+  return std::find(std::begin(Keywords), std::end(Keywords), word) != std::end(Keywords);
+}
+
+bool NestingIsBounded(std::span<const std::uint8_t> b, std::string* error) {
+  auto isDelimiter = [](std::uint8_t c) { return c == ';' || c == ',' || c == '{' || c == '}'; };
+  int depth = 0;
+  bool afterKeyword = false;
+  auto open = [&](int levels) {
+    depth += levels;
+    return depth <= MaxNesting;
+  };
+  std::size_t at = HeaderBytes;
+  while (at < b.size()) {
+    const std::uint8_t c = b[at];
+    if (std::isspace(c)) {
+      ++at;
+      continue;
+    }
+    if (c == '#' || (c == '/' && at + 1 < b.size() && b[at + 1] == '/')) {
+      while (at < b.size() && b[at] != '\n') ++at;
+      continue;
+    }
+    bool ok = true;
+    if (c == '"') {
+      const auto close = std::find(b.begin() + std::ptrdiff_t(at) + 1, b.end(), std::uint8_t('"'));
+      const std::size_t end = std::size_t(close - b.begin());
+      if (end + 1 < b.size() && b[end + 1] == ';') {
+        ok = open(int(std::count(b.begin() + at, b.begin() + end, '{')));
+        afterKeyword = false;
+        at = end + 2;
+        if (!ok) break;
+        continue;
+      }
+    }
+    if (c == '{') {
+      ok = open(1);
+      afterKeyword = false;
+      ++at;
+    } else if (c == '}') {
+      if (!afterKeyword) depth = std::max(0, depth - 1);
+      afterKeyword = false;
+      ++at;
+    } else if (isDelimiter(c)) {
+      afterKeyword = false;
+      ++at;
+    } else {
+      const std::size_t start = at;
+      while (at < b.size() && !std::isspace(b[at]) && !isDelimiter(b[at])) ++at;
+      afterKeyword = IsObjectKeyword(std::string_view(reinterpret_cast<const char*>(&b[start]), at - start));
+    }
+    if (!ok) break;
+  }
+  if (depth > MaxNesting) {
+    SetError(error, "objects nested deeper than " + std::to_string(MaxNesting) + " levels");
+    return false;
+  }
+  return true;
+}
+
+// ---- the binary form as text ----
+// assimp's binary reader takes any two bytes before a number as its type and reads past the end as
+// zeros, so a binary stream can make it read a count from bytes a token walk sees as something else.
+// Binary files are therefore rewritten here as text (token for token, templates left out) and given to
+// the text reader, which stops at the first thing that is not a number where one is due; the checks on
+// text then hold for both forms.
+
+std::string TextName(const std::uint8_t* p, std::size_t length) {
+  std::string name;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = char(p[i]);
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ? c : '_';
+  }
+  return name.empty() ? "_" : name;
+}
+
+std::string TextString(const std::uint8_t* p, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = char(p[i]);
+    text += c == '"' || c == '{' || c == '}' || c == '\n' || c == '\r' || c == '\0' ? '_' : c;
+  }
+  return text;
+}
+
+void AppendNumber(std::string& out, double value, bool integer) {
+  char text[40];
+  if (integer) {
+    std::snprintf(text, sizeof text, "%.0f;", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.9g;", std::isfinite(value) ? value : 0.0);
+  }
+  out += text;
+}
+
+// The separators the text reader insists on beyond the one after each number: an extra ';' closes a
+// transformation matrix and a skin's offset matrix, and two close every animation key.
+class TextSeparators {
+ public:
+  void Open(const std::string& name) { blocks_.push_back({name, 0, 2}); }
+  std::string Close() {
+    std::string extra;
+    if (!blocks_.empty()) {
+      const std::string& name = blocks_.back().name;
+      if (name == "FrameTransformMatrix" || name == "SkinWeights") extra = ";";
+      blocks_.pop_back();
+    }
+    return extra;
+  }
+  // Called after each number is written; returns what must follow it.
+  std::string AfterNumber(double value) {
+    if (blocks_.empty() || blocks_.back().name != "AnimationKey") return {};
+    Block& key = blocks_.back();
+    const std::uint64_t index = key.numbers++;
+    if (index < 2) return {};  // key type and key count
+    // Each key: time, value count n, n values.
+    const std::uint64_t inKey = index - key.keyStart;
+    if (inKey == 1) key.keyValues = value >= 0 && value < 1e6 ? std::uint64_t(value) : 0;
+    if (inKey >= 1 && inKey == 1 + key.keyValues) {
+      key.keyStart = key.numbers;
+      return ";;";
+    }
+    return {};
+  }
+
+ private:
+  struct Block {
+    std::string name;
+    std::uint64_t numbers;
+    std::uint64_t keyStart;
+    std::uint64_t keyValues = 0;
+  };
+  std::vector<Block> blocks_;
+};
+
+bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string* error) {
+  const bool doubles = std::memcmp(&b[12], "0064", 4) == 0;
+  out = "xof 0303txt 0032\n";
+  TextSeparators separators;
+  std::string pendingName;
+  int templateDepth = 0;  // inside a template definition, which the text reader does not need
+  std::size_t at = HeaderBytes;
+  auto damaged = [&] { return SetError(error, "damaged .x token stream"), false; };
+  auto need = [&](std::uint64_t n) { return n <= b.size() - at; };
+  auto number = [&](double value, bool integer) {
+    if (templateDepth > 0) return;
+    AppendNumber(out, value, integer);
+    out += separators.AfterNumber(value);
+    out += ' ';
+  };
+  while (at < b.size()) {
+    if (!need(2)) return damaged();
+    // Numbers take a few times more room as text; the text is held to the same size as any file.
+    if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+    const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
+    at += 2;
+    switch (token) {
+      case 1:
+      case 2: {
+        if (!need(4)) return damaged();
+        const std::uint32_t length = Le32(&b[at]);
+        at += 4;
+        if (!need(std::uint64_t(length) + (token == 2 ? 2 : 0))) return damaged();
+        if (templateDepth == 0) {
+          if (token == 1) {
+            pendingName = TextName(&b[at], length);
+            out += pendingName + ' ';
+          } else {
+            out += '"' + TextString(&b[at], length) + "\";\n";
+          }
+        }
+        at += length + (token == 2 ? 2 : 0);
+        break;
+      }
+      case 3:
+        if (!need(4)) return damaged();
+        number(Le32(&b[at]), true);
+        at += 4;
+        break;
+      case 5:
+        if (!need(16)) return damaged();
+        at += 16;
+        break;
+      case 6:
+      case 7: {
+        if (!need(4)) return damaged();
+        const std::uint32_t count = Le32(&b[at]);
+        at += 4;
+        const std::size_t width = token == 6 ? 4 : (doubles ? 8 : 4);
+        if (!need(std::uint64_t(count) * width)) return damaged();
+        for (std::uint32_t i = 0; i < count; ++i, at += width) {
+          if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+          if (token == 6) {
+            number(Le32(&b[at]), true);
+          } else if (doubles) {
+            double d;
+            std::memcpy(&d, &b[at], 8);
+            number(d, false);
+          } else {
+            float f;
+            std::memcpy(&f, &b[at], 4);
+            number(f, false);
+          }
+        }
+        out += '\n';
+        break;
+      }
+      case 10:
+        if (templateDepth > 0) {
+          ++templateDepth;
+        } else {
+          separators.Open(pendingName);
+          out += "{\n";
+        }
+        pendingName.clear();
+        break;
+      case 11:
+        if (templateDepth > 0) {
+          --templateDepth;
+        } else {
+          out += separators.Close() + "}\n";
+        }
+        pendingName.clear();
+        break;
+      case 31:  // a template definition: skipped up to its closing brace
+        if (templateDepth == 0) {
+          templateDepth = 1;
+          // Its name and opening brace follow; the brace must not count twice.
+          while (at + 2 <= b.size() && !(b[at] == 10 && b[at + 1] == 0)) {
+            const std::uint32_t inner = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
+            if (inner != 1) return damaged();
+            at += 2;
+            if (!need(4) || !need(4 + std::uint64_t(Le32(&b[at])))) return damaged();
+            at += 4 + Le32(&b[at]);
+          }
+          if (at + 2 > b.size()) return damaged();
+          at += 2;
+        }
+        break;
+      default:
+        // Punctuation and the words of template definitions carry no data.
+        if (!((token >= 12 && token <= 20) || (token >= 32 && token <= 53))) return damaged();
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+HRESULT CheckXFile(std::span<const std::uint8_t> bytes, std::string& text, std::string* error) {
+  text.clear();
+  if (bytes.size() > MaxFileBytes) {
+    SetError(error, "file too large");
+    return E_FAIL;
+  }
+  if (!HasXHeader(bytes)) {
+    SetError(error, "not a .x file");
+    return E_FAIL;
+  }
+  std::vector<std::uint8_t> unpacked;
+  if (std::memcmp(&bytes[8], "tzip", 4) == 0 || std::memcmp(&bytes[8], "bzip", 4) == 0) {
+    if (!Unpack(bytes, unpacked, error)) return E_FAIL;
+    bytes = unpacked;
+  }
+  if (!CountsArePlausible(bytes, error)) return E_FAIL;
+  if (std::memcmp(&bytes[8], "bin ", 4) == 0) {
+    if (!BinaryToText(bytes, text, error)) {
+      text.clear();  // nothing of a file given up on part way is left to import
+      return E_FAIL;
+    }
+  } else {
+    text.assign(bytes.begin(), bytes.end());
+  }
+  const std::span<const std::uint8_t> plain(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (!CountsArePlausible(plain, error) || !NestingIsBounded(plain, error)) {
+    text.clear();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace platform::gfx
