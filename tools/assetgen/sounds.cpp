@@ -11,8 +11,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
-
 std::vector<float> Silence(float seconds) {
   return std::vector<float>(static_cast<std::size_t>(seconds * SampleRate), 0.0f);
 }
