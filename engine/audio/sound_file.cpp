@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio/sound_decode.h"
+#include "platform/system/byte_io.h"
 #include "platform/system/files.h"
 
 namespace audio = platform::audio;
@@ -17,26 +18,18 @@ constexpr std::size_t MinFormatChunk = 16;
 constexpr std::size_t ExtensibleFormatChunk = 40;
 constexpr std::uint16_t FormatExtensible = 0xFFFE;
 
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+// `tag` holds the four bytes of a chunk name.
+bool TagIs(std::span<const std::uint8_t> tag, const char* name) {
+  return std::memcmp(tag.data(), name, 4) == 0;
 }
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-bool TagIs(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
-  return std::memcmp(b.data() + at, tag, 4) == 0;
-}
-
-std::string TagText(std::span<const std::uint8_t> b, std::size_t at) {
-  std::string tag;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = static_cast<char>(b[at + i]);
-    tag += (c >= 0x20 && c < 0x7F) ? c : '?';
+std::string TagText(std::span<const std::uint8_t> tag) {
+  std::string text;
+  for (const std::uint8_t byte : tag) {
+    const char c = static_cast<char>(byte);
+    text += (c >= 0x20 && c < 0x7F) ? c : '?';
   }
-  return tag;
+  return text;
 }
 
 std::optional<SoundFile> Refuse(std::string* error, std::string reason) {
@@ -52,25 +45,26 @@ std::string Describe(const audio::WaveFormat& f) {
 }  // namespace
 
 std::optional<SoundFile> ParseSoundFile(std::span<const std::uint8_t> bytes, std::string* error) {
-  if (bytes.size() < RiffHeaderSize || !TagIs(bytes, 0, "RIFF") || !TagIs(bytes, 8, "WAVE"))
+  if (bytes.size() < RiffHeaderSize || !TagIs(bytes.first(4), "RIFF") || !TagIs(bytes.subspan(8, 4), "WAVE"))
     return Refuse(error, "not a RIFF WAVE file");
 
   // The RIFF size is not trusted (writers often get it wrong); the chunks are walked to the file's end.
   std::optional<std::span<const std::uint8_t>> format, data;
-  std::size_t at = RiffHeaderSize;
-  while ((!format || !data) && bytes.size() - at >= ChunkHeaderSize) {
-    const std::uint32_t size = U32(bytes, at + 4);
-    const std::size_t body = at + ChunkHeaderSize;
-    const std::size_t left = bytes.size() - body;
-    if (size > left) {
-      return Refuse(error, "the \"" + TagText(bytes, at) + "\" chunk runs past the end of the file (" +
-                               std::to_string(size) + " bytes, " + std::to_string(left) + " left)");
+  platform::ByteReader in(bytes);
+  in.Skip(RiffHeaderSize);
+  while ((!format || !data) && in.Remaining() >= ChunkHeaderSize) {
+    std::span<const std::uint8_t> tag, body;
+    std::uint32_t size = 0;
+    in.Bytes(4, tag);
+    in.U32(size);
+    if (!in.Bytes(size, body)) {
+      return Refuse(error, "the \"" + TagText(tag) + "\" chunk runs past the end of the file (" +
+                               std::to_string(size) + " bytes, " + std::to_string(in.Remaining()) + " left)");
     }
-    if (TagIs(bytes, at, "fmt ") && !format) format = bytes.subspan(body, size);
-    if (TagIs(bytes, at, "data") && !data) data = bytes.subspan(body, size);
+    if (TagIs(tag, "fmt ") && !format) format = body;
+    if (TagIs(tag, "data") && !data) data = body;
     // Chunks are padded to an even length; a missing pad byte at the very end is forgiven.
-    at = body + size + (size & 1u);
-    if (at > bytes.size()) at = bytes.size();
+    if ((size & 1u) && !in.AtEnd()) in.Skip(1);
   }
   if (!format) return Refuse(error, "no \"fmt \" chunk");
   if (!data) return Refuse(error, "no \"data\" chunk");
@@ -78,17 +72,21 @@ std::optional<SoundFile> ParseSoundFile(std::span<const std::uint8_t> bytes, std
     return Refuse(error, "the \"fmt \" chunk is too short (" + std::to_string(format->size()) + " bytes)");
 
   SoundFile file;
-  file.format.formatTag = U16(*format, 0);
-  file.format.channels = U16(*format, 2);
-  file.format.samplesPerSec = U32(*format, 4);
-  file.format.avgBytesPerSec = U32(*format, 8);
-  file.format.blockAlign = U16(*format, 12);
-  file.format.bitsPerSample = U16(*format, 14);
+  platform::ByteReader fields(*format);
+  fields.U16(file.format.formatTag);
+  fields.U16(file.format.channels);
+  fields.U32(file.format.samplesPerSec);
+  fields.U32(file.format.avgBytesPerSec);
+  fields.U16(file.format.blockAlign);
+  fields.U16(file.format.bitsPerSample);
   file.format.extraSize = 0;
-  // An extensible format block names the real format in the first two bytes of its sub-format.
+  // An extensible format block names the real format in the first two bytes of its sub-format, after
+  // the extension's size, the valid bits and the channel mask.
   audio::WaveFormat effective = file.format;
-  if (effective.formatTag == FormatExtensible && format->size() >= ExtensibleFormatChunk)
-    effective.formatTag = U16(*format, 24);
+  if (effective.formatTag == FormatExtensible && format->size() >= ExtensibleFormatChunk) {
+    fields.Skip(2 + 2 + 4);
+    fields.U16(effective.formatTag);
+  }
 
   if (audio::PlayableAsIs(effective)) {
     file.format = effective;

@@ -1,18 +1,11 @@
 // The screenshot file writer.
 #include "engine/frame/bitmap.h"
 
+#include "platform/system/byte_io.h"
+
 namespace {
 
 constexpr std::size_t HeaderSize = 54;
-
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -26,17 +19,22 @@ std::vector<std::uint8_t> EncodeBitmap24(const std::uint8_t* pixels, std::int64_
   const std::uint64_t imageSize = rowSize * height;
   // The file size field is 32 bits.
   if (imageSize > 0xFFFFFFFFu - HeaderSize) return {};
-  std::vector<std::uint8_t> file(HeaderSize + static_cast<std::size_t>(imageSize), 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  PutU32(file, 2, static_cast<std::uint32_t>(HeaderSize + imageSize));
-  PutU32(file, 10, HeaderSize);
-  PutU32(file, 14, 40);
-  PutU32(file, 18, width);
-  PutU32(file, 22, height);
-  PutU16(file, 26, 1);
-  PutU16(file, 28, 24);
-  PutU32(file, 34, static_cast<std::uint32_t>(imageSize));
+  platform::ByteWriter header;
+  header.Reserve(HeaderSize + static_cast<std::size_t>(imageSize));
+  header.Bytes("BM", 2);
+  header.U32(static_cast<std::uint32_t>(HeaderSize + imageSize));
+  header.U32(0);  // reserved
+  header.U32(HeaderSize);
+  header.U32(40);  // the information header's size
+  header.U32(width);
+  header.U32(height);  // positive: bottom row first
+  header.U16(1);       // planes
+  header.U16(24);
+  header.U32(0);  // no compression
+  header.U32(static_cast<std::uint32_t>(imageSize));
+  header.Zeros(16);  // resolution and palette counts
+  std::vector<std::uint8_t> file = header.Take();
+  file.resize(HeaderSize + static_cast<std::size_t>(imageSize), 0);
   for (std::uint32_t row = 0; row < height; ++row) {
     const std::uint8_t* source = pixels + static_cast<std::int64_t>(height - 1 - row) * pitch;
     std::uint8_t* target = file.data() + HeaderSize + row * rowSize;

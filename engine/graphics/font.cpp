@@ -2,46 +2,12 @@
 // 96 glyph rectangles, then the 32-bit pixels row by row; little-endian).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/graphics/text.h"
 #include "platform/gfx/font_raster.h"
+#include "platform/system/byte_io.h"
 
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(std::vector<std::uint8_t>& out, float f) {
-  std::uint32_t v;
-  std::memcpy(&v, &f, 4);
-  PutU32(out, v);
-}
-
-// Reads little-endian values from a byte span, refusing to run past its end.
-class Reader {
- public:
-  Reader(const std::uint8_t* bytes, std::size_t size) : p_(bytes), left_(bytes ? size : 0) {}
-  bool U32(std::uint32_t& v) {
-    if (left_ < 4) return false;
-    v = std::uint32_t(p_[0]) | std::uint32_t(p_[1]) << 8 | std::uint32_t(p_[2]) << 16 |
-        std::uint32_t(p_[3]) << 24;
-    p_ += 4;
-    left_ -= 4;
-    return true;
-  }
-  bool F32(float& f) {
-    std::uint32_t v;
-    if (!U32(v)) return false;
-    std::memcpy(&f, &v, 4);
-    return true;
-  }
-  std::size_t Left() const { return left_; }
-
- private:
-  const std::uint8_t* p_;
-  std::size_t left_;
-};
 
 // The largest texture edge a font file may announce.
 constexpr std::uint32_t MaxFontEdge = 8192;
@@ -102,25 +68,26 @@ bool PackFont(const std::string& faceName, float size, bool bold, bool italic, b
 }
 
 std::vector<std::uint8_t> SerializeFont(const PackedFont& font) {
-  std::vector<std::uint8_t> out;
-  out.reserve(20 + PackedFont::GlyphCount * 16 + font.pixels.size() * 4);
-  PutU32(out, PackedFont::Magic);
-  PutF32(out, font.fontSize);
-  PutU32(out, font.width);
-  PutU32(out, font.height);
-  PutF32(out, font.textScale);
+  platform::ByteWriter out;
+  out.Reserve(20 + PackedFont::GlyphCount * 16 + font.pixels.size() * 4);
+  out.U32(PackedFont::Magic);
+  out.F32(font.fontSize);
+  out.U32(font.width);
+  out.U32(font.height);
+  out.F32(font.textScale);
   for (const Glyph& g : font.glyphs) {
-    PutF32(out, g.u0);
-    PutF32(out, g.v0);
-    PutF32(out, g.u1);
-    PutF32(out, g.v1);
+    out.F32(g.u0);
+    out.F32(g.v0);
+    out.F32(g.u1);
+    out.F32(g.v1);
   }
-  for (std::uint32_t p : font.pixels) PutU32(out, p);
-  return out;
+  for (std::uint32_t p : font.pixels) out.U32(p);
+  return out.Take();
 }
 
 bool ParseFont(const std::uint8_t* bytes, std::size_t size, PackedFont& out) {
-  Reader r(bytes, size);
+  platform::ByteReader r(bytes ? std::span<const std::uint8_t>(bytes, size)
+                               : std::span<const std::uint8_t>());
   PackedFont font;
   std::uint32_t magic = 0;  // not checked: files are read whatever it holds
   if (!r.U32(magic) || !r.F32(font.fontSize) || !r.U32(font.width) || !r.U32(font.height) ||
@@ -134,7 +101,7 @@ bool ParseFont(const std::uint8_t* bytes, std::size_t size, PackedFont& out) {
     if (!r.F32(g.u0) || !r.F32(g.v0) || !r.F32(g.u1) || !r.F32(g.v1)) return false;
   }
   const std::size_t count = static_cast<std::size_t>(font.width) * font.height;
-  if (r.Left() / 4 < count) return false;
+  if (!r.Fits(count, 4)) return false;
   font.pixels.resize(count);
   for (std::uint32_t& p : font.pixels) r.U32(p);
   out = std::move(font);

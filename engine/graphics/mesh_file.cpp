@@ -1,7 +1,6 @@
-// Bounded little-endian reading and writing for the engine's mesh files.
+// The records of the engine's mesh files.
 #include "engine/graphics/mesh_file.h"
 
-#include <cstring>
 #include <fstream>
 
 #include "engine/graphics/mesh_host.h"
@@ -9,82 +8,6 @@
 #include "platform/system/atomic_file.h"
 
 namespace meshfile {
-
-bool Reader::U8(std::uint8_t& out) {
-  if (Remaining() < 1) return false;
-  out = bytes_[pos_++];
-  return true;
-}
-
-bool Reader::U16(std::uint16_t& out) {
-  if (Remaining() < 2) return false;
-  out = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
-  pos_ += 2;
-  return true;
-}
-
-bool Reader::U32(std::uint32_t& out) {
-  if (Remaining() < 4) return false;
-  out = static_cast<std::uint32_t>(bytes_[pos_]) | (static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 8) |
-        (static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16) |
-        (static_cast<std::uint32_t>(bytes_[pos_ + 3]) << 24);
-  pos_ += 4;
-  return true;
-}
-
-bool Reader::I32(std::int32_t& out) {
-  std::uint32_t value;
-  if (!U32(value)) return false;
-  out = static_cast<std::int32_t>(value);
-  return true;
-}
-
-bool Reader::F32(float& out) {
-  std::uint32_t value;
-  if (!U32(value)) return false;
-  std::memcpy(&out, &value, sizeof(out));
-  return true;
-}
-
-bool Reader::Floats(float* out, std::size_t count) {
-  if (!Fits(count, 4)) return false;
-  for (std::size_t i = 0; i < count; ++i) F32(out[i]);
-  return true;
-}
-
-bool Reader::Bytes(std::size_t count, const std::uint8_t*& out) {
-  if (Remaining() < count) return false;
-  out = bytes_.data() + pos_;
-  pos_ += count;
-  return true;
-}
-
-bool Reader::Skip(std::size_t count) {
-  if (Remaining() < count) return false;
-  pos_ += count;
-  return true;
-}
-
-void Writer::U16(std::uint16_t value) {
-  bytes_.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Writer::U32(std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    bytes_.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
-}
-
-void Writer::F32(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  U32(bits);
-}
-
-void Writer::Bytes(const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  bytes_.insert(bytes_.end(), p, p + size);
-}
 
 namespace {
 

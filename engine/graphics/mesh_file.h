@@ -1,14 +1,15 @@
-// Little-endian readers and writers for the engine's binary mesh files, and the material record both
-// mesh formats share. Every read checks the bytes that remain; nothing trusts a count from a file.
+// The records the engine's binary mesh files share (materials, vertices, indices, parts, bounds), read
+// and written through the bounded little-endian reader and writer. Every count read from a file is
+// checked against the bytes that remain before anything is allocated for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/mesh_records.h"
+#include "platform/system/byte_io.h"
 
 class MeshHost;
 
@@ -19,44 +20,8 @@ inline constexpr std::size_t MaxFileSize = 256u << 20;
 // Texture names of this length or longer end a material's list of names.
 inline constexpr std::uint32_t MaxTextureNameLength = 64;
 
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t Remaining() const { return bytes_.size() - pos_; }
-  std::size_t Position() const { return pos_; }
-  bool AtEnd() const { return pos_ == bytes_.size(); }
-
-  bool U8(std::uint8_t& out);
-  bool U16(std::uint16_t& out);
-  bool U32(std::uint32_t& out);
-  bool I32(std::int32_t& out);
-  bool F32(float& out);
-  bool Floats(float* out, std::size_t count);
-  // Points `out` at the next `count` bytes and moves past them.
-  bool Bytes(std::size_t count, const std::uint8_t*& out);
-  bool Skip(std::size_t count);
-  // True when `count` items of `size` bytes each still fit in what remains.
-  bool Fits(std::uint64_t count, std::uint64_t size) const {
-    return count <= Remaining() / (size ? size : 1);
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t pos_ = 0;
-};
-
-class Writer {
- public:
-  void U16(std::uint16_t value);
-  void U32(std::uint32_t value);
-  void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
-  void F32(float value);
-  void Bytes(const void* data, std::size_t size);
-  const std::vector<std::uint8_t>& Data() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-};
+using Reader = platform::ByteReader;
+using Writer = platform::ByteWriter;
 
 // A material as stored: colours and power, and the texture names that were accepted.
 struct MaterialRecord {

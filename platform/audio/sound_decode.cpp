@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/byte_io.h"
+
 namespace platform::audio {
 
 namespace {
@@ -111,15 +113,10 @@ std::vector<Weights> MixDownWeights(SNDFILE* file, int channels) {
   return weights;
 }
 
-std::int16_t ToSample(float value) {
+// A sample in [-1, 1] as 16-bit PCM stores it.
+std::uint16_t ToSample(float value) {
   const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
-  return static_cast<std::int16_t>(std::lround(scaled));
-}
-
-void Append16(std::vector<std::uint8_t>& out, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(bits >> 8));
+  return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(scaled)));
 }
 
 }  // namespace
@@ -156,13 +153,13 @@ std::optional<DecodedSound> DecodeToPcm16(std::span<const std::uint8_t> fileByte
   for (const Weights& w : weights) total.left += w.left, total.right += w.right;
   if (inChannels > 2 && (total.left <= 0.0f || total.right <= 0.0f)) total = {1.0f, 1.0f};
 
-  DecodedSound sound;
+  ByteWriter samples;
   constexpr sf_count_t BlockFrames = 4096;
   std::vector<float> block(static_cast<std::size_t>(BlockFrames * inChannels));
   for (;;) {
     const sf_count_t frames = sf_readf_float(file, block.data(), BlockFrames);
     if (frames <= 0) break;
-    if (sound.samples.size() + static_cast<std::size_t>(frames) * outChannels * 2 > MaxDecodedSoundBytes) {
+    if (samples.Size() + static_cast<std::size_t>(frames) * outChannels * 2 > MaxDecodedSoundBytes) {
       if (error)
         *error =
             "the decoded sound would be larger than " + std::to_string(MaxDecodedSoundBytes >> 20) + " MB";
@@ -171,7 +168,7 @@ std::optional<DecodedSound> DecodeToPcm16(std::span<const std::uint8_t> fileByte
     for (sf_count_t f = 0; f < frames; ++f) {
       const float* frame = &block[static_cast<std::size_t>(f * inChannels)];
       if (inChannels <= 2) {
-        for (int c = 0; c < inChannels; ++c) Append16(sound.samples, ToSample(frame[c]));
+        for (int c = 0; c < inChannels; ++c) samples.U16(ToSample(frame[c]));
         continue;
       }
       float left = 0.0f, right = 0.0f;
@@ -179,8 +176,8 @@ std::optional<DecodedSound> DecodeToPcm16(std::span<const std::uint8_t> fileByte
         left += frame[c] * weights[static_cast<std::size_t>(c)].left;
         right += frame[c] * weights[static_cast<std::size_t>(c)].right;
       }
-      Append16(sound.samples, ToSample(left / total.left));
-      Append16(sound.samples, ToSample(right / total.right));
+      samples.U16(ToSample(left / total.left));
+      samples.U16(ToSample(right / total.right));
     }
   }
   if (sf_error(file) != SF_ERR_NO_ERROR) {
@@ -188,6 +185,8 @@ std::optional<DecodedSound> DecodeToPcm16(std::span<const std::uint8_t> fileByte
     return std::nullopt;
   }
 
+  DecodedSound sound;
+  sound.samples = samples.Take();
   sound.format.formatTag = FormatPcm;
   sound.format.channels = static_cast<std::uint16_t>(outChannels);
   sound.format.samplesPerSec = static_cast<std::uint32_t>(info.samplerate);

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/system/byte_io.h"
+
 namespace platform::gfx {
 
 namespace {
@@ -22,13 +24,33 @@ constexpr std::uint32_t Caps2CubeMap = 0x200;
 constexpr std::uint32_t Caps2AllFaces = 0xFC00;
 constexpr std::uint32_t Caps2Volume = 0x200000;
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
+// The header's pixel format: a four-cc code or the bit count and channel masks.
+struct PixelFormat {
+  std::uint32_t size = 0, flags = 0, fourCc = 0, bits = 0, r = 0, g = 0, b = 0, a = 0;
+};
 
-std::uint16_t ReadU16(const std::uint8_t* p) {
-  return std::uint16_t(p[0] | (p[1] << 8));
+// The fields of the 124-byte header that the reader looks at.
+struct Header {
+  std::uint32_t size = 0, flags = 0, height = 0, width = 0, mipLevels = 0, caps2 = 0;
+  PixelFormat pixels;
+};
+
+// Reads the header that follows the magic; the caller has made sure all of it is there.
+Header ReadHeader(ByteReader& in) {
+  Header h;
+  in.U32(h.size);
+  in.U32(h.flags);
+  in.U32(h.height);
+  in.U32(h.width);
+  in.Skip(4 + 4);  // pitch or linear size, depth
+  in.U32(h.mipLevels);
+  in.Skip(11 * 4);  // reserved
+  PixelFormat& p = h.pixels;
+  for (std::uint32_t* field : {&p.size, &p.flags, &p.fourCc, &p.bits, &p.r, &p.g, &p.b, &p.a}) in.U32(*field);
+  in.Skip(4);  // caps
+  in.U32(h.caps2);
+  in.Skip(4 + 4 + 4);  // caps 3 and 4, reserved
+  return h;
 }
 
 bool Fail(std::string* error, const char* text) {
@@ -51,7 +73,12 @@ void Expand565(std::uint16_t c, int rgb[3]) {
 
 // The four colours of a colour block; `punchThrough` allows DXT1's three-colour mode.
 void ColourBlock(const std::uint8_t* block, bool punchThrough, std::uint32_t out[16]) {
-  const std::uint16_t c0 = ReadU16(block), c1 = ReadU16(block + 2);
+  ByteReader in(std::span(block, 8));
+  std::uint16_t c0, c1;
+  std::uint32_t bits;
+  in.U16(c0);
+  in.U16(c1);
+  in.U32(bits);
   int a[3], b[3];
   Expand565(c0, a);
   Expand565(c1, b);
@@ -69,7 +96,6 @@ void ColourBlock(const std::uint8_t* block, bool punchThrough, std::uint32_t out
     palette[2] = pack(255, (a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
     palette[3] = 0;  // transparent black
   }
-  const std::uint32_t bits = ReadU32(block + 4);
   for (int i = 0; i < 16; ++i) out[i] = palette[(bits >> (2 * i)) & 3];
 }
 
@@ -129,11 +155,11 @@ std::uint32_t MaskFormat(const Layout& l) {
   return l.a ? FormatA8R8G8B8 : FormatX8R8G8B8;
 }
 
-bool ReadLayout(const std::uint8_t* pf, Layout& l, std::string* error) {
-  if (ReadU32(pf) != 32) return Fail(error, "DDS pixel format has the wrong size");
-  const std::uint32_t flags = ReadU32(pf + 4);
+bool ReadLayout(const PixelFormat& pf, Layout& l, std::string* error) {
+  if (pf.size != 32) return Fail(error, "DDS pixel format has the wrong size");
+  const std::uint32_t flags = pf.flags;
   if (flags & PixelFourCc) {
-    const std::uint32_t fourCc = ReadU32(pf + 8);
+    const std::uint32_t fourCc = pf.fourCc;
     l.format = fourCc;
     l.compressed = true;
     if (fourCc == FormatDxt1) {
@@ -145,13 +171,13 @@ bool ReadLayout(const std::uint8_t* pf, Layout& l, std::string* error) {
     }
     return true;
   }
-  const std::uint32_t bits = ReadU32(pf + 12);
+  const std::uint32_t bits = pf.bits;
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return Fail(error, "DDS bit count not supported");
   l.pixelBytes = bits / 8;
-  l.r = ReadU32(pf + 16);
-  l.g = ReadU32(pf + 20);
-  l.b = ReadU32(pf + 24);
-  l.a = (flags & (PixelAlphaPixels | PixelAlphaOnly)) ? ReadU32(pf + 28) : 0;
+  l.r = pf.r;
+  l.g = pf.g;
+  l.b = pf.b;
+  l.a = (flags & (PixelAlphaPixels | PixelAlphaOnly)) ? pf.a : 0;
   l.luminance = (flags & PixelLuminance) != 0;
   l.alphaOnly = (flags & PixelAlphaOnly) && !(flags & (PixelRgb | PixelLuminance));
   if (!(flags & (PixelRgb | PixelLuminance | PixelAlphaOnly)))
@@ -170,14 +196,16 @@ std::uint64_t LevelBytes(const Layout& l, std::uint32_t w, std::uint32_t h) {
   return std::uint64_t(w) * h * l.pixelBytes;
 }
 
-void DecodeLevel(const Layout& l, const std::uint8_t* data, Image& image) {
+// Decodes one level from `in`, which holds at least LevelBytes of it.
+void DecodeLevel(const Layout& l, ByteReader& in, Image& image) {
   const std::uint32_t w = image.width, h = image.height;
   if (l.compressed) {
     const std::uint32_t blocksWide = std::max(1u, (w + 3) / 4), blocksHigh = std::max(1u, (h + 3) / 4);
     std::uint32_t block[16];
     for (std::uint32_t by = 0; by < blocksHigh; ++by) {
       for (std::uint32_t bx = 0; bx < blocksWide; ++bx) {
-        const std::uint8_t* src = data + (std::size_t(by) * blocksWide + bx) * l.blockBytes;
+        const std::uint8_t* src;
+        in.Bytes(l.blockBytes, src);
         if (l.format == FormatDxt1) {
           DecodeDxt1Block(src, block);
         } else if (l.format == FormatDxt2 || l.format == FormatDxt3) {
@@ -196,9 +224,9 @@ void DecodeLevel(const Layout& l, const std::uint8_t* data, Image& image) {
   }
   const Channel r(l.r), g(l.g), b(l.b), a(l.a);
   for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
-    std::uint32_t v = 0;
-    for (std::uint32_t k = 0; k < l.pixelBytes; ++k)
-      v |= std::uint32_t(data[i * l.pixelBytes + k]) << (8 * k);
+    std::uint64_t stored;
+    in.UInt(l.pixelBytes, stored);
+    const auto v = static_cast<std::uint32_t>(stored);
     std::uint32_t red, green, blue;
     if (l.alphaOnly) {
       red = green = blue = 0;
@@ -227,7 +255,13 @@ void DecodeDxt3Block(const std::uint8_t* block, std::uint32_t out[16]) {
 
 void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t out[16]) {
   ColourBlock(block + 8, false, out);
-  const std::uint32_t a0 = block[0], a1 = block[1];
+  ByteReader in(std::span(block, 8));
+  std::uint8_t first, second;
+  std::uint64_t bits;
+  in.U8(first);
+  in.U8(second);
+  in.UInt(6, bits);  // sixteen 3-bit indices
+  const std::uint32_t a0 = first, a1 = second;
   std::uint32_t alpha[8] = {a0, a1};
   if (a0 > a1) {
     for (int i = 1; i < 7; ++i) alpha[i + 1] = ((7 - i) * a0 + i * a1) / 7;
@@ -236,8 +270,6 @@ void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t out[16]) {
     alpha[6] = 0;
     alpha[7] = 255;
   }
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 6; ++i) bits |= std::uint64_t(block[2 + i]) << (8 * i);
   for (int i = 0; i < 16; ++i) SetAlpha(out[i], alpha[(bits >> (3 * i)) & 7]);
 }
 
@@ -249,18 +281,19 @@ HRESULT DecodeDds(std::span<const std::uint8_t> bytes, DecodedImage& out, bool h
                   std::string* error) {
   if (!LooksLikeDds(bytes)) return Refuse(error, "not a DDS file");
   if (bytes.size() < HeaderBytes) return Refuse(error, "DDS header truncated");
-  const std::uint8_t* h = bytes.data() + 4;
-  if (ReadU32(h) != 124) return Refuse(error, "DDS header has the wrong size");
-  const std::uint32_t flags = ReadU32(h + 4);
-  const std::uint32_t height = ReadU32(h + 8), width = ReadU32(h + 12);
-  const std::uint32_t caps2 = ReadU32(h + 108);
+  ByteReader in(bytes);
+  in.Skip(4);
+  const Header header = ReadHeader(in);
+  if (header.size != 124) return Refuse(error, "DDS header has the wrong size");
+  const std::uint32_t flags = header.flags, height = header.height, width = header.width;
+  const std::uint32_t caps2 = header.caps2;
   if (width == 0 || height == 0 || width > MaxImageSize || height > MaxImageSize) {
     return Refuse(error, "DDS size out of range");
   }
   if (caps2 & Caps2Volume) return Refuse(error, "DDS volume textures are not supported");
   Layout layout;
-  if (!ReadLayout(h + 72, layout, error)) return E_FAIL;
-  std::uint32_t levels = (flags & FlagMipMapCount) ? ReadU32(h + 24) : 1;
+  if (!ReadLayout(header.pixels, layout, error)) return E_FAIL;
+  std::uint32_t levels = (flags & FlagMipMapCount) ? header.mipLevels : 1;
   if (levels == 0) levels = 1;
   if (levels > FullMipCount(width, height))
     return Refuse(error, "DDS claims more mip levels than its size allows");
@@ -283,7 +316,6 @@ HRESULT DecodeDds(std::span<const std::uint8_t> bytes, DecodedImage& out, bool h
     out = std::move(result);
     return S_OK;
   }
-  const std::uint8_t* data = bytes.data() + HeaderBytes;
   result.faces.resize(faces);
   for (std::uint32_t f = 0; f < faces; ++f) {
     for (std::uint32_t level = 0; level < levels; ++level) {
@@ -291,8 +323,7 @@ HRESULT DecodeDds(std::span<const std::uint8_t> bytes, DecodedImage& out, bool h
       image.width = std::max(1u, width >> level);
       image.height = std::max(1u, height >> level);
       image.pixels.assign(std::size_t(image.width) * image.height, 0);
-      DecodeLevel(layout, data, image);
-      data += LevelBytes(layout, image.width, image.height);
+      DecodeLevel(layout, in, image);
       for (std::uint32_t p : image.pixels) result.hasAlpha |= (p >> 24) != 255;
       result.faces[f].push_back(std::move(image));
     }

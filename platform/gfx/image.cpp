@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "platform/gfx/dds.h"
+#include "platform/system/byte_io.h"
 #include "platform/system/files.h"
 
 namespace platform::gfx {
@@ -49,30 +50,50 @@ HRESULT Refuse(std::string* error, const std::string& text) {
   return E_FAIL;
 }
 
-std::uint32_t U16Le(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
-}
-std::uint32_t U32Le(const std::uint8_t* p) {
-  return U16Le(p) | (U16Le(p + 2) << 16);
-}
 std::uint32_t U32Be(const std::uint8_t* p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
 enum class Kind { Unknown, Png, Jpeg, Bmp, Gif, Dds, Tga };
 
+// The 18-byte TGA header.
+struct TgaHeader {
+  std::uint8_t idLength = 0, colourMapType = 0, imageType = 0;
+  std::uint16_t mapFirst = 0, mapEntries = 0;
+  std::uint8_t mapBits = 0;
+  std::uint16_t width = 0, height = 0;
+  std::uint8_t bits = 0, descriptor = 0;
+};
+
+// False when the file is shorter than the header.
+bool ReadTgaHeader(ByteReader& in, TgaHeader& h) {
+  in.U8(h.idLength);
+  in.U8(h.colourMapType);
+  in.U8(h.imageType);
+  in.U16(h.mapFirst);
+  in.U16(h.mapEntries);
+  in.U8(h.mapBits);
+  in.Skip(2 + 2);  // origin
+  in.U16(h.width);
+  in.U16(h.height);
+  in.U8(h.bits);
+  in.U8(h.descriptor);
+  return in.Ok();
+}
+
 // TGA has no signature: its header must describe a plausible image.
 bool LooksLikeTga(std::span<const std::uint8_t> b) {
-  if (b.size() < 18) return false;
-  const std::uint8_t colourMapType = b[1], imageType = b[2];
-  if (colourMapType > 1) return false;
-  const bool mapped = imageType == 1 || imageType == 9;
-  const bool known = mapped || imageType == 2 || imageType == 3 || imageType == 10 || imageType == 11;
-  if (!known || mapped != (colourMapType == 1)) return false;
-  if (U16Le(&b[12]) == 0 || U16Le(&b[14]) == 0) return false;
-  const std::uint8_t bits = b[16];
-  if (mapped) return bits == 8 && (b[7] == 15 || b[7] == 16 || b[7] == 24 || b[7] == 32);
-  return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+  ByteReader in(b);
+  TgaHeader h;
+  if (!ReadTgaHeader(in, h)) return false;
+  if (h.colourMapType > 1) return false;
+  const bool mapped = h.imageType == 1 || h.imageType == 9;
+  const bool known = mapped || h.imageType == 2 || h.imageType == 3 || h.imageType == 10 || h.imageType == 11;
+  if (!known || mapped != (h.colourMapType == 1)) return false;
+  if (h.width == 0 || h.height == 0) return false;
+  if (mapped)
+    return h.bits == 8 && (h.mapBits == 15 || h.mapBits == 16 || h.mapBits == 24 || h.mapBits == 32);
+  return h.bits == 8 || h.bits == 15 || h.bits == 16 || h.bits == 24 || h.bits == 32;
 }
 
 Kind Recognise(std::span<const std::uint8_t> b) {
@@ -110,9 +131,26 @@ std::uint32_t PngFormat(std::span<const std::uint8_t> b) {
 
 std::uint32_t BmpFormat(std::span<const std::uint8_t> b) {
   if (b.size() < 30) return FormatUnknown;
-  const std::uint32_t headerSize = U32Le(&b[14]);
-  const std::uint32_t bits = headerSize >= 40 ? U16Le(&b[28]) : (b.size() >= 26 ? U16Le(&b[24]) : 0);
-  const std::uint32_t compression = headerSize >= 40 && b.size() >= 34 ? U32Le(&b[30]) : 0;
+  // The bit count of a core header (12 bytes) and of a larger one, the compression, and the masks
+  // that follow a 40-byte header or sit inside a larger one; zero where the file ends first.
+  ByteReader in(b);
+  std::uint32_t headerSize, compression, redMask, greenMask, blueMask, alphaMask;
+  std::uint16_t coreBits, infoBits;
+  in.Skip(14);
+  in.U32(headerSize);
+  in.Skip(6);
+  in.U16(coreBits);
+  in.Skip(2);
+  in.U16(infoBits);
+  in.U32(compression);
+  in.Skip(20);
+  in.U32(redMask);
+  in.U32(greenMask);
+  in.U32(blueMask);
+  const bool masks = in.Ok();
+  in.U32(alphaMask);
+  const std::uint32_t bits = headerSize >= 40 ? infoBits : coreBits;
+  if (headerSize < 40) compression = 0;
   switch (bits) {
     case 1:
     case 4:
@@ -120,15 +158,13 @@ std::uint32_t BmpFormat(std::span<const std::uint8_t> b) {
       return FormatP8;
     case 16: {
       // Bit fields either follow the header (V3) or sit inside it (V4/V5); green of 6 bits means 5:6:5.
-      if (compression == 3 && b.size() >= 14 + 40 + 12 && U32Le(&b[14 + 40 + 4]) == 0x7E0)
-        return FormatR5G6B5;
+      if (compression == 3 && masks && greenMask == 0x7E0) return FormatR5G6B5;
       return FormatX1R5G5B5;
     }
     case 24:
       return FormatR8G8B8;
     case 32: {
-      const bool alphaMask = headerSize >= 56 && b.size() >= 14 + 56 && U32Le(&b[14 + 52]) != 0;
-      return alphaMask ? FormatA8R8G8B8 : FormatX8R8G8B8;
+      return headerSize >= 56 && alphaMask != 0 ? FormatA8R8G8B8 : FormatX8R8G8B8;
     }
     default:
       return FormatUnknown;
@@ -136,7 +172,10 @@ std::uint32_t BmpFormat(std::span<const std::uint8_t> b) {
 }
 
 std::uint32_t TgaFormat(std::span<const std::uint8_t> b) {
-  const std::uint8_t type = b[2], bits = b[16], attributeBits = b[17] & 15;
+  ByteReader in(b);
+  TgaHeader h;
+  ReadTgaHeader(in, h);
+  const std::uint8_t type = h.imageType, bits = h.bits, attributeBits = h.descriptor & 15;
   if (type == 1 || type == 9) return FormatP8;
   if (type == 3 || type == 11) return bits == 16 ? FormatA8L8 : FormatL8;
   switch (bits) {
@@ -266,20 +305,31 @@ bool JpegComplete(std::span<const std::uint8_t> b) {
 // The pixel rows the header describes fit between the pixel offset and the end of the file.
 bool BmpComplete(std::span<const std::uint8_t> b) {
   if (b.size() < 26) return false;
-  const std::uint32_t offset = U32Le(&b[10]);
-  const std::uint32_t headerSize = U32Le(&b[14]);
+  ByteReader in(b);
+  std::uint32_t offset, headerSize;
+  in.Skip(10);
+  in.U32(offset);
+  in.U32(headerSize);
   std::uint64_t width, height, bits, compression = 0;
   if (headerSize == 12) {
-    width = U16Le(&b[18]);
-    height = U16Le(&b[20]);
-    bits = U16Le(&b[24]);
+    std::uint16_t coreWidth, coreHeight, coreBits;
+    in.U16(coreWidth);
+    in.U16(coreHeight);
+    in.Skip(2);  // planes
+    in.U16(coreBits);
+    width = coreWidth, height = coreHeight, bits = coreBits;
   } else {
     if (headerSize < 40 || b.size() < 14 + 40) return false;
-    width = U32Le(&b[18]);
-    const std::int32_t h = std::int32_t(U32Le(&b[22]));
+    std::uint32_t infoWidth, infoCompression;
+    std::int32_t h;
+    std::uint16_t infoBits;
+    in.U32(infoWidth);
+    in.I32(h);
+    in.Skip(2);  // planes
+    in.U16(infoBits);
+    in.U32(infoCompression);
+    width = infoWidth, bits = infoBits, compression = infoCompression;
     height = h < 0 ? std::uint64_t(-std::int64_t(h)) : std::uint64_t(h);
-    bits = U16Le(&b[28]);
-    compression = U32Le(&b[30]);
   }
   if (compression != 0 && compression != 3) return true;  // run-length data: stb refuses it itself
   const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
@@ -288,22 +338,23 @@ bool BmpComplete(std::span<const std::uint8_t> b) {
 
 // Counts what the header and the (possibly run-length coded) pixel packets need.
 bool TgaComplete(std::span<const std::uint8_t> b) {
-  const std::uint8_t idLength = b[0], type = b[2];
-  const std::uint64_t mapEntries = U16Le(&b[5]), mapBits = b[7];
-  const std::uint64_t width = U16Le(&b[12]), height = U16Le(&b[14]);
-  const std::uint64_t pixelBytes = (std::uint64_t(b[16]) + 7) / 8;
-  std::uint64_t at = 18 + idLength + (b[1] ? mapEntries * ((mapBits + 7) / 8) : 0);
-  const std::uint64_t pixels = width * height;
-  if (type < 9) return at + pixels * pixelBytes <= b.size();
+  ByteReader in(b);
+  TgaHeader h;
+  ReadTgaHeader(in, h);
+  const std::uint64_t pixelBytes = (std::uint64_t(h.bits) + 7) / 8;
+  const std::uint64_t mapBytes = h.colourMapType ? std::uint64_t(h.mapEntries) * ((h.mapBits + 7) / 8) : 0;
+  const std::uint64_t pixels = std::uint64_t(h.width) * h.height;
+  if (!in.Skip(h.idLength) || !in.Skip(mapBytes)) return false;
+  if (h.imageType < 9) return in.Fits(pixels, pixelBytes);
   std::uint64_t done = 0;
   while (done < pixels) {
-    if (at >= b.size()) return false;
-    const std::uint8_t packet = b[at++];
+    std::uint8_t packet;
+    if (!in.U8(packet)) return false;
     const std::uint64_t count = (packet & 0x7F) + 1;
-    at += (packet & 0x80) ? pixelBytes : count * pixelBytes;
+    if (!in.Skip((packet & 0x80) ? pixelBytes : count * pixelBytes)) return false;
     done += count;
   }
-  return at <= b.size();
+  return true;
 }
 
 // The sub-blocks of the first picture, and of everything before it, end inside the file.

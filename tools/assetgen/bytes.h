@@ -1,19 +1,12 @@
-// Little-endian writing into a byte string, for the file headers the generator builds.
+// File bytes as the generator builds them: a std::string, written little-endian.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/system/byte_io.h"
 
 namespace assetgen {
 
-inline void PutU16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-inline void PutU32(std::string& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
+using FileWriter = platform::BasicByteWriter<std::string>;
 
 }  // namespace assetgen

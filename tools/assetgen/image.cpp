@@ -8,10 +8,6 @@ namespace assetgen {
 
 namespace {
 
-float Clamp01(float v) {
-  return std::min(1.0f, std::max(0.0f, v));
-}
-
 // 5 x 7 glyphs, one string per row, '#' for a set pixel. Capitals only: lower case is drawn as capitals.
 struct Glyph {
   char c;

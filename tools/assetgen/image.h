@@ -3,11 +3,18 @@
 // Everything is deterministic: the same calls give the same pixels on every run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace assetgen {
+
+inline constexpr float Pi = 3.14159265358979f;
+
+inline float Clamp01(float v) {
+  return std::min(1.0f, std::max(0.0f, v));
+}
 
 struct Colour {
   float r = 0, g = 0, b = 0, a = 1;

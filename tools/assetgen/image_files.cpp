@@ -30,54 +30,55 @@ std::string EncodePng(const std::vector<std::uint8_t>& rgba, int width, int heig
 std::string EncodeBmp(const std::vector<std::uint8_t>& rgba, int width, int height) {
   const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
   const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(height);
-  std::string out = "BM";
-  PutU32(out, 54 + dataBytes);
-  PutU32(out, 0);
-  PutU32(out, 54);
-  PutU32(out, 40);  // BITMAPINFOHEADER
-  PutU32(out, static_cast<std::uint32_t>(width));
-  PutU32(out, static_cast<std::uint32_t>(height));  // positive: rows from the bottom
-  PutU16(out, 1);
-  PutU16(out, 24);
-  PutU32(out, 0);  // no compression
-  PutU32(out, dataBytes);
-  PutU32(out, 2835);  // 72 dpi
-  PutU32(out, 2835);
-  PutU32(out, 0);
-  PutU32(out, 0);
+  FileWriter out;
+  out.Reserve(54 + dataBytes);
+  out.Bytes("BM", 2);
+  out.U32(54 + dataBytes);
+  out.U32(0);
+  out.U32(54);
+  out.U32(40);  // BITMAPINFOHEADER
+  out.U32(static_cast<std::uint32_t>(width));
+  out.U32(static_cast<std::uint32_t>(height));  // positive: rows from the bottom
+  out.U16(1);
+  out.U16(24);
+  out.U32(0);  // no compression
+  out.U32(dataBytes);
+  out.U32(2835);  // 72 dpi
+  out.U32(2835);
+  out.U32(0);
+  out.U32(0);
   for (int y = height - 1; y >= 0; --y) {
-    std::string row;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-      row.push_back(static_cast<char>(p[2]));
-      row.push_back(static_cast<char>(p[1]));
-      row.push_back(static_cast<char>(p[0]));
+      out.U8(p[2]);
+      out.U8(p[1]);
+      out.U8(p[0]);
     }
-    row.resize(rowBytes, '\0');
-    out += row;
+    out.Zeros(rowBytes - static_cast<std::uint32_t>(width) * 3);
   }
-  return out;
+  return out.Take();
 }
 
 std::string EncodeTga(const std::vector<std::uint8_t>& rgba, int width, int height) {
-  std::string out;
-  out.push_back(0);  // no id
-  out.push_back(0);  // no colour map
-  out.push_back(2);  // uncompressed true colour
-  out.append(5, '\0');
-  PutU16(out, 0);
-  PutU16(out, 0);
-  PutU16(out, static_cast<std::uint32_t>(width));
-  PutU16(out, static_cast<std::uint32_t>(height));
-  out.push_back(32);
-  out.push_back(0x28);  // 8 alpha bits, rows from the top
+  FileWriter out;
+  out.Reserve(18 + rgba.size());
+  out.U8(0);  // no id
+  out.U8(0);  // no colour map
+  out.U8(2);  // uncompressed true colour
+  out.Zeros(5);
+  out.U16(0);
+  out.U16(0);
+  out.U16(static_cast<std::uint16_t>(width));
+  out.U16(static_cast<std::uint16_t>(height));
+  out.U8(32);
+  out.U8(0x28);  // 8 alpha bits, rows from the top
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
-    out.push_back(static_cast<char>(rgba[i + 2]));
-    out.push_back(static_cast<char>(rgba[i + 1]));
-    out.push_back(static_cast<char>(rgba[i + 0]));
-    out.push_back(static_cast<char>(rgba[i + 3]));
+    out.U8(rgba[i + 2]);
+    out.U8(rgba[i + 1]);
+    out.U8(rgba[i + 0]);
+    out.U8(rgba[i + 3]);
   }
-  return out;
+  return out.Take();
 }
 
 std::uint16_t To565(const int c[3]) {
@@ -93,7 +94,7 @@ void From565(std::uint16_t v, int c[3]) {
 }
 
 // Colour block: end points from the block's extent along its main diagonal, four-colour mode.
-void ColourBlock(const std::uint8_t block[16][4], std::string& out) {
+void ColourBlock(const std::uint8_t block[16][4], FileWriter& out) {
   // Principal axis by the covariance's power iteration; end points are the extreme projections.
   float mean[3] = {0, 0, 0};
   for (int i = 0; i < 16; ++i)
@@ -147,13 +148,13 @@ void ColourBlock(const std::uint8_t block[16][4], std::string& out) {
       indices |= static_cast<std::uint32_t>(best) << (2 * i);
     }
   }
-  PutU16(out, c0);
-  PutU16(out, c1);
-  PutU32(out, indices);
+  out.U16(c0);
+  out.U16(c1);
+  out.U32(indices);
 }
 
 // Alpha block: eight interpolated levels between the block's smallest and largest alpha.
-void AlphaBlock(const std::uint8_t block[16][4], std::string& out) {
+void AlphaBlock(const std::uint8_t block[16][4], FileWriter& out) {
   int a0 = 0, a1 = 255;
   for (int i = 0; i < 16; ++i) {
     a0 = std::max<int>(a0, block[i][3]);
@@ -170,13 +171,13 @@ void AlphaBlock(const std::uint8_t block[16][4], std::string& out) {
     }
     bits |= static_cast<std::uint64_t>(best) << (3 * i);
   }
-  out.push_back(static_cast<char>(a0));
-  out.push_back(static_cast<char>(a1));
-  for (int i = 0; i < 6; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  out.U8(static_cast<std::uint8_t>(a0));
+  out.U8(static_cast<std::uint8_t>(a1));
+  out.UInt(6, bits);
 }
 
 std::string Compress(const std::uint8_t* rgba, int width, int height, bool withAlpha) {
-  std::string out;
+  FileWriter out;
   for (int by = 0; by < height; by += 4) {
     for (int bx = 0; bx < width; bx += 4) {
       std::uint8_t block[16][4];
@@ -188,27 +189,30 @@ std::string Compress(const std::uint8_t* rgba, int width, int height, bool withA
       ColourBlock(block, out);
     }
   }
-  return out;
+  return out.Take();
 }
 
 std::string EncodeDds(const std::vector<std::uint8_t>& rgba, int width, int height, bool dxt5) {
   const std::string blocks = Compress(rgba.data(), width, height, dxt5);
-  std::string out = "DDS ";
-  PutU32(out, 124);
-  PutU32(out, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
-  PutU32(out, static_cast<std::uint32_t>(height));
-  PutU32(out, static_cast<std::uint32_t>(width));
-  PutU32(out, static_cast<std::uint32_t>(blocks.size()));
-  PutU32(out, 0);  // depth
-  PutU32(out, 1);  // one mip level
-  out.append(11 * 4, '\0');
-  PutU32(out, 32);   // pixel format size
-  PutU32(out, 0x4);  // four-cc
-  out += dxt5 ? "DXT5" : "DXT1";
-  out.append(5 * 4, '\0');
-  PutU32(out, 0x1000);  // texture
-  out.append(4 * 4, '\0');
-  return out + blocks;
+  FileWriter out;
+  out.Reserve(128 + blocks.size());
+  out.Bytes("DDS ", 4);
+  out.U32(124);
+  out.U32(0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+  out.U32(static_cast<std::uint32_t>(height));
+  out.U32(static_cast<std::uint32_t>(width));
+  out.U32(static_cast<std::uint32_t>(blocks.size()));
+  out.U32(0);  // depth
+  out.U32(1);  // one mip level
+  out.Zeros(11 * 4);
+  out.U32(32);   // pixel format size
+  out.U32(0x4);  // four-cc
+  out.Bytes(dxt5 ? "DXT5" : "DXT1", 4);
+  out.Zeros(5 * 4);
+  out.U32(0x1000);  // texture
+  out.Zeros(4 * 4);
+  out.Bytes(blocks.data(), blocks.size());
+  return out.Take();
 }
 
 }  // namespace

@@ -11,8 +11,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
-
 std::vector<float> Silence(float seconds) {
   return std::vector<float>(static_cast<std::size_t>(seconds * SampleRate), 0.0f);
 }
@@ -213,23 +211,25 @@ std::vector<float> Chime(const std::vector<std::pair<float, float>>& notes, floa
 
 std::string EncodeWave(const std::vector<float>& samples, int sampleRate) {
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::string out = "RIFF";
-  PutU32(out, 36 + dataBytes);
-  out += "WAVEfmt ";
-  PutU32(out, 16);
-  PutU16(out, 1);  // PCM
-  PutU16(out, 1);  // mono
-  PutU32(out, static_cast<std::uint32_t>(sampleRate));
-  PutU32(out, static_cast<std::uint32_t>(sampleRate) * 2);
-  PutU16(out, 2);
-  PutU16(out, 16);
-  out += "data";
-  PutU32(out, dataBytes);
+  FileWriter out;
+  out.Reserve(44 + dataBytes);
+  out.Bytes("RIFF", 4);
+  out.U32(36 + dataBytes);
+  out.Bytes("WAVEfmt ", 8);
+  out.U32(16);
+  out.U16(1);  // PCM
+  out.U16(1);  // mono
+  out.U32(static_cast<std::uint32_t>(sampleRate));
+  out.U32(static_cast<std::uint32_t>(sampleRate) * 2);
+  out.U16(2);
+  out.U16(16);
+  out.Bytes("data", 4);
+  out.U32(dataBytes);
   for (float v : samples) {
     const long q = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-    PutU16(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(q))));
+    out.U16(static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
   }
-  return out;
+  return out.Take();
 }
 
 std::vector<SoundFile> MakeSounds() {

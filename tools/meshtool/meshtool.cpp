@@ -13,6 +13,7 @@
 #include "engine/graphics/mesh_file.h"
 #include "engine/graphics/mesh_host.h"
 #include "engine/graphics/static_mesh.h"
+#include "platform/system/byte_io.h"
 
 namespace {
 
@@ -204,8 +205,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     err << "meshtool: cannot read " << file << '\n';
     return 1;
   }
-  const std::uint16_t version =
-      bytes.size() >= 2 ? static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+  std::uint16_t version = 0;  // stays 0 for a file shorter than its version
+  platform::ByteReader(bytes).U16(version);
   ToolHost host;
   out << "file: " << file << " (" << bytes.size() << " bytes)\n";
   if (DynamicMesh::IsFileVersion(version)) {
