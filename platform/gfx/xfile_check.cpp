@@ -13,6 +13,7 @@
 
 #include "platform/gfx/xfile.h"
 #include "platform/gfx/xfile_local.h"
+#include "platform/system/byte_io.h"
 
 namespace platform::gfx {
 
@@ -36,21 +37,22 @@ bool HasXHeader(std::span<const std::uint8_t> bytes) {
 // MSZIP: after the header, the unpacked size (header included), then blocks of (unpacked size, packed size
 // with the two "CK" bytes, "CK", raw deflate data); each block may refer back into the one before.
 bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plain, std::string* error) {
-  if (bytes.size() < HeaderBytes + 4) return SetError(error, "compressed .x file truncated"), false;
-  const std::uint32_t total = Le32(&bytes[HeaderBytes]);
+  ByteReader in(bytes);
+  std::uint32_t total;
+  if (!in.Skip(HeaderBytes) || !in.U32(total)) return SetError(error, "compressed .x file truncated"), false;
   if (total < HeaderBytes || total > MaxFileBytes)
     return SetError(error, "compressed .x file size out of range"), false;
   plain.assign(bytes.begin(), bytes.begin() + HeaderBytes);
   std::memcpy(plain.data() + 8, std::memcmp(&bytes[8], "bzip", 4) == 0 ? "bin " : "txt ", 4);
-  std::size_t at = HeaderBytes + 4;
   std::vector<std::uint8_t> block;
   while (plain.size() < total) {
-    if (bytes.size() - at < 6) return SetError(error, "compressed .x file truncated"), false;
-    const std::uint32_t unpacked = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8);
-    const std::uint32_t packed = std::uint32_t(bytes[at + 2]) | (std::uint32_t(bytes[at + 3]) << 8);
-    if (packed < 2 || bytes[at + 4] != 'C' || bytes[at + 5] != 'K' || packed - 2 > bytes.size() - at - 6) {
+    std::uint16_t unpacked, packed;
+    const std::uint8_t* mark;
+    if (!in.U16(unpacked) || !in.U16(packed) || !in.Bytes(2, mark))
+      return SetError(error, "compressed .x file truncated"), false;
+    const std::uint8_t* deflated;
+    if (packed < 2 || mark[0] != 'C' || mark[1] != 'K' || !in.Bytes(packed - 2, deflated))
       return SetError(error, "compressed .x block damaged"), false;
-    }
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return SetError(error, "cannot unpack .x file"), false;
     if (plain.size() > HeaderBytes) {
@@ -58,8 +60,8 @@ bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plai
       inflateSetDictionary(&z, plain.data() + plain.size() - history, uInt(history));
     }
     block.assign(unpacked, 0);
-    z.next_in = const_cast<Bytef*>(&bytes[at + 6]);
-    z.avail_in = packed - 2;
+    z.next_in = const_cast<Bytef*>(deflated);
+    z.avail_in = packed - 2u;
     z.next_out = block.data();
     z.avail_out = uInt(block.size());
     const int rc = inflate(&z, Z_FINISH);
@@ -71,7 +73,6 @@ bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plai
     if (plain.size() + produced > total)
       return SetError(error, "compressed .x file longer than it says"), false;
     plain.insert(plain.end(), block.begin(), block.end());
-    at += 4 + packed;
   }
   return true;
 }
@@ -247,66 +248,63 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
   TextSeparators separators;
   std::string pendingName;
   int templateDepth = 0;  // inside a template definition, which the text reader does not need
-  std::size_t at = HeaderBytes;
+  ByteReader in(b.subspan(HeaderBytes));
   auto damaged = [&] { return SetError(error, "damaged .x token stream"), false; };
-  auto need = [&](std::uint64_t n) { return n <= b.size() - at; };
   auto number = [&](double value, bool integer) {
     if (templateDepth > 0) return;
     AppendNumber(out, value, integer);
     out += separators.AfterNumber(value);
     out += ' ';
   };
-  while (at < b.size()) {
-    if (!need(2)) return damaged();
+  while (!in.AtEnd()) {
+    std::uint16_t token;
+    if (!in.U16(token)) return damaged();
     // Numbers take a few times more room as text; the text is held to the same size as any file.
     if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
-    const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
-    at += 2;
     switch (token) {
       case 1:
       case 2: {
-        if (!need(4)) return damaged();
-        const std::uint32_t length = Le32(&b[at]);
-        at += 4;
-        if (!need(std::uint64_t(length) + (token == 2 ? 2 : 0))) return damaged();
+        std::uint32_t length;
+        const std::uint8_t* p;
+        if (!in.U32(length) || !in.Bytes(length, p) || (token == 2 && !in.Skip(2))) return damaged();
         if (templateDepth == 0) {
           if (token == 1) {
-            pendingName = TextName(&b[at], length);
+            pendingName = TextName(p, length);
             out += pendingName + ' ';
           } else {
-            out += '"' + TextString(&b[at], length) + "\";\n";
+            out += '"' + TextString(p, length) + "\";\n";
           }
         }
-        at += length + (token == 2 ? 2 : 0);
         break;
       }
-      case 3:
-        if (!need(4)) return damaged();
-        number(Le32(&b[at]), true);
-        at += 4;
+      case 3: {
+        std::uint32_t value;
+        if (!in.U32(value)) return damaged();
+        number(value, true);
         break;
+      }
       case 5:
-        if (!need(16)) return damaged();
-        at += 16;
+        if (!in.Skip(16)) return damaged();
         break;
       case 6:
       case 7: {
-        if (!need(4)) return damaged();
-        const std::uint32_t count = Le32(&b[at]);
-        at += 4;
+        std::uint32_t count;
         const std::size_t width = token == 6 ? 4 : (doubles ? 8 : 4);
-        if (!need(std::uint64_t(count) * width)) return damaged();
-        for (std::uint32_t i = 0; i < count; ++i, at += width) {
+        if (!in.U32(count) || !in.Fits(count, width)) return damaged();
+        // The whole list is there, so the reads of its items cannot fail.
+        for (std::uint32_t i = 0; i < count; ++i) {
           if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
           if (token == 6) {
-            number(Le32(&b[at]), true);
+            std::uint32_t value;
+            in.U32(value);
+            number(value, true);
           } else if (doubles) {
             double d;
-            std::memcpy(&d, &b[at], 8);
+            in.F64(d);
             number(d, false);
           } else {
             float f;
-            std::memcpy(&f, &b[at], 4);
+            in.F32(f);
             number(f, false);
           }
         }
@@ -334,15 +332,11 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
         if (templateDepth == 0) {
           templateDepth = 1;
           // Its name and opening brace follow; the brace must not count twice.
-          while (at + 2 <= b.size() && !(b[at] == 10 && b[at + 1] == 0)) {
-            const std::uint32_t inner = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
-            if (inner != 1) return damaged();
-            at += 2;
-            if (!need(4) || !need(4 + std::uint64_t(Le32(&b[at])))) return damaged();
-            at += 4 + Le32(&b[at]);
+          for (std::uint16_t inner; in.U16(inner) && inner != 10;) {
+            std::uint32_t length;
+            if (inner != 1 || !in.U32(length) || !in.Skip(length)) return damaged();
           }
-          if (at + 2 > b.size()) return damaged();
-          at += 2;
+          if (!in.Ok()) return damaged();
         }
         break;
       default:

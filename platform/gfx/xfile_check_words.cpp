@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/gfx/xfile_local.h"
+#include "platform/system/byte_io.h"
 
 namespace platform::gfx::xfile {
 
@@ -137,49 +138,47 @@ void ScanText(std::span<const std::uint8_t> b, NumberScan& scan) {
 void ScanBinary(std::span<const std::uint8_t> b, NumberScan& scan) {
   const bool doubles = std::memcmp(&b[12], "0064", 4) == 0;
   BlockNames blocks;
-  std::size_t at = HeaderBytes;
-  auto need = [&](std::uint64_t n) { return n <= b.size() - at; };
-  while (at < b.size()) {
-    if (!need(2)) return void(scan.ok = false);
-    const std::uint32_t token = std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8);
-    at += 2;
+  ByteReader in(b.subspan(HeaderBytes));
+  while (!in.AtEnd()) {
+    std::uint16_t token;
+    if (!in.U16(token)) return void(scan.ok = false);
     switch (token) {
       case 1:    // name
       case 2: {  // string, then its terminator
-        if (!need(4)) return void(scan.ok = false);
-        const std::uint32_t length = Le32(&b[at]);
-        at += 4;
-        if (!need(std::uint64_t(length) + (token == 2 ? 2 : 0))) return void(scan.ok = false);
-        if (token == 1) blocks.Word(std::string(reinterpret_cast<const char*>(&b[at]), length));
-        at += length + (token == 2 ? 2 : 0);
+        std::uint32_t length;
+        const std::uint8_t* p;
+        if (!in.U32(length) || !in.Bytes(length, p) || (token == 2 && !in.Skip(2)))
+          return void(scan.ok = false);
+        if (token == 1) blocks.Word(std::string(reinterpret_cast<const char*>(p), length));
         break;
       }
-      case 3:  // one integer
-        if (!need(4)) return void(scan.ok = false);
-        blocks.Number(Le32(&b[at]), true);
-        blocks.Integer(Le32(&b[at]), scan);
-        at += 4;
+      case 3: {  // one integer
+        std::uint32_t value;
+        if (!in.U32(value)) return void(scan.ok = false);
+        blocks.Number(value, true);
+        blocks.Integer(value, scan);
         break;
+      }
       case 5:  // GUID
-        if (!need(16)) return void(scan.ok = false);
-        at += 16;
+        if (!in.Skip(16)) return void(scan.ok = false);
         break;
       case 6:    // integer list
       case 7: {  // float list
-        if (!need(4)) return void(scan.ok = false);
-        const std::uint32_t count = Le32(&b[at]);
-        at += 4;
-        const std::uint64_t size = std::uint64_t(count) * (token == 6 ? 4 : (doubles ? 8 : 4));
-        if (!need(size)) return void(scan.ok = false);
+        std::uint32_t count;
+        const std::size_t width = token == 6 ? 4 : (doubles ? 8 : 4);
+        if (!in.U32(count) || !in.Fits(count, width)) return void(scan.ok = false);
+        // The whole list is there, so the reads of its items cannot fail.
         if (token == 6) {
           for (std::uint32_t i = 0; i < count; ++i) {
-            blocks.Number(Le32(&b[at + 4 * std::size_t(i)]), true);
-            blocks.Integer(Le32(&b[at + 4 * std::size_t(i)]), scan);
+            std::uint32_t value;
+            in.U32(value);
+            blocks.Number(value, true);
+            blocks.Integer(value, scan);
           }
         } else {
           scan.numbers += count;
+          in.Skip(std::size_t(count) * width);
         }
-        at += std::size_t(size);
         break;
       }
       case 10:

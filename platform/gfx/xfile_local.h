@@ -38,11 +38,6 @@ inline void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-inline std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-
 // ---- checks before assimp sees a file ----
 
 // The integers of the file with the template each sits in, and how many numbers there are in all.
