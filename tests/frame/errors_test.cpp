@@ -9,10 +9,10 @@
 
 #include "engine/frame/log.h"
 #include "platform/gpu/types.h"
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 namespace {
 

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace {
 
@@ -117,7 +120,7 @@ TEST_F(LogTest, EndGroupAtTopLevelWritesNothing) {
 }
 
 TEST_F(LogTest, OpenReplacesAnEarlierLog) {
-  frame_test::WriteFile(path_, std::string(5000, 'x'));
+  WriteFile(path_, std::string(5000, 'x'));
   log_.Open("Korvathel Log", false);
   log_.Close(1);
   EXPECT_EQ(ReadFile(path_), Head + Tail);
