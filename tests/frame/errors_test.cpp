@@ -103,9 +103,10 @@ TEST(ErrorSentences, EachListedClassHasItsSentenceAndOthersFallToTheLastRow) {
 
 TEST_F(ErrorsTest, ExceptionBlockNamesMessageClassAndSentence) {
   log_.Exception(std::out_of_range("mission 7 of 6"));
-  log_.BeginGroup("Scene");
-  log_.Exception(SceneFileError());
-  log_.EndGroup();
+  {
+    vyrLogGroup scene(log_, "Scene");
+    log_.Exception(SceneFileError());
+  }
   EXPECT_EQ(Body(),
             "  <b>Exception Information:</b><br />\n"
             "  <ul>\n"
