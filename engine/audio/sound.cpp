@@ -53,7 +53,8 @@ HRESULT vyrDSound::Initialize(VYR* app, std::uint32_t channels, bool hardware, b
   auto item = [&](const char* text) {
     if (log) log->Item(text);
   };
-  if (log) log->BeginGroup("DirectSound/DirectMusic Initialization");
+  // The music start-up's lines (InitializeMusic) belong to this group too.
+  vyrLogGroup group(log, "DirectSound/DirectMusic Initialization");
   hardware_ = hardware;
   item(hardware ? "Forcing hardware mode." : "Software mode.");
 
@@ -61,10 +62,7 @@ HRESULT vyrDSound::Initialize(VYR* app, std::uint32_t channels, bool hardware, b
   device_ = audio::Device::Open(&reason);
   if (!device_) {
     item("Failed creating DSound Interface.");
-    if (log) {
-      log->ValueText("No audio output: ", reason);
-      log->EndGroup();
-    }
+    if (log) log->ValueText("No audio output: ", reason);
     return E_FAIL;
   }
   item("Created and initialized the DirectSound8 Interface.");
@@ -91,10 +89,7 @@ HRESULT vyrDSound::Initialize(VYR* app, std::uint32_t channels, bool hardware, b
     maxChannels_ = limit;
   }
 
-  if (!music) {
-    if (log) log->EndGroup();
-    return S_OK;
-  }
+  if (!music) return S_OK;
   return InitializeMusic();
 }
 
@@ -112,17 +107,11 @@ HRESULT vyrDSound::InitializeMusic() {
   std::error_code ec;
   const std::filesystem::path current = std::filesystem::current_path(ec);
   if (ec) {
-    if (log) {
-      log->ValueText("Failed setting search directory:", "base");
-      log->EndGroup();
-    }
+    if (log) log->ValueText("Failed setting search directory:", "base");
     return E_FAIL;
   }
   musicSearchDirectory_ = (current / "base").string();
-  if (log) {
-    log->ValueText("Set search directory:", musicSearchDirectory_);
-    log->EndGroup();
-  }
+  if (log) log->ValueText("Set search directory:", musicSearchDirectory_);
   musicReady_ = true;
   return S_OK;
 }

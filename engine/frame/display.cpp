@@ -89,7 +89,7 @@ void VYR::ChooseFilters(int filterSetting) {
 }
 
 HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
-  BeginGroup("DirectX Initialization");
+  vyrLogGroup group(*this, "DirectX Initialization");
   adapter_ = static_cast<unsigned>(ReadInt(SettingsSection, "Adapter", 0));
   deviceType_ = static_cast<gpu::DeviceType>(ReadInt(SettingsSection, "Device", 1));
   adapterFormat_ = static_cast<gpu::Format>(ReadInt(SettingsSection, "Format", 0));
@@ -116,7 +116,6 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     window_ = MakeD3DWindow(instance, caption, fullScreen_);
     if (!window_) {
       Item("Failed to create a suitable DirectX window.");
-      EndGroup();
       return E_FAIL;
     }
     gpu::DisplayMode desktop;
@@ -132,7 +131,6 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
 
   if (!gpu_) {
     Item("Failed creating DirectX 9.0a Interface.");
-    EndGroup();
     return E_FAIL;
   }
 
@@ -153,7 +151,6 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
   if (ReportDirect3D(created) || !device_) {
     Item("<font color=\"red\">Device creation failed!</font>");
     runState_ = RunState::Failed;
-    EndGroup();
     device_.reset();
     gpu_.reset();
     return E_FAIL;
@@ -182,18 +179,16 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     Tick();
   } catch (...) {
     Item("Exeception caught creating texture pool, Camera or DInput interface.");
-    EndGroup();
     device_.reset();
     gpu_.reset();
     return E_FAIL;
   }
-  EndGroup();
   return S_OK;
 }
 
 platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::string& caption,
                                              bool fullScreen) {
-  BeginGroup("MakeD3DWindow()");
+  vyrLogGroup group(*this, "MakeD3DWindow()");
   ValueText("Window Caption ", caption);
   // Windows of this platform need no class registration; the name is kept for the log.
   ValueText("Successfully registered the class ", WindowClassName);
@@ -230,7 +225,6 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   } else {
     Item("<font color=\"red\">Failed to CreateWindow().</font>");
   }
-  EndGroup();
   return ownedWindow_.get();
 }
 
@@ -333,7 +327,7 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   Item(depthLine);
 
   if (writeToLog) {
-    BeginGroup("Presentation Parameters");
+    vyrLogGroup group(*this, "Presentation Parameters");
     Value64("Window: ", WindowNumber(p.deviceWindow));
     ValueBool("Windowed: ", p.windowed);
     ValueInt("SwapEffect: ", static_cast<std::int32_t>(p.swapEffect));
@@ -351,7 +345,6 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
     } else {
       Item("No anti-aliasing.");
     }
-    EndGroup();
   }
   return p;
 }

@@ -117,10 +117,9 @@ void vyrLog::Open(const char* title, bool writeHeader) {
       "</style>\n<body>\n";
   WriteRaw(head);
   if (writeHeader) {
-    BeginGroup("Quillbrook Log Generator");
+    vyrLogGroup header(*this, "Quillbrook Log Generator");
     Item("QBLG Version 1.07");
     Item("Log Created at " + CurrentTimeStamp());
-    EndGroup();
   }
 }
 
@@ -251,11 +250,10 @@ void vyrLog::ValueBytes(std::string_view label, std::uint32_t bytes) {
 
 void vyrLog::Exception(const std::exception& e) {
   std::lock_guard guard(lock_);
-  BeginGroup("Exception Information:");
+  vyrLogGroup block(*this, "Exception Information:");
   ValueText("Caught: ", e.what());
   ValueText("Type: ", ExceptionTypeName(e));
   Item(std::string("Extra: ") + ExceptionSentence(e));
-  EndGroup();
 }
 
 void vyrLog::Atomically(const std::function<void()>& work) {

@@ -74,6 +74,28 @@ class vyrLog {
   mutable std::recursive_mutex lock_;
 };
 
+// A group of the log that ends when the object goes, on every way out of its scope, so a group
+// cannot be left open by an early return or an exception. End closes it sooner. With no log
+// (nullptr) it writes nothing.
+class vyrLogGroup {
+ public:
+  vyrLogGroup(vyrLog& log, std::string_view title) : vyrLogGroup(&log, title) {}
+  vyrLogGroup(vyrLog* log, std::string_view title) : log_(log) {
+    if (log_) log_->BeginGroup(title);
+  }
+  ~vyrLogGroup() { End(); }
+  vyrLogGroup(const vyrLogGroup&) = delete;
+  vyrLogGroup& operator=(const vyrLogGroup&) = delete;
+
+  void End() {
+    if (log_) log_->EndGroup();
+    log_ = nullptr;
+  }
+
+ private:
+  vyrLog* log_;
+};
+
 // The log's real-number format: up to six significant digits, no trailing zeros, and exponents
 // of at least three digits ("1e+006"), as the log has always written them.
 std::string FormatLogReal(double value);

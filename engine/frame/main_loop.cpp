@@ -14,7 +14,7 @@ namespace gpu = platform::gpu;
 namespace win = platform::window;
 
 void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
-  BeginGroup("Main Loop");
+  vyrLogGroup group(*this, "Main Loop");
   // The driver allocates and frees large vertex blocks with every draw; they are kept for reuse.
   if (!platform::KeepLargeBlocksForReuse()) Item("The allocator keeps its own settings for large blocks.");
   if (firstScene) SetNextScene(std::move(firstScene));
@@ -43,7 +43,7 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
       }
     }
   }
-  EndGroup();
+  group.End();
   vyrLog::Banner("Cleaning Up!");
 }
 

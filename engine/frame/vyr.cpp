@@ -179,7 +179,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
 
   // 3-4.
   cameraUpdate_ = record.cameraUpdate;
-  BeginGroup("VYR::Initialize()");
+  vyrLogGroup group(*this, "VYR::Initialize()");
   if (record.window) {
     window_ = record.window;
     ValueAddress("Given Window: ", window_);
@@ -195,14 +195,12 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     immediatePresentation_ = ReadInt(SettingsSection, "VSync", 0) == 0;
   } catch (const std::exception& e) {
     CaughtFailure("Config File and Performance Counter Initialization raised an exception.", &e);
-    EndGroup();
     return E_FAIL;
   }
 
   // 6. Crash and first-run detection.
   if (Failed(RunStateCheck())) {
     Item("<font color=\"red\">Failed run state check.</font>");
-    EndGroup();
     return E_FAIL;
   }
 
@@ -211,16 +209,13 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     if (Failed(DisplaySetup(record.instance, caption_))) {
       Item("<font color=\"red\">DirectX Initialize has failed!</font>");
       runState_ = RunState::Failed;
-      EndGroup();
       return E_FAIL;
     }
   } catch (const std::exception& e) {
     CaughtFailure("DirectX Initialization raised an exception.", &e);
-    EndGroup();
     return E_FAIL;
   } catch (...) {
     CaughtFailure("DirectX Initialization raised an exception.", nullptr);
-    EndGroup();
     return E_FAIL;
   }
 
@@ -239,13 +234,14 @@ HRESULT VYR::Initialize(const InitRecord& record) {
                            static_cast<float>(record.consoleTransparency));
     const int consoleTexture = consoleTexture_.empty() ? -1 : LoadTexture(consoleTexture_.c_str());
     SetBackgroundTexture(consoleTexture);
-    BeginGroup("Console Successfully Created");
-    ValueUnsigned("Scrollback Buffer Size: ", static_cast<std::uint32_t>(record.consoleScrollback));
-    ValueInt("Activator Key: ", record.consoleActivator);
-    ValueReal("Transparency: ", record.consoleTransparency);
-    ValueUnsigned("Background Texture Index: ", static_cast<std::uint32_t>(consoleTexture));
-    if (!consoleTexture_.empty()) ValueText("Background Texture Filename", consoleTexture_);
-    EndGroup();
+    {
+      vyrLogGroup console(*this, "Console Successfully Created");
+      ValueUnsigned("Scrollback Buffer Size: ", static_cast<std::uint32_t>(record.consoleScrollback));
+      ValueInt("Activator Key: ", record.consoleActivator);
+      ValueReal("Transparency: ", record.consoleTransparency);
+      ValueUnsigned("Background Texture Index: ", static_cast<std::uint32_t>(consoleTexture));
+      if (!consoleTexture_.empty()) ValueText("Background Texture Filename", consoleTexture_);
+    }
 
     if (record.fader) {
       fader_.reset(new (std::nothrow) Fader(this));
@@ -256,11 +252,12 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     const int atlas = cursorTexture_.empty() ? -1 : LoadTexture(cursorTexture_.c_str());
     vyrGUI::Initialize(this, static_cast<float>(sensitivity), static_cast<float>(record.cursorWidth),
                        static_cast<float>(record.cursorHeight), atlas);
-    BeginGroup("GUI Created");
-    ValueReal("Cursor Width: ", record.cursorWidth);
-    ValueReal("Cursor Height: ", record.cursorHeight);
-    if (!cursorTexture_.empty()) ValueText("Cursor Filename: ", cursorTexture_);
-    EndGroup();
+    {
+      vyrLogGroup gui(*this, "GUI Created");
+      ValueReal("Cursor Width: ", record.cursorWidth);
+      ValueReal("Cursor Height: ", record.cursorHeight);
+      if (!cursorTexture_.empty()) ValueText("Cursor Filename: ", cursorTexture_);
+    }
 
     if (record.sound) {
       const bool hardware = ReadBool(SettingsSection, "HWSound", false);
@@ -280,36 +277,29 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     SetProjection(1.0f, 1000.0f, 0.0f, 1.0f, 0.7853982f, 1.25f);
   } catch (const std::exception& e) {
     CaughtFailure("Console and DirectAudio Initialization raised an exception.", &e);
-    EndGroup();
     return E_FAIL;
   } catch (...) {
     CaughtFailure("Console, DirectSound, Fader Initialization raised a generic exception.", nullptr);
-    EndGroup();
     return E_FAIL;
   }
 
   // 14. The program's own start-up.
   try {
-    BeginGroup("Game::Initialize");
+    vyrLogGroup game(*this, "Game::Initialize");
     if (Failed(InitializeGame())) {
       Item("Game Initialization Failed!");
-      EndGroup();
-      EndGroup();
       // Missing content is told to the user as it is; the program itself did not fail.
       if (!contentFailure_) runState_ = RunState::Failed;
       return E_FAIL;
     }
-    EndGroup();
-    EndGroup();
   } catch (const std::exception& e) {
     CaughtFailure("Game initialization raised an exception.", &e);
-    EndGroup();
     return E_FAIL;
   } catch (...) {
     CaughtFailure("Caught generic game initialization exception.", nullptr);
-    EndGroup();
     return E_FAIL;
   }
+  group.End();
   initialized_ = true;
   vyrLog::Banner("VYR Successfully Initialized, Let's Go!");
   return S_OK;
@@ -381,7 +371,7 @@ void VYR::Release() {
   if (released_) return;
   released_ = true;
 
-  BeginGroup("VYR::Release()");
+  vyrLogGroup group(*this, "VYR::Release()");
   if (window_) {
     for (int id = hotkey::Quit; id <= hotkey::AltEnter; ++id) window_->UnregisterHotKey(id);
   }
@@ -439,6 +429,6 @@ void VYR::Release() {
   Item("Released Direct3D Interface.");
   Item("Uninitialized COM.");
 
-  EndGroup();
+  group.End();
   Close(static_cast<int>(runState_.load()));
 }

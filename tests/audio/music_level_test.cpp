@@ -12,6 +12,7 @@
 #include "engine/frame/vyr.h"
 #include "tests/audio/mix_measure.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ constexpr double Amplitude = 0.5;
 constexpr double ToneSeconds = 0.3;
 
 TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
-  sound_test::TempDir dir("music_level");
+  test_support::TempDir dir("music_level");
   const std::string output = dir.File("mix.wav");
   const std::string config = dir.File("alsoft.conf");
   ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
   const std::string music = dir.File("tune.wav");
-  sound_test::WriteBytes(
+  test_support::WriteFile(
       music, sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(ToneSeconds, Rate, Amplitude)));
 
   struct Case {
@@ -48,7 +49,7 @@ TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
   sound.Release();
 
   std::uint16_t channels = 0;
-  const auto mix = sound_test::FirstChannel(sound_test::ReadText(output), &channels);
+  const auto mix = sound_test::FirstChannel(test_support::ReadFile(output), &channels);
   ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
   const auto runs = sound_test::SoundingRuns(mix, Rate / 20);
   ASSERT_EQ(runs.size(), std::size(cases));

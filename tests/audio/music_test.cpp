@@ -9,11 +9,11 @@
 #include "engine/audio/sound.h"
 #include "engine/frame/vyr.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 using sound_test::CanonicalWave;
 using sound_test::Sine16;
-using sound_test::TempDir;
-using sound_test::WriteBytes;
+using test_support::WorkingDir;
 
 namespace {
 
@@ -23,22 +23,16 @@ class SoundMusic : public ::testing::Test {
       : dir_(std::string("music_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    // Music names are resolved from the working folder, as the game runs from its run folder.
-    std::filesystem::current_path(dir_.Path());
     std::filesystem::create_directories(dir_.Path() / "base" / "music");
     logPath_ = dir_.File("output.html");
     app_.vyrLog::SetFile(logPath_.c_str());
     app_.vyrLog::Open("test", false);
     ASSERT_EQ(sound_.Initialize(&app_, 32, false, true), S_OK);
   }
-  void TearDown() override {
-    sound_.Release();
-    std::filesystem::current_path(previous_);
-  }
+  void TearDown() override { sound_.Release(); }
 
   void WriteMusic(const std::string& relative, double seconds) {
-    WriteBytes(dir_.File(relative), CanonicalWave(2, 16, 22050, Sine16(seconds, 22050, 0.3, 2)));
+    dir_.Write(relative, CanonicalWave(2, 16, 22050, Sine16(seconds, 22050, 0.3, 2)));
   }
 
   template <class Pred>
@@ -51,8 +45,8 @@ class SoundMusic : public ::testing::Test {
     return true;
   }
 
-  TempDir dir_;
-  std::filesystem::path previous_;
+  // Music names are resolved from the working folder, as the game runs from its run folder.
+  WorkingDir dir_;
   std::string logPath_;
   VYR app_;
   vyrDSound sound_;
@@ -129,13 +123,13 @@ TEST_F(SoundMusic, SwitchedOffOrUnknownMusicDoesNothing) {
 }
 
 TEST_F(SoundMusic, MissingOrUndecodableStreamFails) {
-  std::ofstream(dir_.File("base/music/noise.ogg")) << "not music at all";
+  dir_.Write("base/music/noise.ogg", "not music at all");
   const int missing = sound_.RegisterStream("base/music/missing.ogg");
   const int noise = sound_.RegisterStream("base/music/noise.ogg");
   EXPECT_EQ(sound_.PlayStream(missing), E_FAIL);
   EXPECT_EQ(sound_.PlayStream(noise), E_FAIL);
   EXPECT_FALSE(sound_.IsStreamPlaying(missing));
-  EXPECT_NE(sound_test::ReadText(logPath_).find("Failed opening stream: "), std::string::npos);
+  EXPECT_NE(test_support::ReadFile(logPath_).find("Failed opening stream: "), std::string::npos);
 }
 
 TEST_F(SoundMusic, SegmentNamesAreLookedUpInTheSearchDirectoryAndRepeat) {
@@ -150,12 +144,13 @@ TEST_F(SoundMusic, SegmentNamesAreLookedUpInTheSearchDirectoryAndRepeat) {
 }
 
 TEST_F(SoundMusic, SegmentFilesOfTheOldFormatAreRefusedWithALogLine) {
-  WriteBytes(dir_.File("base/music/theme.sgt"),
-             {'R', 'I', 'F', 'F', 8, 0, 0, 0, 'D', 'M', 'S', 'G', 's', 'e', 'g', 'h'});
+  dir_.Write("base/music/theme.sgt", std::string("RIFF\x08\x00\x00\x00"
+                                                 "DMSGsegh",
+                                                 16));
   const int g = sound_.RegisterSegment("music/theme.sgt");
   EXPECT_EQ(sound_.PlaySegment(g, 0), E_FAIL);
   EXPECT_FALSE(sound_.IsSegmentPlaying(g));
-  EXPECT_NE(sound_test::ReadText(logPath_).find("DirectMusic segment files cannot be played here: "),
+  EXPECT_NE(test_support::ReadFile(logPath_).find("DirectMusic segment files cannot be played here: "),
             std::string::npos);
 }
 

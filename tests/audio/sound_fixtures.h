@@ -1,27 +1,19 @@
-// Fixtures for the sound tests: a temporary folder per test, canonical WAVE files written byte by byte,
-// and an application object whose log is written into the folder.
+// Fixtures for the sound tests: canonical WAVE files written byte by byte, and a check that a log
+// holds lines in order.
 #pragma once
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "tests/frame/test_dir.h"
 
 namespace sound_test {
 
 // Tests run without a sound card: OpenAL Soft mixes to its null output unless the environment already
 // names a driver. Set before main, so before the library reads its configuration.
 inline const bool nullOutputChosen = (::setenv("ALSOFT_DRIVERS", "null", 0), true);
-
-using frame_test::TempDir;
 
 inline void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -119,18 +111,6 @@ inline std::vector<std::uint8_t> Sine16(double seconds, std::uint32_t rate, doub
     for (int c = 0; c < channels; ++c) Put16(b, static_cast<std::uint16_t>(s));
   }
   return b;
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // True when every line appears in the text, in this order.

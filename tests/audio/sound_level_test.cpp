@@ -12,6 +12,7 @@
 #include "engine/frame/vyr.h"
 #include "tests/audio/mix_measure.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,14 +22,14 @@ constexpr double Amplitude = 0.5;  // of full scale
 }  // namespace
 
 TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
-  sound_test::TempDir dir("level");
+  test_support::TempDir dir("level");
   const std::string output = dir.File("mix.wav");
   const std::string config = dir.File("alsoft.conf");
   ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
 
   const std::string sfx = dir.File("tone.sfx");
-  sound_test::WriteBytes(sfx,
-                         sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(0.25, Rate, Amplitude)));
+  test_support::WriteFile(sfx,
+                          sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(0.25, Rate, Amplitude)));
   struct Case {
     std::int32_t volume;
     double gain;
@@ -56,7 +57,7 @@ TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
   sound.Release();  // closes the device, which completes the file
 
   std::uint16_t channels = 0;
-  const auto mix = sound_test::FirstChannel(sound_test::ReadText(output), &channels);
+  const auto mix = sound_test::FirstChannel(test_support::ReadFile(output), &channels);
   ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
   EXPECT_EQ(channels, 1);
   const auto runs = sound_test::SoundingRuns(mix, Rate / 20);

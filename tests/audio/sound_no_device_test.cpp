@@ -6,18 +6,19 @@
 #include "engine/audio/sound.h"
 #include "engine/frame/vyr.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 TEST(SoundWithoutDevice, StartUpFailsAndTheGameGoesOnSilently) {
   // A driver name the library does not have leaves it with no output at all.
   ASSERT_EQ(setenv("ALSOFT_DRIVERS", "no-such-driver", 1), 0);
-  sound_test::TempDir dir("no_device");
+  test_support::TempDir dir("no_device");
   const std::string log = dir.File("output.html");
   VYR app;
   app.vyrLog::SetFile(log.c_str());
   app.vyrLog::Open("test", false);
   vyrDSound sound;
   EXPECT_EQ(sound.Initialize(&app, 32, false, false), E_FAIL);
-  const std::string text = sound_test::ReadText(log);
+  const std::string text = test_support::ReadFile(log);
   std::string missing;
   EXPECT_TRUE(
       sound_test::ContainsInOrder(text,
@@ -30,8 +31,8 @@ TEST(SoundWithoutDevice, StartUpFailsAndTheGameGoesOnSilently) {
   EXPECT_NE(text.find("<li>Failed creating DSound Interface.</li>"), std::string::npos);
   EXPECT_NE(text.find("</ul>", text.find("No audio output: ")), std::string::npos) << text;
   EXPECT_EQ(app.Depth(), 0);
-  sound_test::WriteBytes(dir.File("a.sfx"),
-                         sound_test::CanonicalWave(1, 8, 8000, std::vector<std::uint8_t>(80, 0x80)));
+  test_support::WriteFile(dir.File("a.sfx"),
+                          sound_test::CanonicalWave(1, 8, 8000, std::vector<std::uint8_t>(80, 0x80)));
   const int s = sound.LoadSound(dir.File("a.sfx"), false, 0);
   EXPECT_EQ(s, 0);
   EXPECT_EQ(sound.PlaySound(s, false), -1);

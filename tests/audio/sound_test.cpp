@@ -14,11 +14,12 @@
 #include "engine/audio/sound_file.h"
 #include "engine/frame/vyr.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 using sound_test::CanonicalWave;
 using sound_test::Sine16;
-using sound_test::TempDir;
-using sound_test::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace {
 
@@ -40,11 +41,11 @@ class SoundSystem : public ::testing::Test {
   // Writes a mono 16-bit sound of `seconds` and returns its path.
   std::string MonoFile(const std::string& name, double seconds = 0.05) {
     const std::string path = dir_.File(name);
-    WriteBytes(path, CanonicalWave(1, 16, 22050, Sine16(seconds, 22050, 0.5)));
+    WriteFile(path, CanonicalWave(1, 16, 22050, Sine16(seconds, 22050, 0.5)));
     return path;
   }
 
-  std::string Log() { return sound_test::ReadText(logPath_); }
+  std::string Log() { return test_support::ReadFile(logPath_); }
 
   // Plays `count` looping channels of the given priority, each its own sound.
   void FillWithLoops(const std::vector<int>& priorities, const std::string& prefix = "loop") {
@@ -116,7 +117,7 @@ TEST_F(SoundSystem, MusicStartUpNamesTheSearchDirectory) {
 TEST_F(SoundSystem, LoadingReadsTheFileByFixedOffsets) {
   Start();
   const auto samples = Sine16(0.01, 11025, 0.3, 2);
-  WriteBytes(dir_.File("stereo.sfx"), CanonicalWave(2, 16, 11025, samples));
+  WriteFile(dir_.File("stereo.sfx"), CanonicalWave(2, 16, 11025, samples));
   const int s = sound_.LoadSound(dir_.File("stereo.sfx"), false, 3);
   ASSERT_EQ(s, 0);
   const SoundEntry& e = sound_.Sound(s);
@@ -173,7 +174,7 @@ TEST_F(SoundSystem, UnreadableAndMalformedFilesAddNothing) {
   };
   for (const Case& c : cases) {
     const std::string path = dir_.File("bad.sfx");
-    WriteBytes(path, c.bytes);
+    WriteFile(path, c.bytes);
     EXPECT_EQ(sound_.LoadSound(path, false, 0), -1) << c.what;
   }
   EXPECT_EQ(sound_.LoadSound(dir_.File("missing.sfx"), false, 0), -1);
@@ -186,7 +187,7 @@ TEST_F(SoundSystem, UnreadableAndMalformedFilesAddNothing) {
 TEST_F(SoundSystem, NonCanonicalHeaderIsReadByWhateverStandsAtTheOffsets) {
   Start();
   // A 44-byte file whose data length field is 0: accepted with no samples, and unplayable.
-  WriteBytes(dir_.File("empty.sfx"), CanonicalWave(1, 16, 22050, {}));
+  WriteFile(dir_.File("empty.sfx"), CanonicalWave(1, 16, 22050, {}));
   const int s = sound_.LoadSound(dir_.File("empty.sfx"), false, 0);
   ASSERT_GE(s, 0);
   EXPECT_EQ(sound_.Sound(s).length, 0u);
@@ -194,7 +195,7 @@ TEST_F(SoundSystem, NonCanonicalHeaderIsReadByWhateverStandsAtTheOffsets) {
   // Bytes after the declared data are not part of the sound.
   auto withTail = CanonicalWave(1, 8, 8000, std::vector<std::uint8_t>(100, 0x80));
   withTail.insert(withTail.end(), {'L', 'I', 'S', 'T'});
-  WriteBytes(dir_.File("tail.sfx"), withTail);
+  WriteFile(dir_.File("tail.sfx"), withTail);
   const int t = sound_.LoadSound(dir_.File("tail.sfx"), false, 0);
   ASSERT_GE(t, 0);
   EXPECT_EQ(sound_.Sound(t).length, 100u);
@@ -263,7 +264,7 @@ TEST_F(SoundSystem, ChunksAreWalkedWhateverStandsBeforeAndBetweenThem) {
   };
   for (const Case& c : cases) {
     const std::string path = dir_.File("chunks.sfx");
-    WriteBytes(path, c.bytes);
+    WriteFile(path, c.bytes);
     const auto file = ReadSoundFile(path);
     ASSERT_TRUE(file.has_value()) << c.what;
     EXPECT_EQ(file->format.formatTag, 1) << c.what;
@@ -303,9 +304,9 @@ TEST_F(SoundSystem, SamplesTheDeviceCannotTakeAreConvertedToSixteenBits) {
   for (const Case& c : cases) {
     for (const int channels : {1, 2}) {
       const std::string path = dir_.File("wide.sfx");
-      WriteBytes(path, sound_test::RiffWave({{"fmt ", FormatChunk(c.tag, static_cast<std::uint16_t>(channels),
-                                                                  44100, static_cast<std::uint16_t>(c.bits))},
-                                             {"data", Samples(frames, channels, c.bits, c.floating, ramp)}}));
+      WriteFile(path, sound_test::RiffWave({{"fmt ", FormatChunk(c.tag, static_cast<std::uint16_t>(channels),
+                                                                 44100, static_cast<std::uint16_t>(c.bits))},
+                                            {"data", Samples(frames, channels, c.bits, c.floating, ramp)}}));
       std::string error;
       const auto file = ReadSoundFile(path, &error);
       ASSERT_TRUE(file.has_value()) << c.what << ": " << error;
@@ -348,9 +349,9 @@ TEST_F(SoundSystem, MoreThanTwoChannelsAreMixedDownToTwo) {
   for (const Case& c : cases) {
     for (const bool extensible : {false, true}) {
       const std::string path = dir_.File("surround.sfx");
-      WriteBytes(path, sound_test::RiffWave(
-                           {{"fmt ", FormatChunk(1, 6, 48000, 16, extensible)},
-                            {"data", Samples(64, 6, 16, false, [&](int, int ch) { return c.values[ch]; })}}));
+      WriteFile(path, sound_test::RiffWave(
+                          {{"fmt ", FormatChunk(1, 6, 48000, 16, extensible)},
+                           {"data", Samples(64, 6, 16, false, [&](int, int ch) { return c.values[ch]; })}}));
       std::string error;
       const auto file = ReadSoundFile(path, &error);
       ASSERT_TRUE(file.has_value()) << c.what << ": " << error;
@@ -392,7 +393,7 @@ TEST_F(SoundSystem, FilesThatCannotBePlayedAreRefusedWithALogLineNamingThemAndWh
        "format 4660, 4 bits, 1 channel cannot be played or converted"},
   };
   for (const Case& c : cases) {
-    WriteBytes(dir_.File(c.name), c.bytes);
+    WriteFile(dir_.File(c.name), c.bytes);
     EXPECT_EQ(sound_.LoadSound(dir_.File(c.name), false, 0), -1) << c.name;
   }
   EXPECT_EQ(sound_.LoadSound(dir_.File("missing.sfx"), false, 0), -1);
@@ -414,7 +415,7 @@ TEST_F(SoundSystem, FilesThatCannotBePlayedAreRefusedWithALogLineNamingThemAndWh
 TEST_F(SoundSystem, FilesAreFoundWhateverTheCaseOfTheirPathOnDisk) {
   Start();
   std::filesystem::create_directories(dir_.Path() / "Base" / "SFX");
-  WriteBytes(dir_.File("Base/SFX/Rotor.sfx"), CanonicalWave(1, 16, 22050, Sine16(0.05, 22050, 0.5)));
+  WriteFile(dir_.File("Base/SFX/Rotor.sfx"), CanonicalWave(1, 16, 22050, Sine16(0.05, 22050, 0.5)));
   const std::string asNamed = dir_.File("base/sfx/ROTOR.SFX");
   const int s = sound_.LoadSound(asNamed, false, 4);
   ASSERT_GE(s, 0);
@@ -426,7 +427,7 @@ TEST_F(SoundSystem, FilesAreFoundWhateverTheCaseOfTheirPathOnDisk) {
 
 TEST_F(SoundSystem, TwoChannelFileNeverPlaysPositionally) {
   Start();
-  WriteBytes(dir_.File("stereo.sfx"), CanonicalWave(2, 16, 22050, Sine16(0.05, 22050, 0.5, 2)));
+  WriteFile(dir_.File("stereo.sfx"), CanonicalWave(2, 16, 22050, Sine16(0.05, 22050, 0.5, 2)));
   const int s = sound_.LoadSound(dir_.File("stereo.sfx"), true, 0);
   ASSERT_GE(s, 0);
   EXPECT_FALSE(sound_.Sound(s).positional);
@@ -542,7 +543,7 @@ TEST_F(SoundSystem, StopAllEmptiesChannelsAndFreesSamplesUntilTheNextPlay) {
   EXPECT_EQ(sound_.ChannelCount(), 0);
   // The next play reads the file again, with its current content.
   const auto louder = Sine16(0.02, 22050, 0.9);
-  WriteBytes(path, CanonicalWave(1, 16, 22050, louder));
+  WriteFile(path, CanonicalWave(1, 16, 22050, louder));
   EXPECT_EQ(sound_.PlaySound(s, false), 0);
   ASSERT_TRUE(sound_.Sound(s).samples.has_value());
   EXPECT_EQ(*sound_.Sound(s).samples, louder);

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,15 +104,12 @@ class DesktopGame : public ::testing::Test {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (lock_ >= 0) ::close(lock_);
   }
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "runs on a desktop of its own (scripts/with-desktop)";
     // The game runs one instance per user; the process tests and these take turns.
-    lock_ = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                   O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    turn_.emplace();
   }
 
   void WriteSettings(bool fullScreen, const std::string& extra = "") {
@@ -200,7 +196,7 @@ class DesktopGame : public ::testing::Test {
   frame_test::RunDir dir_;
   pid_t pid_ = -1;
   int exitStatus_ = -1;
-  int lock_ = -1;
+  std::optional<frame_test::GameProcessTurn> turn_;
   std::string window_;
 };
 

@@ -9,10 +9,10 @@
 
 #include "engine/frame/log.h"
 #include "platform/gpu/types.h"
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using test_support::ReadFile;
+using test_support::TempDir;
 
 namespace {
 
@@ -103,9 +103,10 @@ TEST(ErrorSentences, EachListedClassHasItsSentenceAndOthersFallToTheLastRow) {
 
 TEST_F(ErrorsTest, ExceptionBlockNamesMessageClassAndSentence) {
   log_.Exception(std::out_of_range("mission 7 of 6"));
-  log_.BeginGroup("Scene");
-  log_.Exception(SceneFileError());
-  log_.EndGroup();
+  {
+    vyrLogGroup scene(log_, "Scene");
+    log_.Exception(SceneFileError());
+  }
   EXPECT_EQ(Body(),
             "  <b>Exception Information:</b><br />\n"
             "  <ul>\n"

@@ -11,6 +11,7 @@
 
 #include "engine/frame/ini.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/file_io.h"
 
 using frame_test::LogLines;
 using frame_test::RunDir;
@@ -391,7 +392,7 @@ struct Bitmap {
 };
 
 ::testing::AssertionResult ReadBitmap(const std::string& path, Bitmap& out) {
-  out.bytes = frame_test::ReadFile(path);
+  out.bytes = test_support::ReadFile(path);
   if (out.bytes.size() < 54)
     return ::testing::AssertionFailure() << path << " is " << out.bytes.size() << " bytes";
   out.width = out.U32(18);

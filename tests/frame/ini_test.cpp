@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "tests/frame/file_replacements.h"
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
-using frame_test::ReadFile;
-using frame_test::TempDir;
-using frame_test::WriteFile;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace {
 

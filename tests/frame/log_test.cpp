@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
-using frame_test::ReadFile;
-using frame_test::TempDir;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace {
 
@@ -74,6 +78,80 @@ TEST_F(LogTest, ScriptedSequenceMatchesTheDocumentedPageByteForByte) {
   EXPECT_TRUE(viewed_.empty());
 }
 
+TEST_F(LogTest, ScopedGroupsWriteThePageThatBeginAndEndWrite) {
+  const std::string byHand = dir_.File("by_hand.html");
+  vyrLog reference;
+  reference.SetFile(byHand.c_str());
+  reference.Open("Korvathel Log", false);
+  reference.BeginGroup("A");
+  reference.Item("x");
+  reference.BeginGroup("B");
+  reference.Item("y");
+  reference.EndGroup();
+  reference.EndGroup();
+  reference.Item("z");
+  reference.Close(1);
+
+  log_.Open("Korvathel Log", false);
+  {
+    vyrLogGroup a(log_, "A");
+    log_.Item("x");
+    vyrLogGroup b(&log_, "B");
+    log_.Item("y");
+  }
+  log_.Item("z");
+  log_.Close(1);
+  EXPECT_EQ(ReadFile(path_), ReadFile(byHand));
+}
+
+TEST_F(LogTest, AScopedGroupEndsOnEveryWayOut) {
+  log_.Open("Korvathel Log", false);
+  const auto returnsEarly = [this](bool early) {
+    vyrLogGroup group(log_, "Early");
+    if (early) return;
+    log_.Item("not written");
+  };
+  returnsEarly(true);
+  EXPECT_EQ(log_.Depth(), 0);
+  try {
+    vyrLogGroup group(log_, "Throws");
+    throw std::runtime_error("thrown inside the group");
+  } catch (const std::runtime_error&) {
+    EXPECT_EQ(log_.Depth(), 0);
+    log_.Item("after");
+  }
+  EXPECT_EQ(Body(),
+            "  <b>Early</b><br />\n  <ul>\n  </ul>\n"
+            "  <b>Throws</b><br />\n  <ul>\n  </ul>\n"
+            "after<br />\n");
+}
+
+TEST_F(LogTest, EndClosesAScopedGroupOnceAndSooner) {
+  log_.Open("Korvathel Log", false);
+  log_.BeginGroup("Outer");
+  {
+    vyrLogGroup inner(log_, "Inner");
+    EXPECT_EQ(log_.Depth(), 2);
+    inner.End();
+    EXPECT_EQ(log_.Depth(), 1);
+    inner.End();
+    log_.Item("still in the outer group");
+  }
+  // Leaving the scope closes nothing more.
+  EXPECT_EQ(log_.Depth(), 1);
+  EXPECT_NE(Body().find("     <li>still in the outer group</li>\n"), std::string::npos);
+}
+
+TEST_F(LogTest, AScopedGroupWithoutALogWritesNothing) {
+  log_.Open("Korvathel Log", false);
+  {
+    vyrLogGroup group(nullptr, "Nowhere");
+    group.End();
+  }
+  log_.Item("top");
+  EXPECT_EQ(Body(), "top<br />\n");
+}
+
 TEST_F(LogTest, GeneratorHeaderIsAGroupWithVersionAndCreationTime) {
   log_.Open("Korvathel Log", true);
   const std::string body = Body();
@@ -117,7 +195,7 @@ TEST_F(LogTest, EndGroupAtTopLevelWritesNothing) {
 }
 
 TEST_F(LogTest, OpenReplacesAnEarlierLog) {
-  frame_test::WriteFile(path_, std::string(5000, 'x'));
+  WriteFile(path_, std::string(5000, 'x'));
   log_.Open("Korvathel Log", false);
   log_.Close(1);
   EXPECT_EQ(ReadFile(path_), Head + Tail);
@@ -234,10 +312,11 @@ TEST(LogFormat, ByteCountsUseDecimalThresholdsAndBinaryDivisors) {
 
 TEST_F(LogTest, ValueRealAndValueBytesWriteTheirFormats) {
   log_.Open("Korvathel Log", false);
-  log_.BeginGroup("GUI Created");
-  log_.ValueReal("Cursor Width: ", 50.0);
-  log_.ValueBytes("Memory: ", 1001);
-  log_.EndGroup();
+  {
+    vyrLogGroup group(log_, "GUI Created");
+    log_.ValueReal("Cursor Width: ", 50.0);
+    log_.ValueBytes("Memory: ", 1001);
+  }
   EXPECT_EQ(Body(),
             "  <b>GUI Created</b><br />\n  <ul>\n"
             "     <li>Cursor Width: 50</li>\n"
@@ -278,24 +357,24 @@ TEST_F(LogTest, FormattedItemIsCutAt511Characters) {
 
 TEST_F(LogTest, RecordsFromTwoThreadsNeverInterleave) {
   log_.Open("Korvathel Log", false);
-  log_.BeginGroup("Threads");
-  const auto writer = [this](char c) {
-    for (int i = 0; i < 2000; ++i) {
-      log_.Item(std::string(200, c));
-      if (i % 100 == 0) {
-        log_.Atomically([&] {
-          log_.BeginGroup(std::string(10, c));
-          log_.Item(std::string(50, c));
-          log_.EndGroup();
-        });
+  {
+    vyrLogGroup threads(log_, "Threads");
+    const auto writer = [this](char c) {
+      for (int i = 0; i < 2000; ++i) {
+        log_.Item(std::string(200, c));
+        if (i % 100 == 0) {
+          log_.Atomically([&] {
+            vyrLogGroup group(log_, std::string(10, c));
+            log_.Item(std::string(50, c));
+          });
+        }
       }
-    }
-  };
-  std::thread a(writer, 'a');
-  std::thread b(writer, 'b');
-  a.join();
-  b.join();
-  log_.EndGroup();
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+  }
   const std::string body = Body();
   const std::regex item("     <li>(a{200}|b{200})</li>");
   const std::regex groupTitle("   <li><b>(a{10}|b{10})</b></li>");

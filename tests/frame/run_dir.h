@@ -14,10 +14,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -33,9 +34,9 @@ class RunDir {
 
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::filesystem::path& Path() const { return dir_.Path(); }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_.Path() / name); }
-  std::string Read(const std::string& name) const { return ReadFile(File(name)); }
-  void Write(const std::string& name, const std::string& content) const { WriteFile(File(name), content); }
+  bool Exists(const std::string& name) const { return dir_.Exists(name); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  void Write(const std::string& name, std::string_view content) const { dir_.Write(name, content); }
 
   // An executable shell script (the fake configuration tool writes a marker when started).
   void WriteScript(const std::string& name, const std::string& body) const {
@@ -114,7 +115,7 @@ class RunDir {
   }
 
  private:
-  TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 // The item texts of an HTML log, one per line, with the markup around them removed.

@@ -18,28 +18,14 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
 #include "tests/frame/file_replacements.h"
-#include "tests/frame/test_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace gpu = platform::gpu;
-using frame_test::ReadFile;
-using frame_test::TempDir;
-using frame_test::WriteFile;
+using test_support::ReadFile;
+using test_support::WorkingDir;
+using test_support::WriteFile;
 
 namespace {
-
-// Runs a test in a folder of its own as the working directory, as the programs run in theirs.
-class WorkingDir {
- public:
-  explicit WorkingDir(const std::string& name) : dir_(name), previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~WorkingDir() { std::filesystem::current_path(previous_); }
-  const TempDir& Dir() const { return dir_; }
-
- private:
-  TempDir dir_;
-  std::filesystem::path previous_;
-};
 
 std::string TestName() {
   return ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -91,7 +77,7 @@ class GatedScene final : public Scene {
 }  // namespace
 
 TEST(VYR, ConstructedAndDestroyedWithoutInitializeTouchesNoFile) {
-  WorkingDir work("vyr_untouched");
+  WorkingDir work("untouched");
   Counts counts;
   {
     VYR app;
@@ -103,7 +89,7 @@ TEST(VYR, ConstructedAndDestroyedWithoutInitializeTouchesNoFile) {
   // The waiting scene was destroyed once and freed; no log, settings or other file appeared.
   EXPECT_EQ(counts.destroyed, 1);
   EXPECT_EQ(counts.deleted, 1);
-  EXPECT_TRUE(std::filesystem::is_empty(work.Dir().Path()));
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
 }
 
 TEST(VYR, NamingANextSceneTwiceKeepsOnlyTheLast) {

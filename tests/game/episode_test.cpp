@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
+
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,31 +32,9 @@ void PutF32(std::string& out, float v) {
   PutU32(out, std::bit_cast<std::uint32_t>(v));
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("episode_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 // Every field different from its neighbours and from zero, texts with line breaks and 8-bit bytes.
 Mission RichMission(int salt) {
@@ -155,14 +135,14 @@ TEST(EpisodeFile, ReadsEveryFieldOfTheSmallestFile) {
 }
 
 TEST(EpisodeFile, SaveThenLoadReproducesEveryMissionFieldAndOrder) {
-  TempDir dir;
+  TempDir dir("episode");
   Episode original;
   for (int i = 0; i < 4; ++i) original.missions.push_back(RichMission(i));
   original.missions[2].enemies.clear();
   original.missions[3] = Mission{};  // an all-empty mission in the middle of others
   original.missions.push_back(RichMission(9));
 
-  const auto path = (dir.path() / "episode1.kep").string();
+  const auto path = (dir.Path() / "episode1.kep").string();
   const EpisodeSaveResult saved = SaveEpisode(path, original);
   ASSERT_TRUE(saved.ok) << saved.message;
 
@@ -178,10 +158,10 @@ TEST(EpisodeFile, SaveThenLoadReproducesEveryMissionFieldAndOrder) {
 }
 
 TEST(EpisodeFile, LoadingAppendsToTheMissionsAlreadyHeld) {
-  TempDir dir;
+  TempDir dir("episode");
   Episode file;
   file.missions.push_back(RichMission(1));
-  const auto path = (dir.path() / "e.kep").string();
+  const auto path = (dir.Path() / "e.kep").string();
   ASSERT_TRUE(SaveEpisode(path, file).ok);
 
   Episode owner;
@@ -220,9 +200,9 @@ TEST(EpisodeFile, WrongMagicLoadsNothingAndSaysSo) {
 }
 
 TEST(EpisodeFile, MissingFileGivesNoMissionsAndNoMessage) {
-  TempDir dir;
+  TempDir dir("episode");
   Episode e;
-  const EpisodeLoadResult r = LoadEpisode((dir.path() / "absent.kep").string(), e);
+  const EpisodeLoadResult r = LoadEpisode((dir.Path() / "absent.kep").string(), e);
   EXPECT_EQ(r.status, EpisodeLoadStatus::NotFound);
   EXPECT_TRUE(r.message.empty());
   EXPECT_TRUE(e.missions.empty());
@@ -375,8 +355,8 @@ TEST(EpisodeFile, NegativeEnemyCountReadsAsNoEnemiesAndReadingGoesOn) {
 }
 
 TEST(EpisodeFile, SavingReplacesTheFileWhole) {
-  TempDir dir;
-  const auto path = dir.path() / "e.kep";
+  TempDir dir("episode");
+  const auto path = dir.Path() / "e.kep";
   WriteFile(path, std::string(5000, 'x'));
   Episode e;
   e.missions.push_back(RichMission(1));
@@ -385,22 +365,22 @@ TEST(EpisodeFile, SavingReplacesTheFileWhole) {
   ASSERT_TRUE(SerializeEpisode(e, expected));
   EXPECT_EQ(ReadFile(path), expected);
   // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(EpisodeFile, SaveIntoMissingFolderFailsWithTheMessage) {
-  TempDir dir;
+  TempDir dir("episode");
   Episode e;
   e.missions.push_back(RichMission(1));
-  const EpisodeSaveResult r = SaveEpisode((dir.path() / "no" / "such" / "e.kep").string(), e);
+  const EpisodeSaveResult r = SaveEpisode((dir.Path() / "no" / "such" / "e.kep").string(), e);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message.rfind("Failed to open the file for saving!", 0), 0u) << r.message;
-  EXPECT_FALSE(fs::exists(dir.path() / "no"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "no"));
 }
 
 TEST(EpisodeFile, OverlongTextFailsTheSaveAndKeepsTheOldFile) {
-  TempDir dir;
-  const auto path = dir.path() / "e.kep";
+  TempDir dir("episode");
+  const auto path = dir.Path() / "e.kep";
   Episode old;
   old.missions.push_back(RichMission(1));
   ASSERT_TRUE(SaveEpisode(path.string(), old).ok);

@@ -15,6 +15,7 @@
 #include "game/episode.h"
 #include "tests/frame/file_replacements.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/file_io.h"
 
 namespace {
 
@@ -114,10 +115,12 @@ TEST_F(GameStart, AnEpisodeThatCannotBeReadIsToldAndNotRecordedAsACrash) {
       {"endless", [](const fs::path& p) { fs::remove_all(p), fs::create_symlink("/dev/zero", p); },
        "is too large"},
       {"not an episode",
-       [](const fs::path& p) { fs::remove_all(p), frame_test::WriteFile(p, "KOE?garbage"); },
+       [](const fs::path& p) { fs::remove_all(p), test_support::WriteFile(p, "KOE?garbage"); },
        "Not a valid Korvathel episode file."},
       {"no missions",
-       [](const fs::path& p) { fs::remove_all(p), frame_test::WriteFile(p, std::string("KOEP\0\0\0\0", 8)); },
+       [](const fs::path& p) {
+         fs::remove_all(p), test_support::WriteFile(p, std::string("KOEP\0\0\0\0", 8));
+       },
        "holds no missions"},
   };
   for (const Case& c : cases) {
@@ -149,7 +152,7 @@ TEST_F(GameStart, AnEpisodeReadInPartIsToldAndPlayed) {
   ASSERT_TRUE(SerializeEpisode(whole, all));
   // The whole file's count and its first two missions and a half, as an interrupted copy leaves it.
   const std::size_t cut = bytes.size() + 20;
-  frame_test::WriteFile(path.string(), all.substr(0, cut));
+  test_support::WriteFile(path.string(), all.substr(0, cut));
   dir_.Write("vyr.cfg", Windowed);
   EXPECT_EQ(Run(), 0) << Log();
   const std::string errors = Errors();

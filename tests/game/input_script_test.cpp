@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -94,15 +94,13 @@ TEST(InputScript, RefusesOversizedScripts) {
 }
 
 TEST(InputScript, LoadsFromAFileAndReportsAMissingOne) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvathel_script_test";
-  std::filesystem::create_directories(dir);
-  const auto path = (dir / "run.txt").string();
-  std::ofstream(path) << "3 quit\n";
+  const test_support::TempDir dir("script");
+  const std::string path = dir.File("run.txt");
+  dir.Write("run.txt", "3 quit\n");
   const InputScript s = LoadInputScript(path);
   ASSERT_EQ(s.events.size(), 1u);
   EXPECT_EQ(s.events[0].action, ScriptAction::Quit);
-  EXPECT_FALSE(LoadInputScript((dir / "missing.txt").string()).error.empty());
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(LoadInputScript(dir.File("missing.txt")).error.empty());
 }
 
 }  // namespace

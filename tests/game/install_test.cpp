@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/frame/run_dir.h"
+#include "tests/support/file_io.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(Install, TheInstalledGameReadsThePrefixAndWritesTheUserFolders) {
                            "share/korvathel/base/tex/TexPack.tex", "share/applications/korvathel.desktop",
                            "share/applications/episodeforge.desktop", "share/applications/vyrconfig.desktop"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
-  const std::string entry = frame_test::ReadFile((prefix / "share/applications/korvathel.desktop").string());
+  const std::string entry = test_support::ReadFile(prefix / "share/applications/korvathel.desktop");
   EXPECT_NE(entry.find("Exec=Korvathel"), std::string::npos);
   EXPECT_NE(entry.find("Icon=korvathel"), std::string::npos);
 
@@ -50,11 +51,11 @@ TEST(Install, TheInstalledGameReadsThePrefixAndWritesTheUserFolders) {
   ASSERT_EQ(status, 0) << dir.Read("stderr.txt");
 
   const fs::path user = data / "korvathel";
-  const std::string log = frame_test::ReadFile((user / "output.html").string());
+  const std::string log = test_support::ReadFile(user / "output.html");
   EXPECT_NE(log.find("scene=menu"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(user / "Shot.bmp"));
   EXPECT_EQ(fs::read_symlink(user / "base"), prefix / "share/korvathel/base");
-  const std::string settings = frame_test::ReadFile((config / "korvathel/vyr.cfg").string());
+  const std::string settings = test_support::ReadFile(config / "korvathel/vyr.cfg");
   EXPECT_NE(settings.find("IsSetup=1"), std::string::npos) << settings;
   // Nothing lands beside the programs or where the game was started.
   EXPECT_FALSE(fs::exists(prefix / "bin/vyr.cfg"));

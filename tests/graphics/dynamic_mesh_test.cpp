@@ -8,6 +8,7 @@
 
 #include "platform/gfx/math.h"
 #include "tests/graphics/mesh_test_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(DynamicMesh, ReadsAndWritesTheFileByteForByte) {
 }
 
 TEST(DynamicMesh, SaveThenLoadKeepsTheWholeTranslation) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   TestMeshHost host;
   DynamicMesh mesh(host);
   Fixture f;

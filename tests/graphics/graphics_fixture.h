@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,8 @@
 #include "engine/frame/vyr.h"
 #include "platform/gpu/device.h"
 #include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace graphics_test {
 
@@ -27,34 +28,13 @@ inline std::string TestName() {
   return std::string(info->test_suite_name()) + "_" + info->name();
 }
 
-// The test's own working folder, removed afterwards.
-class WorkingDir {
- public:
-  explicit WorkingDir(const std::string& name) : previous_(std::filesystem::current_path()) {
-    path_ =
-        std::filesystem::temp_directory_path() / ("vyr_graphics_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-  }
-  ~WorkingDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
+using test_support::WorkingDir;
 
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
+// Writes a fixture file, making its folder first.
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path().empty()
-                                          ? std::filesystem::path(".")
-                                          : std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder);
+  test_support::WriteFile(path, bytes);
 }
 
 // A 24-bit BMP file of ARGB pixels given top row first.
@@ -122,7 +102,7 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = std::make_unique<WorkingDir>(TestName());
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n";
+    work_->Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n");
     app_ = std::make_unique<VYR>();
     InitRecord record;
     record.caption = "VYR Graphics " + TestName() + " " + std::to_string(::getpid());

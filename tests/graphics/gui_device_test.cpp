@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +24,8 @@
 #include "platform/input/scripted_events.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace gpu = platform::gpu;
 
@@ -61,7 +62,7 @@ void WriteBmp(const std::string& path, int w, int h, F colour) {
       out[at + 2] = c.r;
     }
   }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), size);
+  test_support::WriteFile(path, out);
 }
 
 // Atlas cell colours, column by column within each row from the top.
@@ -73,32 +74,13 @@ const Rgb AtlasColours[3][3] = {
 constexpr Rgb ButtonColour{0, 128, 255};
 constexpr Rgb ConsoleColour{0, 0, 160};
 
-class WorkingDir {
- public:
-  WorkingDir() : previous_(std::filesystem::current_path()) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vyr_gui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_ / "base" / "tex");
-    std::filesystem::current_path(path_);
-  }
-  ~WorkingDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  std::filesystem::path path_, previous_;
-};
-
 // A started application with the test's console background, atlas and button picture.
 class Started {
  public:
   explicit Started(bool sound = false) {
     std::filesystem::create_directories("base/sfx");
-    std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n";
+    std::filesystem::create_directories("base/tex");
+    work.Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nKeepAspect=0\n");
     WriteBmp("base/tex/console.tex", 16, 16, [](int, int) { return ConsoleColour; });
     // 256 pixels: the cell edges at 0.33 and 0.66 fall at 84.5 and 169.
     WriteBmp("base/tex/TexPack.tex", 256, 256, [](int x, int y) {
@@ -114,12 +96,9 @@ class Started {
     record.sound = sound;
     result = app.Initialize(record);
   }
-  std::string Log() const {
-    std::ifstream in("output.html");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Log() const { return work.Read("output.html"); }
 
-  WorkingDir work;
+  test_support::WorkingDir work{"gui"};
   VYR app;
   HRESULT result = E_FAIL;
 };
@@ -425,8 +404,7 @@ void WriteSound(const std::string& path) {
   std::copy_n("data", 4, out.begin() + 36);
   put(40, bytes, 4);
   for (std::uint32_t i = 0; i < samples; ++i) put(44 + i * 2, (i / 50) % 2 ? 0x2000u : 0xE000u, 2);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  test_support::WriteFile(path, out);
 }
 
 }  // namespace

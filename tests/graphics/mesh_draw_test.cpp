@@ -13,6 +13,7 @@
 #include "tests/graphics/mesh_test_host.h"
 #include "tests/graphics/skin_strip_fixture.h"
 #include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/meshtool/meshtool.h"
 
 namespace {
@@ -61,7 +62,7 @@ class MeshDraw : public GpuTest {
 };
 
 TEST_F(MeshDraw, DrawsAStaticMeshThatMeshtoolImported) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("plate.obj", std::string("v -0.5 0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\n"
                                      "usemtl plate\nf 1 2 4 3\n"));
   std::ostringstream out, err;
@@ -161,7 +162,7 @@ TEST_F(MeshDraw, DrawsADynamicMeshInTheBonesPose) {
 }
 
 TEST_F(MeshDraw, DrawsASkinnedModelAtTwoAnimationTimesInTwoPoses) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("strip.x", std::string(StripText));
   vyrSkinMesh mesh(host, vyrSkinMesh::SkinningMethod::Software);
   ASSERT_TRUE(mesh.Load(dir.File("strip.x"), ""));

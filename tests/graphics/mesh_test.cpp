@@ -8,6 +8,7 @@
 #include "platform/gfx/math.h"
 #include "platform/gfx/mesh.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/file_io.h"
 
 using namespace graphics_test;
 namespace gfx = platform::gfx;
@@ -38,7 +39,7 @@ class Mesh : public GraphicsTest {
     GraphicsTest::SetUp();
     if (HasFatalFailure()) return;
     std::filesystem::create_directories("base/mdl");
-    std::ofstream("base/mdl/roof.x") << Roof;
+    test_support::WriteFile("base/mdl/roof.x", Roof);
     WriteBytes("base/tex/left.tex", SolidBmp(0xFFFFFFFFu));
   }
 };
@@ -123,7 +124,7 @@ TEST_F(Mesh, MissingTextureStillLoadsAndMissingModelFails) {
   vyrMesh none(app_.get());
   EXPECT_FALSE(none.Load("./base/mdl/none.x", "./base/tex/"));
   EXPECT_EQ(none.Draw(), 0u);
-  std::ofstream("base/mdl/bad.x") << "xof 0303txt 0032\nMesh { 3; 1.0;";
+  test_support::WriteFile("base/mdl/bad.x", "xof 0303txt 0032\nMesh { 3; 1.0;");
   EXPECT_FALSE(none.Load("./base/mdl/bad.x", "./base/tex/"));
   EXPECT_EQ(none.GetMaterialCount(), 0);
 }

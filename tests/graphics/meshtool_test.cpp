@@ -10,6 +10,7 @@
 #include "engine/graphics/dynamic_mesh.h"
 #include "engine/graphics/static_mesh.h"
 #include "tests/graphics/mesh_test_host.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -58,7 +59,7 @@ const char* const QuadObj =
     "4/4\n";
 
 TEST(MeshTool, ImportsA3DSFileIntoTheStaticMeshFile) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("quad.3ds", Quad3DS());
   const ToolRun run =
       Tool({"import", dir.File("quad.3ds"), dir.File("quad.vsm"), "--texture-path", "skins/"});
@@ -75,7 +76,7 @@ TEST(MeshTool, ImportsA3DSFileIntoTheStaticMeshFile) {
 }
 
 TEST(MeshTool, ImportsAnObjFileIntoEitherForm) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("quad.obj", QuadObj);
   ASSERT_EQ(Tool({"import", dir.File("quad.obj"), dir.File("a.vsm")}).code, 0);
   ASSERT_EQ(Tool({"import", dir.File("quad.obj"), dir.File("b.vsm"), "--parts"}).code, 0);
@@ -98,7 +99,7 @@ TEST(MeshTool, ImportsAnObjFileIntoEitherForm) {
 }
 
 TEST(MeshTool, ConvertsADynamicMeshAndSummarisesIt) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   TestMeshHost host;
   DynamicMesh dynamic(host);
   std::vector<MeshVertex> vertices(6);
@@ -133,7 +134,7 @@ TEST(MeshTool, ConvertsADynamicMeshAndSummarisesIt) {
 }
 
 TEST(MeshTool, ReportsWrongUseAndBadFiles) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("bad.obj", std::string("v 1 2 3\nv 0 0 0\nv 1 0 0\nf 1 2 3\nf 1 2 9\n"));
   dir.Write("junk.vsm", std::string("\x14\x00\xff\xff", 4));
   dir.Write("model.ply", std::string("ply"));
@@ -170,10 +171,10 @@ TEST(MeshTool, HelpPrintsTheUsage) {
 }
 
 TEST(MeshTool, UnreadableInputFailsAndLeavesTheOutputAlone) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("good.obj", QuadObj);
   ASSERT_EQ(Tool({"import", dir.File("good.obj"), dir.File("out.vsm")}).code, 0);
-  const std::vector<std::uint8_t> good = dir.Read("out.vsm");
+  const std::vector<std::uint8_t> good = dir.Read<std::vector<std::uint8_t>>("out.vsm");
   ASSERT_FALSE(good.empty());
   dir.Write("empty.obj", std::string());
   dir.Write("empty.3ds", std::string());
@@ -185,7 +186,7 @@ TEST(MeshTool, UnreadableInputFailsAndLeavesTheOutputAlone) {
     const ToolRun run = Tool({"import", dir.File(name), dir.File("out.vsm")});
     EXPECT_EQ(run.code, 1) << name;
     EXPECT_NE(run.err.find("importing"), std::string::npos) << name << ": " << run.err;
-    EXPECT_EQ(dir.Read("out.vsm"), good) << name;
+    EXPECT_EQ(dir.Read<std::vector<std::uint8_t>>("out.vsm"), good) << name;
   }
 }
 
@@ -202,7 +203,7 @@ TEST(MeshTool, ModelsPastSixteenBitIndicesKeepEveryFace) {
              " " + std::to_string(a + Side) + "\n";
     }
   }
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("grid.obj", obj);
   const ToolRun run = Tool({"import", dir.File("grid.obj"), dir.File("grid.vsm")});
   ASSERT_EQ(run.code, 0) << run.err;
@@ -234,7 +235,7 @@ TEST(MeshTool, ModelsPastSixteenBitIndicesKeepEveryFace) {
 }
 
 TEST(MeshTool, TheBuiltProgramImportsAFile) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("quad.obj", QuadObj);
   const std::string program = VYR_MESHTOOL_PROGRAM;
   const std::string in = dir.File("quad.obj"), out = dir.File("quad.vsm");

@@ -5,6 +5,7 @@
 
 #include "engine/graphics/static_mesh.h"
 #include "tests/graphics/mesh_test_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST(ImportOBJ, ReportsAFileThatCannotBeOpened) {
 }
 
 TEST(ImportOBJ, ImportedMeshSurvivesTheStaticMeshFile) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("sq.obj", std::string(Square) + "usemtl a\nf 1 2 3 4\n");
   TestMeshHost host;
   vyrStaticMesh mesh(host);
@@ -299,7 +300,7 @@ std::vector<std::uint8_t> Two3DSObjects() {
 }
 
 TEST(Import3DS, ReadsObjectsMaterialsAndParts) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("two.3ds", Two3DSObjects());
   TestMeshHost host;
   vyrStaticMesh mesh(host);

@@ -9,11 +9,12 @@
 #include "platform/gfx/math.h"
 #include "tests/graphics/mesh_test_host.h"
 #include "tests/graphics/skin_strip_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 struct Loaded {
-  TempFolder dir;
+  test_support::TempDir dir{"mesh"};
   TestMeshHost host;
   vyrSkinMesh mesh{host};
   bool ok = false;
@@ -133,7 +134,7 @@ TEST(SkinMesh, VerticesFollowTheAnimationOnTheClock) {
 }
 
 TEST(SkinMesh, ReportsAFileThatCannotBeLoaded) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   dir.Write("broken.x", std::string("xof 0303txt 0032\nFrame A { Mesh {"));
   TestMeshHost host;
   vyrSkinMesh mesh(host);

@@ -5,6 +5,7 @@
 
 #include "engine/graphics/mesh_file.h"
 #include "tests/graphics/mesh_test_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class StaticMeshForms : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(StaticMeshForms, SaveThenLoadKeepsEverythingButTextureFolders) {
   const auto form = GetParam().form;
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   TestMeshHost host;
   vyrStaticMesh saved(host);
   MakeQuad(saved, host);
@@ -105,7 +106,7 @@ TEST_P(StaticMeshForms, SaveThenLoadKeepsEverythingButTextureFolders) {
     EXPECT_EQ(b.sphereCentre.z, a.centroid.z);  // the sphere sits on the box's centre after loading
   }
   // Writing what was loaded gives the same bytes again.
-  EXPECT_EQ(loaded.Serialize(form), dir.Read("quad.vsm"));
+  EXPECT_EQ(loaded.Serialize(form), dir.Read<std::vector<std::uint8_t>>("quad.vsm"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, StaticMeshForms,
@@ -267,7 +268,7 @@ TEST(StaticMesh, SavesTheSlotsBeforeTheFirstEmptyOne) {
 }
 
 TEST(StaticMesh, FewerVerticesThanAnnouncedFailsAndSaveThenRefuses) {
-  TempFolder dir;
+  test_support::TempDir dir("mesh");
   Bytes b = Header(20, 5, 0, 0, 0);
   b.Floats({1, 2, 3, 0, 0, 1, 0, 0});  // one vertex of five
   dir.Write("short.vsm", b.data);
@@ -277,7 +278,7 @@ TEST(StaticMesh, FewerVerticesThanAnnouncedFailsAndSaveThenRefuses) {
   EXPECT_EQ(mesh.GetVersion(), 0);
   EXPECT_FALSE(mesh.Save(dir.File("out.vsm")));
   EXPECT_FALSE(mesh.SaveParts(dir.File("out.vsm")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("out.vsm")));
+  EXPECT_FALSE(dir.Exists("out.vsm"));
 }
 
 TEST(StaticMesh, EveryTruncationFailsCleanly) {

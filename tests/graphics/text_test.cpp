@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/file_io.h"
 
 using namespace graphics_test;
 
@@ -241,9 +242,7 @@ TEST_F(Text, StylesChangeTheRasterisedGlyphs) {
 TEST_F(Text, SavedFontLoadsBackToTheSameAtlas) {
   const std::string file = (work_->Path() / "verdana20.fnt").string();
   ASSERT_TRUE(text_->SaveFont(file));
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const auto bytes = test_support::ReadFile<std::vector<std::uint8_t>>(file);
   const std::size_t edge = text_->GetTextureWidth();
   ASSERT_EQ(bytes.size(), 20 + 96 * 16 + edge * edge * 4);
   std::uint32_t magic = 0;
@@ -278,10 +277,7 @@ TEST_F(Text, SavedFontLoadsBackToTheSameAtlas) {
   // The same file again, byte for byte.
   const std::string again = (work_->Path() / "again.fnt").string();
   ASSERT_TRUE(text_->SaveFont(again));
-  std::ifstream in2(again, std::ios::binary);
-  const std::vector<std::uint8_t> bytes2((std::istreambuf_iterator<char>(in2)),
-                                         std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, bytes2);
+  EXPECT_EQ(test_support::ReadFile<std::vector<std::uint8_t>>(again), bytes);
 }
 
 TEST_F(Text, SaveFontIntoAMissingFolderFails) {

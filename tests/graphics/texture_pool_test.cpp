@@ -3,13 +3,12 @@
 #include "engine/graphics/texture_pool.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <utility>
 
 #include "engine/graphics/vertex_buffer.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "tests/support/file_io.h"
 
 using namespace graphics_test;
 
@@ -270,8 +269,7 @@ TEST_F(TexturePool, MissingAndDamagedFilesAreLoggedByName) {
   WriteBytes("./base/tex/junk.tex", {1, 2, 3, 4, 5});
   EXPECT_EQ(pool_->LoadTexture("./base/tex/Missing.tex"), -1);
   EXPECT_EQ(pool_->LoadTexture("./base/tex/junk.tex"), -1);
-  std::ifstream in("output.html");
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string log = test_support::ReadFile("output.html");
   const auto lineWith = [&](const std::string& text) {
     const auto at = log.find(text);
     return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);

@@ -1,81 +1,101 @@
-// The error code table and the mapping of system errors onto it.
+// The networking layer's error texts, checked by what every text must be rather than by a copy of
+// them, and the mapping of system and resolver errors onto the layer's codes.
 #include "engine/net/error_text.h"
 
 #include <gtest/gtest.h>
 #include <netdb.h>
 
 #include <cerrno>
+#include <climits>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
-struct Entry {
-  int code;
-  const char* text;
-};
+constexpr std::string_view Prefix = "vyrNet: ";
+// What the header promises for a code the layer does not know.
+constexpr std::string_view Fallback = "vyrNet: Unknown error!";
 
-// Every code of the table with its text, exactly as users see it (spaces and spelling included).
-const Entry Table[] = {
-    {0, "vyrNet: No error value yet."},
-    {6, "vyrNet: Specified event object handle is invalid."},
-    {8, "vyrNet: Ran out of memory."},
-    {87, "vyrNet: One or more parameters is invalid."},
-    {995, "vyrNet: Overlapped operation aborted"},
-    {996, "vyrNet: Overlapped I/O event object not in signaled state."},
-    {997, "vyrNet: Overlapped operations will complete later."},
-    {10004, "vyrNet: Interrupted function call. "},
-    {10013, "vyrNet: Permission denied. "},
-    {10014, "vyrNet: Bad address. "},
-    {10022, "vyrNet: Invalid argument. "},
-    {10024, "vyrNet: Too many open files. "},
-    {10035, "vyrNet: Resource temporarily unavailable."},
-    {10036, "vyrNet: Operation now in progress."},
-    {10037, "vyrNet: Operation already in progress."},
-    {10038, "vyrNet: Socket operation on nonsocket."},
-    {10039, "vyrNet: Destination address required."},
-    {10040, "vyrNet: Message too long. "},
-    {10041, "vyrNet: Protocol wrong type for socket."},
-    {10042, "vyrNet: Bad protocol option."},
-    {10043, "vyrNet: Protocol not supported."},
-    {10044, "vyrNet: Socket type not supported."},
-    {10045, "vyrNet: Operation not supported."},
-    {10046, "vyrNet: Protocol family not supported."},
-    {10047, "vyrNet: Address family not supported by protocol family."},
-    {10048, "vyrNet: Address already in use."},
-    {10049, "vyrNet: Cannot assign requested address."},
-    {10050, "vyrNet: Network is down."},
-    {10051, "vyrNet: Network is unreachable."},
-    {10052, "vyrNet: Network dropped connection on reset."},
-    {10053, "vyrNet: Software caused connection abort."},
-    {10054, "vyrNet: Connection reset by peer."},
-    {10055, "vyrNet: No buffer space available."},
-    {10056, "vyrNet: Socket is already connected."},
-    {10057, "vyrNet: Socket is not connected."},
-    {10058, "vyrNet: Cannt send after socket shutdown."},
-    {10060, "vyrNet: Connection timed out."},
-    {10061, "vyrNet: Connection refused."},
-    {10064, "vyrNet: Host is down."},
-    {10065, "vyrNet: No route to host."},
-    {10067, "vyrNet: Too many processes."},
-    {10091, "vyrNet: Network subsyste, is unavailable."},
-    {10092, "vyrNet: Winsock.dll version out of range."},
-    {10093, "vyrNet: Successful WSAStartup not yet performed."},
-    {10101, "vyrNet: Graceful shutdown in progress."},
-    {10107, "vyrNet: Generic error code"},
-    {10109, "vyrNet: Class type not found."},
-    {11001, "vyrNet: Host not found."},
-    {11002, "vyrNet: Nonauthoritative host not found."},
-    {11003, "vyrNet: Nonrecoverable error."},
-    {11004, "vyrNet: Valid name, no data record of requested type."},
-};
+// System error numbers and resolver results are small; these ranges hold every one of them.
+constexpr int LargestErrno = 1024;
+constexpr int LargestResolverResult = 1024;
+// Every code with a text of its own lies in here (they are Windows error values).
+constexpr int SmallestCode = -1000;
+constexpr int LargestCode = 70000;
 
-TEST(NetErrorText, GivesTheTextOfEveryCodeInTheTable) {
-  for (const Entry& e : Table) EXPECT_EQ(std::string(vyrNet::ErrorText(e.code)), e.text) << e.code;
+// Every code the layer can hand to an error callback: the ones it names, and whatever it makes of
+// any system error or resolver result.
+std::set<int> ReportableCodes() {
+  std::set<int> codes = {vyrNet::ErrorNone,
+                         vyrNet::ErrorOutOfMemory,
+                         vyrNet::ErrorInvalidParameter,
+                         vyrNet::ErrorInvalidArgument,
+                         vyrNet::ErrorWouldBlock,
+                         vyrNet::ErrorAlreadyInProgress,
+                         vyrNet::ErrorNotSocket,
+                         vyrNet::ErrorMessageTooLong,
+                         vyrNet::ErrorNotConnected,
+                         vyrNet::ErrorTimedOut,
+                         vyrNet::ErrorTooManyProcesses,
+                         vyrNet::ErrorGeneric,
+                         vyrNet::ErrorHostNotFound};
+  for (int e = 0; e <= LargestErrno; ++e) codes.insert(vyrNet::ErrorFromErrno(e));
+  for (int r = -LargestResolverResult; r <= LargestResolverResult; ++r) {
+    errno = 0;  // what a system failure of the resolver would leave behind
+    codes.insert(vyrNet::ErrorFromResolver(r));
+  }
+  return codes;
 }
 
-TEST(NetErrorText, GivesUnknownForCodesOutsideTheTable) {
-  for (const int code : {-1, 1, 7, 9, 10000, 10059, 10062, 10110, 11000, 11005, 0x7FFFFFFF}) {
-    EXPECT_STREQ(vyrNet::ErrorText(code), "vyrNet: Unknown error!") << code;
+TEST(NetErrorText, EveryCodeTheLayerReportsHasATextOfItsOwn) {
+  for (const int code : ReportableCodes()) {
+    const char* text = vyrNet::ErrorText(code);
+    ASSERT_NE(text, nullptr) << code;
+    const std::string_view view = text;
+    EXPECT_GT(view.size(), Prefix.size()) << code;
+    EXPECT_TRUE(view.starts_with(Prefix)) << code << ": " << view;
+    EXPECT_NE(view, Fallback) << code;
+  }
+}
+
+TEST(NetErrorText, DistinctCodesHaveDistinctTexts) {
+  // The scan below covers every code the layer reports.
+  for (const int code : ReportableCodes()) {
+    EXPECT_GE(code, SmallestCode);
+    EXPECT_LE(code, LargestCode);
+  }
+  std::map<std::string_view, int> owners;
+  for (int code = SmallestCode; code <= LargestCode; ++code) {
+    const char* text = vyrNet::ErrorText(code);
+    ASSERT_NE(text, nullptr) << code;
+    const std::string_view view = text;
+    if (view == Fallback) continue;
+    EXPECT_TRUE(view.starts_with(Prefix)) << code << ": " << view;
+    const auto [at, isNew] = owners.emplace(view, code);
+    EXPECT_TRUE(isNew) << code << " and " << at->second << " share \"" << view << "\"";
+  }
+}
+
+TEST(NetErrorText, CodesOutsideTheTableGetTheFallback) {
+  for (const int code : {INT_MIN, -100000, -1, LargestCode + 1, 1000000, INT_MAX}) {
+    EXPECT_EQ(std::string_view(vyrNet::ErrorText(code)), Fallback) << code;
+  }
+}
+
+// The texts other code and players see as they are.
+TEST(NetErrorText, SpotChecks) {
+  EXPECT_STREQ(vyrNet::ErrorText(vyrNet::ErrorGeneric), "vyrNet: Generic error code");
+  EXPECT_STREQ(vyrNet::ErrorText(vyrNet::ErrorMessageTooLong), "vyrNet: Message too long. ");
+}
+
+TEST(NetErrorText, NoFailureLooksLikeSuccess) {
+  for (int e = 1; e <= LargestErrno; ++e) EXPECT_NE(vyrNet::ErrorFromErrno(e), vyrNet::ErrorNone) << e;
+  for (int r = -LargestResolverResult; r <= LargestResolverResult; ++r) {
+    if (r == 0) continue;
+    errno = EIO;
+    EXPECT_NE(vyrNet::ErrorFromResolver(r), vyrNet::ErrorNone) << r;
   }
 }
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
+#include "tests/support/file_io.h"
 #include "tests/tools/asset_paths.h"
 #include "tools/assetgen/image_files.h"
 #include "tools/assetgen/music.h"
@@ -21,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using assetgen::Image;
 using assetgen::ImageFormat;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::uint32_t U32(const std::string& s, std::size_t at) {
   return std::uint32_t(std::uint8_t(s[at])) | std::uint32_t(std::uint8_t(s[at + 1])) << 8 |
@@ -177,7 +172,7 @@ TEST(GeneratedTextures, EveryFileIsAWellFormedImage) {
   for (const auto& entry : fs::directory_iterator(fs::path(run) / "base" / "tex")) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
-    const std::string f = Read(entry.path());
+    const std::string f = test_support::ReadFile(entry.path());
     ASSERT_GE(f.size(), 18u);
     std::uint32_t width = 0, height = 0;
     if (f.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) == 0) {
@@ -323,7 +318,7 @@ struct Wave {
 };
 
 Wave ReadWave(const fs::path& path) {
-  Wave w{Read(path), {}};
+  Wave w{test_support::ReadFile(path), {}};
   for (std::size_t at = 44; at + 1 < w.bytes.size(); at += 2)
     w.samples.push_back(std::int16_t(U16(w.bytes, at)));
   return w;

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "game/asset_names.h"
 #include "game/episode.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tools/asset_paths.h"
 #include "tools/assetgen/generate.h"
 
@@ -25,16 +26,11 @@ std::string Campaign() {
   return TestSourceDir() + "/content/campaign.txt";
 }
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::map<std::string, std::string> ReadTree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), root).generic_string()] = Read(entry.path());
+      files[fs::relative(entry.path(), root).generic_string()] = test_support::ReadFile(entry.path());
   }
   return files;
 }
@@ -45,30 +41,18 @@ std::string Lower(std::string s) {
   return s;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("assetgen_test_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test_support::TempDir;
 
 TEST(AssetGenerator, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
   ASSERT_FALSE(RunDir().empty());
-  TempDir dir;
-  const auto first = assetgen::GenerateAssets((dir.path() / "a").string(), Campaign());
+  TempDir dir("assetgen");
+  const auto first = assetgen::GenerateAssets((dir.Path() / "a").string(), Campaign());
   ASSERT_TRUE(first.ok) << first.error;
-  const auto second = assetgen::GenerateAssets((dir.path() / "b").string(), Campaign());
+  const auto second = assetgen::GenerateAssets((dir.Path() / "b").string(), Campaign());
   ASSERT_TRUE(second.ok) << second.error;
 
-  const auto a = ReadTree(dir.path() / "a");
-  const auto b = ReadTree(dir.path() / "b");
+  const auto a = ReadTree(dir.Path() / "a");
+  const auto b = ReadTree(dir.Path() / "b");
   EXPECT_GT(a.size(), 100u);
   EXPECT_EQ(a.size(), first.written.size());
   ASSERT_EQ(a.size(), b.size());
@@ -79,7 +63,8 @@ TEST(AssetGenerator, TwoRunsWriteIdenticalBytesAndMatchTheBuild) {
   // The build ran the generator as a program of its own: same bytes again.
   const fs::path staged = RunDir() / "base";
   for (const auto& [name, bytes] : a) {
-    EXPECT_TRUE(Read(staged / name) == bytes) << name << " differs from the build's " << (staged / name);
+    EXPECT_TRUE(test_support::ReadFile(staged / name) == bytes)
+        << name << " differs from the build's " << (staged / name);
   }
 }
 
@@ -113,7 +98,7 @@ TEST(AssetGenerator, RunDirectoryHoldsEveryAssetTheGameNames) {
     models.push_back(m.landmarkModel);
   }
   for (const std::string& model : models) {
-    const std::string text = Read(run / model);
+    const std::string text = test_support::ReadFile(run / model);
     int named = 0;
     for (std::size_t at = text.find("TextureFilename"); at != std::string::npos;
          at = text.find("TextureFilename", at + 1)) {
@@ -148,28 +133,26 @@ TEST(AssetGenerator, RefusesCampaignsNamingWhatItDoesNotMake) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    fs::create_directories(dir.path());
-    const fs::path campaign = dir.path() / "campaign.txt";
+    TempDir dir("assetgen");
+    const fs::path campaign = dir.Path() / "campaign.txt";
     std::ofstream(campaign) << c.campaign;
-    const auto result = assetgen::GenerateAssets((dir.path() / "base").string(), campaign.string());
+    const auto result = assetgen::GenerateAssets((dir.Path() / "base").string(), campaign.string());
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
-    EXPECT_FALSE(fs::exists(dir.path() / "base")) << "nothing is written for a refused campaign";
+    EXPECT_FALSE(fs::exists(dir.Path() / "base")) << "nothing is written for a refused campaign";
   }
   // The same frame with only existing assets is accepted.
-  TempDir dir;
-  fs::create_directories(dir.path());
-  std::ofstream(dir.path() / "ok.txt") << "mission \"m\"\n" << good << "end\n";
+  TempDir dir("assetgen");
+  std::ofstream(dir.Path() / "ok.txt") << "mission \"m\"\n" << good << "end\n";
   const auto result =
-      assetgen::GenerateAssets((dir.path() / "base").string(), (dir.path() / "ok.txt").string());
+      assetgen::GenerateAssets((dir.Path() / "base").string(), (dir.Path() / "ok.txt").string());
   EXPECT_TRUE(result.ok) << result.error;
 }
 
 TEST(AssetGenerator, MissingCampaignFailsWithItsPath) {
-  TempDir dir;
+  TempDir dir("assetgen");
   const auto result =
-      assetgen::GenerateAssets((dir.path() / "base").string(), (dir.path() / "none.txt").string());
+      assetgen::GenerateAssets((dir.Path() / "base").string(), (dir.Path() / "none.txt").string());
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("none.txt"), std::string::npos) << result.error;
 }

@@ -22,6 +22,8 @@
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
 #include "tests/platform/dialog/test_application.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 #include "tools/config/config_resources.h"
 
 namespace {
@@ -177,11 +179,7 @@ class ConfigToolTest : public ::testing::Test {
   static void SetUpTestSuite() { EnsureTestApplication(); }
 
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vyrconfig_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    settings_ = (dir_ / "vyr.cfg").string();
+    settings_ = dir_.File("vyr.cfg");
     machine_.modes[gpu::fmt::X8R8G8B8] = {{640, 480, 60, 22},   {800, 600, 60, 22},   {1024, 768, 60, 22},
                                           {1280, 960, 60, 22},  {1280, 1024, 60, 22}, {1280, 1024, 75, 22},
                                           {1600, 1200, 60, 22}, {1920, 1080, 60, 22}, {1920, 1440, 60, 22}};
@@ -201,17 +199,12 @@ class ConfigToolTest : public ::testing::Test {
     tool_.reset();
     ProcessEvents();
     g_machine = nullptr;
-    fs::remove_all(dir_);
   }
 
   void WriteSettings(const std::string& text) {
     ASSERT_TRUE(platform::WriteFileAtomically(settings_, std::string_view(text)));
   }
-  std::string Settings() {
-    std::string text;
-    platform::ReadWholeFile(settings_, text);
-    return text;
-  }
+  std::string Settings() { return test_support::ReadFile(settings_); }
   std::string Key(const std::string& key) {
     for (const auto& [k, v] : KeysOf(Settings())) {
       if (k == key) return v;
@@ -249,7 +242,7 @@ class ConfigToolTest : public ::testing::Test {
     return data;
   }
 
-  fs::path dir_;
+  test_support::TempDir dir_{"vyrconfig"};
   std::string settings_;
   Machine machine_;
   std::unique_ptr<ConfigTool> tool_;
@@ -392,7 +385,7 @@ TEST_F(ConfigToolTest, LaunchReplacesTheSettingsFileOnce) {
   StartTool();
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.Path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
   Click(LaunchButton);
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].caption, "Configuration Successful");
@@ -728,8 +721,8 @@ TEST_F(ConfigToolTest, KeepAspectAndTheFrameRateCapAreRestoredAndSaved) {
 // and without a shell: a name with shell characters stays one file name.
 TEST_F(ConfigToolTest, LaunchStartsTheNamedProgramInTheWorkingFolder) {
   const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
-  const fs::path script = dir_ / "game; touch injected";
+  fs::current_path(dir_.Path());
+  const fs::path script = dir_.Path() / "game; touch injected";
   {
     std::ofstream out(script);
     out << "#!/bin/sh\necho started > launched.txt\n";
@@ -741,19 +734,19 @@ TEST_F(ConfigToolTest, LaunchStartsTheNamedProgramInTheWorkingFolder) {
   EXPECT_FALSE(Dialog().IsAlive());
   EXPECT_TRUE(asked_.empty());
   EXPECT_EQ(Key("IsSetup"), "1");
-  for (int i = 0; i < 200 && !fs::exists(dir_ / "launched.txt"); ++i) {
+  for (int i = 0; i < 200 && !fs::exists(dir_.Path() / "launched.txt"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_TRUE(fs::exists(dir_ / "launched.txt"));
-  EXPECT_FALSE(fs::exists(dir_ / "injected"));
+  EXPECT_TRUE(fs::exists(dir_.Path() / "launched.txt"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "injected"));
   fs::current_path(previous);
 }
 
 TEST_F(ConfigToolTest, ProgramsAreLookedForInTheWorkingFolderFirst) {
   const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
-  { std::ofstream(dir_ / "Korvathel") << "#!/bin/sh\n"; }
-  fs::permissions(dir_ / "Korvathel", fs::perms::owner_all);
+  fs::current_path(dir_.Path());
+  { std::ofstream(dir_.Path() / "Korvathel") << "#!/bin/sh\n"; }
+  fs::permissions(dir_.Path() / "Korvathel", fs::perms::owner_all);
   EXPECT_EQ(ResolveProgram("Korvathel"), "./Korvathel");
   EXPECT_EQ(ResolveProgram("sh"), "sh");
   EXPECT_EQ(ResolveProgram("/bin/sh"), "/bin/sh");

@@ -15,6 +15,7 @@
 #include "game/episode.h"
 #include "platform/system/atomic_file.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/file_io.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ TEST_F(EpisodeEditorDesktopTest, ADamagedEpisodeIsReportedAndKeptAside) {
   ASSERT_FALSE(editor.empty());
   Keys(editor, {"alt+F4"});
   EXPECT_EQ(RunDir::Wait(pid, 30), 0);
-  EXPECT_EQ(frame_test::ReadFile(path_ + ".damaged"), damaged);
+  EXPECT_EQ(test_support::ReadFile(path_ + ".damaged"), damaged);
   const Episode written = Load(path_);
   ASSERT_EQ(written.missions.size(), 1u);
   EXPECT_EQ(written.missions[0].name, "Alpha");

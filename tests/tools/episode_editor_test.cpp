@@ -20,6 +20,8 @@
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
 #include "tests/platform/dialog/test_application.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 #include "tools/episode-editor/editor_resources.h"
 #include "tools/episode-editor/placement_chart.h"
 
@@ -85,22 +87,14 @@ Mission SampleMission(const std::string& name, int fogIndex, std::uint32_t fogCo
   return m;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::string bytes;
-  platform::ReadWholeFile(path.string(), bytes);
-  return bytes;
-}
+using test_support::ReadFile;
 
 class EpisodeEditorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureTestApplication(); }
 
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("episodeforge_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "my episode.kep").string();
+    path_ = dir_.File("my episode.kep");
     AnswerFromTheList();
   }
 
@@ -120,7 +114,6 @@ class EpisodeEditorTest : public ::testing::Test {
     SetSaveFileResponder(nullptr);
     editor_.reset();
     ProcessEvents();
-    fs::remove_all(dir_);
   }
 
   void WriteEpisode(const Episode& episode) {
@@ -187,7 +180,7 @@ class EpisodeEditorTest : public ::testing::Test {
     return editor_->LastWriteOk();
   }
 
-  fs::path dir_;
+  test_support::TempDir dir_{"episodeforge"};
   std::string path_;
   std::unique_ptr<EpisodeEditor> editor_;
   std::vector<MessageBoxRequest> asked_;
@@ -204,7 +197,7 @@ TEST_F(EpisodeEditorTest, WithoutACommandLineTheDefaultEpisodeIsEditedAndNamedIn
   EXPECT_EQ(EpisodeEditor::PathFromCommandLine(3, spaced), "/data/my episodes/first.kep");
 
   const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir_.Path());
   StartEditor(EpisodeEditor::PathFromCommandLine(1, bare));
   fs::current_path(previous);
   EXPECT_EQ(Dialog().Window()->windowTitle().toStdString(),
@@ -579,9 +572,9 @@ TEST_F(EpisodeEditorTest, SaveWritesTheEpisodeAndTheBackupKeepsTheFileFromBefore
 // once the folder is back, Save As writes where the user says, Discard closes without writing, and
 // closing the box keeps the editor open.
 TEST_F(EpisodeEditorTest, AFailedWriteAtTheCloseKeepsTheEditorOpenWithItsEdits) {
-  const fs::path folder = dir_ / "campaign";
+  const fs::path folder = dir_.Path() / "campaign";
   const std::string path = (folder / "episode.kep").string();
-  const std::string other = (dir_ / "elsewhere.kep").string();
+  const std::string other = (dir_.Path() / "elsewhere.kep").string();
   struct Case {
     MessageAnswer answer;
     bool closes;
@@ -702,7 +695,7 @@ TEST_F(EpisodeEditorTest, WhatIsNotAnEpisodeFileIsReportedAndTheEditorCarriesOn)
     std::string path;
     std::string message;
   } cases[] = {
-      {dir_.string(), "\"" + dir_.string() + "\" is a folder, not an episode file."},
+      {dir_.Path().string(), "\"" + dir_.Path().string() + "\" is a folder, not an episode file."},
       {"/dev/zero", "\"/dev/zero\" is not a regular file; no missions were read from it."},
   };
   for (const Case& c : cases) {

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -185,60 +186,46 @@ TEST(EpisodeText, ErrorsNameTheLineAndTheProblem) {
 
 class ConverterFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("episode_text_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  fs::path dir_;
+  std::string Path(const char* name) const { return dir_.File(name); }
+  test_support::TempDir dir_{"episode_text"};
 };
 
 TEST_F(ConverterFiles, TextToEpisodeToTextIsStable) {
   const Episode original = Awkward();
-  Write(Path("a.txt"), FormatEpisodeText(original));
+  dir_.Write("a.txt", FormatEpisodeText(original));
   std::string error;
   ASSERT_TRUE(CompileEpisodeText(Path("a.txt"), Path("a.kep"), error)) << error;
   Episode loaded;
   ASSERT_TRUE(LoadEpisode(Path("a.kep"), loaded).Ok());
   EXPECT_EQ(loaded, original);
   ASSERT_TRUE(DecompileEpisode(Path("a.kep"), Path("b.txt"), error)) << error;
-  EXPECT_EQ(Read(Path("b.txt")), Read(Path("a.txt")));
+  EXPECT_EQ(dir_.Read("b.txt"), dir_.Read("a.txt"));
 }
 
 TEST_F(ConverterFiles, BadInputsLeaveTheOutputAlone) {
-  Write(Path("out.kep"), "previous");
-  Write(Path("bad.txt"), "mission \"a\"\n  enemy F16 0 0\nend\n");
+  dir_.Write("out.kep", "previous");
+  dir_.Write("bad.txt", "mission \"a\"\n  enemy F16 0 0\nend\n");
   std::string error;
   EXPECT_FALSE(CompileEpisodeText(Path("bad.txt"), Path("out.kep"), error));
   EXPECT_NE(error.find("bad.txt:2:"), std::string::npos) << error;
-  EXPECT_EQ(Read(Path("out.kep")), "previous");
+  EXPECT_EQ(dir_.Read("out.kep"), "previous");
 
-  Write(Path("damaged.kep"), std::string("KOEP\x02\x00\x00\x00", 8));
-  Write(Path("out.txt"), "previous");
+  dir_.Write("damaged.kep", std::string("KOEP\x02\x00\x00\x00", 8));
+  dir_.Write("out.txt", "previous");
   EXPECT_FALSE(DecompileEpisode(Path("damaged.kep"), Path("out.txt"), error));
   EXPECT_NE(error.find("ends early"), std::string::npos) << error;
-  EXPECT_EQ(Read(Path("out.txt")), "previous");
+  EXPECT_EQ(dir_.Read("out.txt"), "previous");
 
   EXPECT_FALSE(DecompileEpisode(Path("missing.kep"), Path("out.txt"), error));
   EXPECT_FALSE(CompileEpisodeText(Path("missing.txt"), Path("out.kep"), error));
-  EXPECT_EQ(Read(Path("out.kep")), "previous");
+  EXPECT_EQ(dir_.Read("out.kep"), "previous");
 }
 
 // A folder, a device that never ends or a file past the cap where an input should be: a message
 // naming it, the output untouched, no abort and no endless read.
 TEST_F(ConverterFiles, InputsThatAreNotFilesOrTooLargeAreRefused) {
-  Write(Path("out.kep"), "previous");
-  Write(Path("out.txt"), "previous");
+  dir_.Write("out.kep", "previous");
+  dir_.Write("out.txt", "previous");
   {
     std::ofstream big(Path("big.kep"), std::ios::binary);
     big << "KOEP";
@@ -249,7 +236,7 @@ TEST_F(ConverterFiles, InputsThatAreNotFilesOrTooLargeAreRefused) {
     std::string input;
     std::string message;
   } cases[] = {
-      {dir_.string(), dir_.string() + " is a folder, not a file"},
+      {dir_.Path().string(), dir_.Path().string() + " is a folder, not a file"},
       {"/dev/zero", "/dev/zero is not a regular file"},
       {Path("big.kep"), Path("big.kep") + " is larger than 64 MB"},
   };
@@ -261,8 +248,8 @@ TEST_F(ConverterFiles, InputsThatAreNotFilesOrTooLargeAreRefused) {
     EXPECT_FALSE(CompileEpisodeText(c.input, Path("out.kep"), error));
     EXPECT_EQ(error, c.message);
   }
-  EXPECT_EQ(Read(Path("out.kep")), "previous");
-  EXPECT_EQ(Read(Path("out.txt")), "previous");
+  EXPECT_EQ(dir_.Read("out.kep"), "previous");
+  EXPECT_EQ(dir_.Read("out.txt"), "previous");
 }
 
 }  // namespace

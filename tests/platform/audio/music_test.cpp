@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/device.h"
+#include "tests/support/temp_dir.h"
 
 namespace audio = platform::audio;
 namespace fs = std::filesystem;
@@ -48,15 +48,11 @@ bool WaitFor(Pred pred) {
 class MusicStream : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vyr_music_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     std::string error;
     device_ = audio::Device::Open(&error);
     ASSERT_NE(device_, nullptr) << error;
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  test_support::TempDir dir_{"music"};
   std::unique_ptr<audio::Device> device_;
 };
 
@@ -77,7 +73,7 @@ TEST_F(MusicStream, OpensEachSupportedFormatWithItsDuration) {
       {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 0.1},
   };
   for (const Case& c : cases) {
-    const fs::path path = dir_ / c.file;
+    const fs::path path = dir_.Path() / c.file;
     ASSERT_TRUE(WriteTone(path, c.format, c.channels, 0.5)) << c.file;
     std::string error;
     auto stream = audio::MusicStream::Open(path.string(), &error);
@@ -89,7 +85,7 @@ TEST_F(MusicStream, OpensEachSupportedFormatWithItsDuration) {
 }
 
 TEST_F(MusicStream, PlaysToTheEndAndStops) {
-  const fs::path path = dir_ / "short.wav";
+  const fs::path path = dir_.Path() / "short.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.3));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
   ASSERT_NE(stream, nullptr);
@@ -100,7 +96,7 @@ TEST_F(MusicStream, PlaysToTheEndAndStops) {
 }
 
 TEST_F(MusicStream, StopKeepsThePositionAndPlayResumes) {
-  const fs::path path = dir_ / "long.wav";
+  const fs::path path = dir_.Path() / "long.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 5.0));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
   ASSERT_NE(stream, nullptr);
@@ -120,7 +116,7 @@ TEST_F(MusicStream, StopKeepsThePositionAndPlayResumes) {
 }
 
 TEST_F(MusicStream, RepeatsPlayTheFileAgainFromItsStart) {
-  const fs::path path = dir_ / "loop.wav";
+  const fs::path path = dir_.Path() / "loop.wav";
   ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.2));
   auto stream = audio::MusicStream::Open(path.string(), nullptr);
   ASSERT_NE(stream, nullptr);
@@ -143,25 +139,24 @@ TEST_F(MusicStream, RefusesWhatItCannotDecode) {
       {"truncated.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16)},
   };
   for (const Case& c : cases) {
-    std::ofstream(dir_ / c.file, std::ios::binary) << c.bytes;
+    dir_.Write(c.file, c.bytes);
     std::string error;
-    EXPECT_EQ(audio::MusicStream::Open((dir_ / c.file).string(), &error), nullptr) << c.file;
+    EXPECT_EQ(audio::MusicStream::Open((dir_.Path() / c.file).string(), &error), nullptr) << c.file;
     EXPECT_FALSE(error.empty()) << c.file;
   }
   std::string error;
-  EXPECT_EQ(audio::MusicStream::Open((dir_ / "missing.wav").string(), &error), nullptr);
-  ASSERT_TRUE(WriteTone(dir_ / "quad.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, 0.1));
-  EXPECT_EQ(audio::MusicStream::Open((dir_ / "quad.wav").string(), &error), nullptr);
+  EXPECT_EQ(audio::MusicStream::Open((dir_.Path() / "missing.wav").string(), &error), nullptr);
+  ASSERT_TRUE(WriteTone(dir_.Path() / "quad.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, 0.1));
+  EXPECT_EQ(audio::MusicStream::Open((dir_.Path() / "quad.wav").string(), &error), nullptr);
   EXPECT_EQ(error, "only mono and stereo music can be played");
 }
 
 TEST_F(MusicStream, RecognisesSegmentFiles) {
-  std::ofstream(dir_ / "theme.sgt", std::ios::binary) << std::string(
-      "RIFF\x10\x00\x00\x00"
-      "DMSGsegh",
-      16);
-  ASSERT_TRUE(WriteTone(dir_ / "theme.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.1));
-  EXPECT_TRUE(audio::IsSegmentFile((dir_ / "theme.sgt").string()));
-  EXPECT_FALSE(audio::IsSegmentFile((dir_ / "theme.wav").string()));
-  EXPECT_FALSE(audio::IsSegmentFile((dir_ / "none.sgt").string()));
+  dir_.Write("theme.sgt", std::string("RIFF\x10\x00\x00\x00"
+                                      "DMSGsegh",
+                                      16));
+  ASSERT_TRUE(WriteTone(dir_.Path() / "theme.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0.1));
+  EXPECT_TRUE(audio::IsSegmentFile((dir_.Path() / "theme.sgt").string()));
+  EXPECT_FALSE(audio::IsSegmentFile((dir_.Path() / "theme.wav").string()));
+  EXPECT_FALSE(audio::IsSegmentFile((dir_.Path() / "none.sgt").string()));
 }

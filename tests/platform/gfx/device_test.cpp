@@ -1,12 +1,9 @@
 // Textures, meshes and render-to-surface on the real GL device (llvmpipe, off-screen): what reaches the
 // screen is read back pixel by pixel.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/gfx/math.h"
@@ -16,6 +13,8 @@
 #include "platform/gpu/gpu.h"
 #include "platform/window/window.h"
 #include "tests/platform/gfx/image_fixtures.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace gfx = platform::gfx;
 namespace gpu = platform::gpu;
@@ -134,19 +133,15 @@ int Distance(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 TEST_F(GfxDevice, TextureFromPngFileShowsItsPixelsTheRightWayUp) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("vyr_gfx_" + std::to_string(::getpid()) + ".tex");
-  const fixtures::Bytes png = fixtures::Png(Quadrants(), 2);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  const test_support::TempDir dir("gfx");
+  const std::string path = dir.File("quadrants.tex");
+  ASSERT_TRUE(test_support::WriteFile(path, fixtures::Png(Quadrants(), 2)));
   gfx::TextureLoadParams params;
   params.mipLevels = 3;
   gfx::ImageInfo info;
   std::unique_ptr<gpu::Texture> texture;
   std::string error;
-  ASSERT_EQ(gfx::CreateTextureFromFileEx(*device_, path.string(), params, &info, texture, &error), S_OK)
-      << error;
-  std::filesystem::remove(path);
+  ASSERT_EQ(gfx::CreateTextureFromFileEx(*device_, path, params, &info, texture, &error), S_OK) << error;
   EXPECT_EQ(texture->GetLevelCount(), 3u);
   EXPECT_EQ(texture->GetFormat(), gpu::fmt::X8R8G8B8);
   EXPECT_EQ(texture->GetPool(), gpu::Pool::Managed);
@@ -313,15 +308,14 @@ Mesh Panels {
 }  // namespace
 
 TEST_F(GfxDevice, LoadedMeshDrawsOneSubsetAtATime) {
-  const auto path = std::filesystem::temp_directory_path() / ("vyr_gfx_" + std::to_string(::getpid()) + ".x");
-  std::ofstream(path) << TwoQuads;
+  const test_support::TempDir dir("gfx");
+  const std::string path = dir.File("two_quads.x");
+  ASSERT_TRUE(test_support::WriteFile(path, TwoQuads));
   std::vector<gfx::MeshMaterial> materials;
   std::unique_ptr<gfx::Mesh> loaded;
   std::string error;
-  ASSERT_EQ(gfx::LoadMeshFromX(path.string(), gfx::meshopt::Managed, *device_, &materials, loaded, &error),
-            S_OK)
+  ASSERT_EQ(gfx::LoadMeshFromX(path, gfx::meshopt::Managed, *device_, &materials, loaded, &error), S_OK)
       << error;
-  std::filesystem::remove(path);
   ASSERT_EQ(materials.size(), 2u);
   EXPECT_EQ(materials[0].textureFilename, "left.tex");
   EXPECT_EQ(loaded->GetNumFaces(), 4u);

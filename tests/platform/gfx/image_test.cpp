@@ -11,15 +11,14 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "platform/gfx/dds.h"
 #include "tests/platform/gfx/image_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace gfx = platform::gfx;
 using fixtures::Bytes;
@@ -128,13 +127,11 @@ TEST(ImageDecode, GifTransparencyMakesAlpha) {
 }
 
 TEST(ImageDecode, UnknownContentFailsWhateverTheName) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vyr_gfx_img_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const Bytes png = fixtures::Png(fixtures::Pattern(2, 2), 2);
+  const test_support::TempDir temp("gfx_image");
+  const std::filesystem::path& dir = temp.Path();
   // A PNG named .bmp loads as a PNG; text named .png does not load.
-  std::ofstream(dir / "picture.bmp", std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.data()), png.size());
-  std::ofstream(dir / "text.png") << "not a picture at all, just words";
+  temp.Write("picture.bmp", fixtures::Png(fixtures::Pattern(2, 2), 2));
+  temp.Write("text.png", "not a picture at all, just words");
   Bytes bytes;
   ASSERT_TRUE(gfx::ReadImageFile((dir / "picture.bmp").string(), bytes));
   gfx::DecodedImage d;
@@ -146,7 +143,6 @@ TEST(ImageDecode, UnknownContentFailsWhateverTheName) {
   EXPECT_EQ(error, "unknown image format");
   EXPECT_FALSE(gfx::ReadImageFile((dir / "missing.tex").string(), bytes, &error));
   EXPECT_FALSE(error.empty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ImageDecode, DamagedFilesOfEveryFormatFailCleanly) {

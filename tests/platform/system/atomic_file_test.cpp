@@ -8,21 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("vyr_atomic_" + name + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-}  // namespace
-
 TEST(AtomicFile, WritesNewFileAndReplacesOldOneWithoutLeftovers) {
-  const fs::path dir = FreshDir("replace");
+  const test_support::TempDir temp("atomic_replace");
+  const fs::path& dir = temp.Path();
   const std::string path = (dir / "vyr.cfg").string();
   ASSERT_TRUE(platform::WriteFileAtomically(path, std::string_view("first")));
   ASSERT_TRUE(platform::WriteFileAtomically(path, std::string_view("second, longer")));
@@ -30,11 +22,11 @@ TEST(AtomicFile, WritesNewFileAndReplacesOldOneWithoutLeftovers) {
   ASSERT_TRUE(platform::ReadWholeFile(path, content));
   EXPECT_EQ(content, "second, longer");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  fs::remove_all(dir);
 }
 
 TEST(AtomicFile, KeepsPermissionsOfReplacedFile) {
-  const fs::path dir = FreshDir("mode");
+  const test_support::TempDir temp("atomic_mode");
+  const fs::path& dir = temp.Path();
   const std::string path = (dir / "episode.kep").string();
   ASSERT_TRUE(platform::WriteFileAtomically(path, std::string_view("a")));
   ::chmod(path.c_str(), 0600);
@@ -42,7 +34,6 @@ TEST(AtomicFile, KeepsPermissionsOfReplacedFile) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  fs::remove_all(dir);
 }
 
 TEST(AtomicFile, FailsWithoutTouchingAnythingWhenFolderIsMissing) {
@@ -54,7 +45,8 @@ TEST(AtomicFile, FailsWithoutTouchingAnythingWhenFolderIsMissing) {
 }
 
 TEST(AtomicFile, RemovesTemporaryFilesOfInterruptedSavesButNotFreshOrForeignOnes) {
-  const fs::path dir = FreshDir("stale");
+  const test_support::TempDir temp("atomic_stale");
+  const fs::path& dir = temp.Path();
   const std::string path = (dir / "vyr.cfg").string();
   const auto write = [&](const std::string& name) { std::ofstream(dir / name) << std::string(100, 'x'); };
   const auto age = [&](const std::string& name, int seconds) {
@@ -85,5 +77,4 @@ TEST(AtomicFile, RemovesTemporaryFilesOfInterruptedSavesButNotFreshOrForeignOnes
   EXPECT_TRUE(fs::is_directory(dir / "vyr.cfg.tmpFolder"));
   EXPECT_EQ(platform::RemoveStaleTemporaryFiles(path, 0), 1);  // the fresh one, once old enough
   EXPECT_FALSE(fs::exists(dir / "vyr.cfg.tmpNow123"));
-  fs::remove_all(dir);
 }

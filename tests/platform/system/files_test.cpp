@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/system/atomic_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,17 +18,12 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() : dir_(fs::temp_directory_path() / ("vyr_files_" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~FilesTest() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& content) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return (dir_ / name).string();
+    fs::create_directories((dir_.Path() / name).parent_path());
+    dir_.Write(name, content);
+    return dir_.File(name);
   }
-  fs::path dir_;
+  test_support::TempDir dir_{"files"};
 };
 
 }  // namespace
@@ -65,33 +60,33 @@ TEST_F(FilesTest, ReadsFilesUpToTheCapAndRefusesLargerOnes) {
 }
 
 TEST_F(FilesTest, NamesWhatIsWrongWithPathsThatAreNoFile) {
-  fs::create_directories(dir_ / "folder.kep");
+  fs::create_directories(dir_.Path() / "folder.kep");
   std::string out = "old", error;
-  EXPECT_EQ(platform::ReadFileBounded((dir_ / "folder.kep").string(), 100, out, &error),
+  EXPECT_EQ(platform::ReadFileBounded((dir_.Path() / "folder.kep").string(), 100, out, &error),
             platform::ReadStatus::Folder);
   EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
   EXPECT_TRUE(out.empty());
-  EXPECT_EQ(platform::ReadFileBounded((dir_ / "missing.kep").string(), 100, out, &error),
+  EXPECT_EQ(platform::ReadFileBounded((dir_.Path() / "missing.kep").string(), 100, out, &error),
             platform::ReadStatus::Missing);
   EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
-  EXPECT_EQ(platform::ReadFileBounded((dir_ / "missing" / "x.kep").string(), 100, out),
+  EXPECT_EQ(platform::ReadFileBounded((dir_.Path() / "missing" / "x.kep").string(), 100, out),
             platform::ReadStatus::Missing);
 }
 
 TEST_F(FilesTest, ADeviceThatNeverEndsIsCutAtTheCap) {
   // A link to /dev/zero stands where an episode should be: the read stops one byte past the cap.
-  fs::create_symlink("/dev/zero", dir_ / "episode1.kep");
+  fs::create_symlink("/dev/zero", dir_.Path() / "episode1.kep");
   std::string out;
-  EXPECT_EQ(platform::ReadFileBounded((dir_ / "episode1.kep").string(), 1 << 20, out),
+  EXPECT_EQ(platform::ReadFileBounded((dir_.Path() / "episode1.kep").string(), 1 << 20, out),
             platform::ReadStatus::TooLarge);
   EXPECT_TRUE(out.empty());
   // The whole-file reader the other programs use has a cap as well.
-  EXPECT_FALSE(platform::ReadWholeFile((dir_ / "episode1.kep").string(), out));
+  EXPECT_FALSE(platform::ReadWholeFile((dir_.Path() / "episode1.kep").string(), out));
   EXPECT_TRUE(out.empty());
 }
 
 TEST_F(FilesTest, APipeWithoutWriterReadsAsEmptyInsteadOfWaiting) {
-  const std::string path = (dir_ / "pipe").string();
+  const std::string path = (dir_.Path() / "pipe").string();
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   std::string out = "old";
   EXPECT_EQ(platform::ReadFileBounded(path, 100, out), platform::ReadStatus::Ok);
@@ -100,7 +95,7 @@ TEST_F(FilesTest, APipeWithoutWriterReadsAsEmptyInsteadOfWaiting) {
 
 TEST_F(FilesTest, ResolvesEachComponentRegardlessOfCase) {
   Write("Base/SFX/Chopper.sfx", "x");
-  const std::string root = dir_.string();
+  const std::string root = dir_.Path().string();
   struct Case {
     std::string given, found;
   };
@@ -116,7 +111,7 @@ TEST_F(FilesTest, ResolvesEachComponentRegardlessOfCase) {
 
   // Relative paths resolve from the working folder.
   const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir_.Path());
   EXPECT_EQ(platform::ResolvePathIgnoringCase("./base/sfx/chopper.sfx"), "./Base/SFX/Chopper.sfx");
   EXPECT_EQ(platform::ResolvePathIgnoringCase("base/sfx/CHOPPER.sfx"), "Base/SFX/Chopper.sfx");
   fs::current_path(previous);

@@ -6,19 +6,19 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 TEST(Process, StartsProgramWithArgumentsVerbatimWithoutShell) {
-  const fs::path dir = fs::temp_directory_path() / ("vyr_proc_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test_support::TempDir temp("process");
+  const fs::path& dir = temp.Path();
   // A shell would expand these; passed as one argument they must reach touch unchanged.
   const std::string name = "a b;$(echo x)`y`";
   ASSERT_TRUE(platform::StartProcess("touch", {name}, dir.string()));
   for (int i = 0; i < 200 && !fs::exists(dir / name); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(dir / name));
-  fs::remove_all(dir);
 }
 
 TEST(Process, ReportsMissingProgram) {

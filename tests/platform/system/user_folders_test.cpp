@@ -3,11 +3,12 @@
 #include "platform/system/user_folders.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -15,20 +16,16 @@ namespace fs = std::filesystem;
 
 class Folders : public ::testing::Test {
  protected:
-  Folders() : root_(fs::temp_directory_path() / ("vyr_folders_" + std::to_string(::getpid()))) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "run" / "base");
-    fs::create_directories(root_ / "prefix" / "bin");
-    fs::create_directories(root_ / "prefix" / "share" / "korvathel" / "base");
-    start_ = fs::current_path();
+  Folders() : start_(fs::current_path()) {
+    fs::create_directories(root_.Path() / "run" / "base");
+    fs::create_directories(root_.Path() / "prefix" / "bin");
+    fs::create_directories(root_.Path() / "prefix" / "share" / "korvathel" / "base");
   }
-  ~Folders() override {
-    fs::current_path(start_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string At(const std::string& p) const { return (root_ / p).string(); }
-  fs::path root_, start_;
+  // Entering the folders changes the working folder; it is restored before the folders go.
+  ~Folders() override { fs::current_path(start_); }
+  std::string At(const std::string& p) const { return root_.File(p); }
+  test_support::TempDir root_{"folders"};
+  fs::path start_;
 };
 
 TEST_F(Folders, ARunDirectoryKeepsEverythingInTheWorkingFolder) {
@@ -67,17 +64,14 @@ TEST_F(Folders, EnteringLinksTheDataSeedsTheSettingsAndKeepsAPlayersFile) {
   EXPECT_EQ(fs::current_path(), fs::path(At("xdg/data/korvathel")));
   EXPECT_TRUE(fs::is_directory("base"));
   EXPECT_EQ(fs::read_symlink("base"), fs::path(At("prefix/share/korvathel/base")));
-  std::stringstream first;
-  first << std::ifstream(f.settings).rdbuf();
-  EXPECT_NE(first.str().find("[VYR]\nSetup="), std::string::npos) << first.str();
-  EXPECT_EQ(first.str().find("IsSetup"), std::string::npos);
+  const std::string first = test_support::ReadFile(f.settings);
+  EXPECT_NE(first.find("[VYR]\nSetup="), std::string::npos) << first;
+  EXPECT_EQ(first.find("IsSetup"), std::string::npos);
 
   // A second start keeps the player's settings and the link.
   std::ofstream(f.settings) << "[VYR]\nIsSetup=1\n";
   ASSERT_TRUE(platform::EnterProgramFolders(f, error)) << error;
-  std::stringstream kept;
-  kept << std::ifstream(f.settings).rdbuf();
-  EXPECT_EQ(kept.str(), "[VYR]\nIsSetup=1\n");
+  EXPECT_EQ(test_support::ReadFile(f.settings), "[VYR]\nIsSetup=1\n");
 }
 
 TEST_F(Folders, AFolderInTheWayOfTheLinkIsReportedNotRemoved) {
