@@ -15,7 +15,7 @@ if(VYR_FUZZ)
 endif()
 
 # vyr_add_library(name [STATIC|INTERFACE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# The include root is the source tree, so headers are named by path: #include "engine/frame/log.h".
+# The include root is the source tree, so headers are named by path: #include "engine/core/log.h".
 function(vyr_add_library name)
   cmake_parse_arguments(A "INTERFACE" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(A_INTERFACE)
@@ -128,26 +128,3 @@ function(vyr_add_fuzzer name)
     endif()
   endif()
 endfunction()
-
-# Adds every immediate subfolder that has a CMakeLists.txt, in name order.
-# tests/, bench/ and fuzz/ use it so each module owns its own subfolder there.
-macro(vyr_add_subdirectories)
-  file(GLOB _vyr_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT _vyr_children)
-  foreach(_vyr_child IN LISTS _vyr_children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_vyr_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_vyr_child}/CMakeLists.txt)
-      add_subdirectory(${_vyr_child})
-    endif()
-  endforeach()
-endmacro()
-
-# Includes every *.cmake file of the current folder, in name order. A folder shared by several
-# pieces of work (engine/graphics holds the texture pool, the GUI and the mesh formats) gives each
-# piece its own part file, e.g. engine/graphics/gui.cmake.
-macro(vyr_include_parts)
-  file(GLOB _vyr_parts ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
-  list(SORT _vyr_parts)
-  foreach(_vyr_part IN LISTS _vyr_parts)
-    include(${_vyr_part})
-  endforeach()
-endmacro()

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/frame/ini.h"
-#include "engine/frame/log.h"
-#include "engine/frame/perf_count.h"
-#include "engine/frame/random.h"
+#include "engine/core/ini.h"
+#include "engine/core/log.h"
+#include "engine/core/perf_count.h"
+#include "engine/core/random.h"
 #include "engine/frame/vyr.h"
 
 namespace {

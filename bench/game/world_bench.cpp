@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/game_app.h"
-#include "game/headless_host.h"
-#include "game/world.h"
-#include "game/world_renderer.h"
+#include "game/app/game_app.h"
+#include "game/world/headless_host.h"
+#include "game/world/world.h"
+#include "game/app/world_renderer.h"
 #include "platform/gpu/device.h"
 #include "tests/game/staged_dir.h"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/audio/sound_file.h"
-#include "engine/frame/errors.h"
+#include "engine/core/errors.h"
 #include "engine/frame/vyr.h"
 #include "platform/audio/music.h"
 #include "platform/system/ascii.h"

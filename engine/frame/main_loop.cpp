@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/frame/errors.h"
+#include "engine/core/errors.h"
 #include "engine/frame/instance_lock.h"
 #include "engine/frame/vyr.h"
 #include "platform/gpu/device.h"

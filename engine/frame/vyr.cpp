@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <new>
 
-#include "engine/frame/errors.h"
+#include "engine/core/errors.h"
 #include "engine/frame/instance_lock.h"
 #include "engine/graphics/fader.h"
 #include "platform/gpu/device.h"

@@ -1,6 +1,6 @@
 // vyrSkinMesh::vyrHierarchy: frames with combined matrices, and mesh containers with normals, the
 // engine's materials (textures through the pool) and the data software skinning needs.
-#include "engine/graphics/mesh_host.h"
+#include "engine/mesh/mesh_host.h"
 #include "engine/graphics/skin_mesh.h"
 #include "platform/gfx/mesh_data.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/mesh_records.h"
+#include "engine/mesh/mesh_records.h"
 #include "engine/graphics/vertex_buffer.h"
 
 namespace platform::gfx {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/graphics/mesh_host.h"
+#include "engine/mesh/mesh_host.h"
 #include "platform/gfx/math.h"
 
 vyrSkinMesh::~vyrSkinMesh() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/mesh_records.h"
+#include "engine/mesh/mesh_records.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/xfile.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/frame/errors.h"
+#include "engine/core/errors.h"
 #include "engine/frame/vyr.h"
 #include "engine/input/pad_codes.h"
 #include "platform/input/devices.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <span>
 
-#include "engine/frame/thread.h"
+#include "engine/core/thread.h"
 #include "engine/net/socket.h"
 
 namespace vyrNet {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/locked_data.h"
-#include "engine/frame/thread.h"
+#include "engine/core/locked_data.h"
+#include "engine/core/thread.h"
 #include "engine/net/socket.h"
 
 namespace vyrNet {

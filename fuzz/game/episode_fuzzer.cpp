@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "game/episode.h"
+#include "game/episode/episode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Episode episode;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "game/input_script.h"
+#include "game/app/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const InputScript script = ParseInputScript(std::span(reinterpret_cast<const char*>(data), size));

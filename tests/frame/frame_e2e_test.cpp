@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/ini.h"
+#include "engine/core/ini.h"
 #include "tests/frame/run_dir.h"
 #include "tests/support/file_io.h"
 

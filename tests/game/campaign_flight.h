@@ -8,10 +8,10 @@
 #include <deque>
 #include <set>
 
-#include "game/episode.h"
-#include "game/headless_host.h"
-#include "game/pilot.h"
-#include "game/world.h"
+#include "game/episode/episode.h"
+#include "game/world/headless_host.h"
+#include "game/world/pilot.h"
+#include "game/world/world.h"
 
 namespace campaign {
 

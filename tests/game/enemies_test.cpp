@@ -1,13 +1,13 @@
 // Enemy kinds: bursts, salvos, intervals and ranges of their attacks, dying, leaving play, and the
 // kill ratio.
-#include "game/enemies.h"
+#include "game/world/enemies.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/world/collision.h"
-#include "game/formations.h"
+#include "game/episode/formations.h"
 #include "tests/game/world_fixture.h"
 
 namespace {

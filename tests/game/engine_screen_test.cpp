@@ -2,7 +2,7 @@
 // scenes' fonts draw, go with the device objects before a reset and come back after it; the device
 // refuses a reset while a font still holds its buffer; every scene, in each of its states, survives a
 // reset and draws on, with the game's state kept.
-#include "game/engine_screen.h"
+#include "game/app/engine_screen.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <functional>
 #include <thread>
 
-#include "game/game_app.h"
-#include "game/menu_scene.h"
-#include "game/play_scene.h"
-#include "game/shop_scene.h"
-#include "game/victory_scene.h"
-#include "game/world.h"
+#include "game/app/game_app.h"
+#include "game/app/menu_scene.h"
+#include "game/app/play_scene.h"
+#include "game/app/shop_scene.h"
+#include "game/app/victory_scene.h"
+#include "game/world/world.h"
 #include "platform/gpu/device.h"
 #include "tests/game/staged_dir.h"
 

@@ -1,5 +1,5 @@
 // The world on the application object's clock, generators and sound table.
-#include "game/engine_world_host.h"
+#include "game/world/engine_world_host.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/frame/vyr.h"
-#include "game/world.h"
+#include "game/world/world.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Episode files: the byte layout, round trips, wrong magic, truncated and hostile files, atomic saves.
-#include "game/episode.h"
+#include "game/episode/episode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The formation table: every formation's members, the random formation's bounds, lookups.
-#include "game/formations.h"
+#include "game/episode/formations.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // through the real window and input.
 #include <gtest/gtest.h>
 
-#include "game/game_app.h"
-#include "game/game_screen.h"
-#include "game/menu_scene.h"
-#include "game/play_scene.h"
-#include "game/shop_scene.h"
-#include "game/victory_scene.h"
-#include "game/world.h"
+#include "game/app/game_app.h"
+#include "game/app/game_screen.h"
+#include "game/app/menu_scene.h"
+#include "game/app/play_scene.h"
+#include "game/app/shop_scene.h"
+#include "game/app/victory_scene.h"
+#include "game/world/world.h"
 
 namespace {
 

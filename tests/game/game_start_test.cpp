@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/ini.h"
-#include "game/episode.h"
+#include "engine/core/ini.h"
+#include "game/episode/episode.h"
 #include "tests/frame/file_replacements.h"
 #include "tests/frame/run_dir.h"
 #include "tests/support/file_io.h"

@@ -1,6 +1,6 @@
 // The player's helicopter: gun costs, missile launches, movement limits, enemy hits, the end of the
 // flight and the falling wreck.
-#include "game/helicopter.h"
+#include "game/world/helicopter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/episode.h"
+#include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame/screen_layout.h"
-#include "game/play_scene.h"
+#include "game/app/play_scene.h"
 
 namespace {
 

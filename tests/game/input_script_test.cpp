@@ -1,5 +1,5 @@
 // Input scripts: what each line turns into, and which lines are refused.
-#include "game/input_script.h"
+#include "game/app/input_script.h"
 
 #include <gtest/gtest.h>
 

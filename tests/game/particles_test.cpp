@@ -1,5 +1,5 @@
 // Smoke and explosion particles: lifetimes, fire frames, explosion frames and draw order.
-#include "game/particles.h"
+#include "game/world/particles.h"
 
 #include <gtest/gtest.h>
 

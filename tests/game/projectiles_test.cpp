@@ -1,12 +1,12 @@
 // Bullets and missiles: lifetimes, bursts, homing and locks, and what the player's hits pay.
-#include "game/projectiles.h"
+#include "game/world/projectiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "game/enemies.h"
+#include "game/world/enemies.h"
 #include "tests/game/world_fixture.h"
 
 namespace {

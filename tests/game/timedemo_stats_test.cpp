@@ -1,5 +1,5 @@
 // Frame-time statistics of timed demos.
-#include "game/timedemo_stats.h"
+#include "game/app/timedemo_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/headless_host.h"
-#include "game/world.h"
-#include "game/world_host.h"
+#include "game/world/headless_host.h"
+#include "game/world/world.h"
+#include "game/world/world_host.h"
 
 class RecordingRenderer final : public WorldRenderer {
  public:

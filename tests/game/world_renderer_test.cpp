@@ -2,19 +2,19 @@
 // and explosion particles, gathered into one draw per run of one texture, land where their matrices
 // and billboards put them, in their textures' colours, and nothing is drawn elsewhere; the victory
 // scene's firework reaches the device; the play scene marks an enemy in range where it is seen.
-#include "game/world_renderer.h"
+#include "game/app/world_renderer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "engine/world/collision.h"
-#include "game/asset_names.h"
-#include "game/game_app.h"
-#include "game/game_screen.h"
-#include "game/particles.h"
-#include "game/play_scene.h"
-#include "game/victory_scene.h"
-#include "game/world.h"
+#include "game/world/asset_names.h"
+#include "game/app/game_app.h"
+#include "game/app/game_screen.h"
+#include "game/world/particles.h"
+#include "game/app/play_scene.h"
+#include "game/app/victory_scene.h"
+#include "game/world/world.h"
 #include "platform/gfx/math.h"
 #include "tests/game/staged_dir.h"
 #include "tests/graphics/graphics_fixture.h"

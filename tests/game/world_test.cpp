@@ -1,6 +1,6 @@
 // The world as the play scene steps it: frame order, pausing, and locks between missiles and enemies
 // that may leave play in either order.
-#include "game/world.h"
+#include "game/world/world.h"
 
 #include <gtest/gtest.h>
 

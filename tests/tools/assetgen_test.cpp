@@ -8,8 +8,8 @@
 #include <fstream>
 #include <map>
 
-#include "game/asset_names.h"
-#include "game/episode.h"
+#include "game/world/asset_names.h"
+#include "game/episode/episode.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/asset_paths.h"

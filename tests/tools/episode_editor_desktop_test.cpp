@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/episode.h"
+#include "game/episode/episode.h"
 #include "platform/system/atomic_file.h"
 #include "tests/frame/run_dir.h"
 #include "tests/support/file_io.h"

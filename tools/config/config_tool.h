@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/frame/ini.h"
+#include "engine/core/ini.h"
 #include "platform/dialog/vyr_dialog.h"
 #include "tools/config/device_enumerator.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "engine/frame/ini.h"
+#include "engine/core/ini.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/vyr_dialog.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/episode.h"
-#include "game/formations.h"
+#include "game/episode/episode.h"
+#include "game/episode/formations.h"
 #include "platform/dialog/vyr_dialog.h"
 
 class EpisodeEditor {

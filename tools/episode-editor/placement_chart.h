@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/episode.h"
+#include "game/episode/episode.h"
 
 struct ChartFigure {
   enum class Shape { Rectangle, Ellipse };

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/formations.h"
+#include "game/episode/formations.h"
 #include "platform/system/atomic_file.h"
 
 namespace {

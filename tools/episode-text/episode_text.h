@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/episode.h"
+#include "game/episode/episode.h"
 
 struct EpisodeTextError {
   int line = 0;

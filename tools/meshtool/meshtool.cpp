@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/graphics/dynamic_mesh.h"
-#include "engine/graphics/mesh_file.h"
-#include "engine/graphics/mesh_host.h"
-#include "engine/graphics/static_mesh.h"
+#include "engine/mesh/dynamic_mesh.h"
+#include "engine/mesh/mesh_file.h"
+#include "engine/mesh/mesh_host.h"
+#include "engine/mesh/static_mesh.h"
 #include "platform/system/byte_io.h"
 
 namespace {

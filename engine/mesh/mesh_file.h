@@ -1,0 +1,83 @@
+// The records the engine's binary mesh files share (materials, vertices, indices, parts, bounds), read
+// and written through the bounded little-endian reader and writer. Every count read from a file is
+// checked against the bytes that remain before anything is allocated for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/mesh/mesh_records.h"
+#include "platform/system/byte_io.h"
+
+class MeshHost;
+
+namespace meshfile {
+
+// Mesh files larger than this are refused before reading.
+inline constexpr std::size_t MaxFileSize = 256u << 20;
+// Texture names of this length or longer end a material's list of names.
+inline constexpr std::uint32_t MaxTextureNameLength = 64;
+
+using Reader = platform::ByteReader;
+using Writer = platform::ByteWriter;
+
+// A material as stored: colours and power, and the texture names that were accepted.
+struct MaterialRecord {
+  Material material;
+  std::vector<std::string> textureNames;  // at most MaterialTextureSlots
+};
+
+// Reads one material. A name of length 0 or MaxTextureNameLength and above ends the material's list:
+// it and the names after it are passed over (their bytes are still consumed) and not loaded. Names
+// past the eighth are passed over too, as the material has eight slots.
+bool ReadMaterial(Reader& in, MaterialRecord& out);
+bool ReadMaterials(Reader& in, std::uint32_t count, std::vector<MaterialRecord>& out);
+void WriteMaterial(Writer& out, const Material& material, const std::vector<std::string>& textureNames);
+
+bool ReadVertices(Reader& in, std::uint32_t count, std::vector<MeshVertex>& out);
+void WriteVertices(Writer& out, const std::vector<MeshVertex>& vertices);
+bool ReadIndices(Reader& in, std::uint32_t count, std::vector<std::uint16_t>& out);
+void WriteIndices(Writer& out, const std::vector<std::uint16_t>& indices);
+bool ReadParts(Reader& in, std::uint32_t count, std::vector<MeshPart>& out);
+void WritePart(Writer& out, const MeshPart& part);
+bool ReadPart(Reader& in, MeshPart& out);
+
+// The texture's stored name with everything up to and including the last '/' removed.
+std::string FileNamePart(const std::string& name);
+
+// Reads a whole file of at most MaxFileSize bytes.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Writes a whole file atomically.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// True when every part's faces lie inside the index list and every index it draws names a vertex.
+bool PartsInRange(const std::vector<MeshPart>& parts, const std::vector<std::uint16_t>& indices,
+                  std::size_t vertexCount);
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+// Bounds from vertex positions: the axis-aligned box, the oriented box's centroid = the box's middle
+// and half extents = maximum - centroid, and the bounding sphere around the positions' average.
+// All zero for no vertices.
+MeshBounds ComputeBounds(const std::vector<MeshVertex>& vertices);
+
+}  // namespace meshfile
+
+namespace meshfile {
+
+// The bounds as both mesh files end: box maximum, box minimum, oriented-box centroid and half extents,
+// sphere radius; the sphere's centre is the centroid.
+bool ReadBounds(Reader& in, MeshBounds& out);
+void WriteBounds(Writer& out, const MeshBounds& bounds);
+
+// Materials as read, with their texture names loaded through the pool (colour key 0).
+std::vector<Material> LoadMaterialTextures(const std::vector<MaterialRecord>& records, MeshHost& host,
+                                           int mipLevels);
+// Each material with the slots in use before the first empty one, each by its texture's file name.
+void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host);
+
+}  // namespace meshfile

@@ -1,0 +1,339 @@
+// The game's application object.
+#include "game/app/game_app.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <span>
+
+#include "game/app/engine_screen.h"
+#include "game/app/game_screen.h"
+#include "game/app/menu_scene.h"
+#include "game/app/play_scene.h"
+#include "platform/gpu/device.h"
+#include "platform/input/scripted_events.h"
+#include "platform/system/files.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr char NoLevelsLine[] =
+    "<font size=\"+1\" color=\"#770000\">NO LEVELS LOADED! Please fix the level data file.</font>";
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+
+struct Cheat {
+  const char* name;
+  int id;
+  int kind;
+};
+constexpr Cheat Cheats[] = {
+    {"godmode", 0, 0}, {"madammo", 1, 0}, {"moolah", 2, 0}, {"jumpto", 0, 1}, {"rate", 0, 4}};
+
+const char* Switch(int on) {
+  return on ? "ENABLED" : "DISABLED";
+}
+
+}  // namespace
+
+GameApp::GameApp(std::string path, GameOptions options)
+    : episodePath(std::move(path)), options_(std::move(options)), screen_(std::make_unique<GameScreen>()) {
+  for (int k = 0; k < PlayerActionCount; ++k) bindings[static_cast<std::size_t>(k)] = PlayerActions[k].code;
+  if (options_.fixedFrameMs > 0) {
+    // The clock moves only when a scene frame starts, by exactly the fixed frame time, so that a
+    // scripted run sees the same game times however long loading and drawing take.
+    vyrPCount::Counter counter;
+    counter.frequency = 1000000;
+    counter.now = [this] { return fixedClock_; };
+    static_cast<vyrPCount&>(*this) = vyrPCount(counter);
+  }
+  if (!options_.scriptPath.empty()) script_ = LoadInputScript(options_.scriptPath);
+  const bool repeatable = !options_.scriptPath.empty() || options_.timedemo;
+  if (options_.seed || repeatable) {
+    const std::uint32_t seed = options_.seed.value_or(1);
+    GetRandom().Seed(seed);
+    std::srand(seed);
+  }
+}
+
+GameApp::~GameApp() {
+  // Only a started game has settings to keep; the engine writes them with its own at the end.
+  if (GetFile() && GetDevice()) {
+    for (int k = 0; k < PlayerActionCount; ++k) {
+      SaveAtQuit(GameSection, PlayerActions[k].key, bindings[static_cast<std::size_t>(k)]);
+    }
+    SaveAtQuit(GameSection, "Fog", fogMode);
+  }
+  // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
+  // its fonts and buffers must go while the device exists.
+  if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
+  Release();
+  missiles.clear();
+  episode.missions.clear();
+}
+
+void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
+  screen_ = std::move(screen);
+}
+
+HRESULT GameApp::InitializeGame() {
+  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
+  SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
+  SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
+  buySound = LoadSound("./base/sfx/buy.sfx", false, 2);
+  outSound = LoadSound("./base/sfx/out.sfx", false, 2);
+
+  cheatsAvailable = ReadInt(GameSection, "Cheats", 0) != 0;
+  if (cheatsAvailable) RegisterCheats();
+
+  for (int k = 0; k < PlayerActionCount; ++k) {
+    bindings[static_cast<std::size_t>(k)] = ReadInt(GameSection, PlayerActions[k].key, PlayerActions[k].code);
+  }
+  const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
+  fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+
+  mission = 0;
+  vyrDInput::SetEnabled(true);
+
+  if (!script_.error.empty()) Item("Input script not used: " + script_.error);
+
+  if (!LoadEpisodeContent()) {
+    Item(NoLevelsLine);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+bool GameApp::LoadEpisodeContent() {
+  std::string bytes, error;
+  if (platform::ReadFileBounded(episodePath, platform::DefaultReadLimit, bytes, &error) !=
+      platform::ReadStatus::Ok) {
+    ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
+    return false;
+  }
+  const EpisodeLoadResult loaded =
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode);
+  const std::string caption(EpisodeMessageCaption);
+  if (loaded.status == EpisodeLoadStatus::WrongMagic) {
+    ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath, caption);
+    return false;
+  }
+  if (episode.missions.empty()) {
+    ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath + " holds no missions."
+                                                : episodePath + ": " + loaded.message,
+                         caption);
+    return false;
+  }
+  // Part of the file was read: the player is told what is missing and plays what was kept.
+  if (!loaded.Ok()) ReportContentWarning(episodePath + ": " + loaded.message, caption);
+  ClampLandmarkCounts();
+  return true;
+}
+
+void GameApp::ClampLandmarkCounts() {
+  for (std::size_t m = 0; m < episode.missions.size(); ++m) {
+    Mission& mission = episode.missions[m];
+    if (mission.landmarkCount <= MaxLandmarkCount) continue;
+    Itemf("Mission %zu (%s): landmark count %d is more than %d; using %d.", m + 1,
+          EscapeHtml(mission.name).c_str(), mission.landmarkCount, MaxLandmarkCount, MaxLandmarkCount);
+    mission.landmarkCount = MaxLandmarkCount;
+  }
+}
+
+namespace {
+// The console gains its command table with its service; until then there is nothing to register.
+template <typename Console>
+void RegisterCheatCommands(Console& console) {
+  if constexpr (requires { console.RegisterCommand(std::string(), 0, 0); }) {
+    for (const Cheat& c : Cheats) console.RegisterCommand(c.name, c.id, c.kind);
+  }
+}
+}  // namespace
+
+void GameApp::RegisterCheats() {
+  RegisterCheatCommands(static_cast<vyrConsole&>(*this));
+}
+
+void GameApp::OnDeviceLost(bool suspended) {
+  if (suspended) paused = true;
+}
+
+void GameApp::OnConsoleCommand(int id) {
+  switch (id) {
+    case 0:
+      godMode = !godMode;
+      Printf(White, "God mode %s", Switch(godMode));
+      break;
+    case 1:
+      unlimitedAmmo = !unlimitedAmmo;
+      Printf(White, "Unlimited Ammo mode %s", Switch(unlimitedAmmo));
+      break;
+    case 2:
+      if (unlimitedCredits) {
+        unlimitedCredits = 0;
+      } else {
+        unlimitedCredits = 1;
+        credits += UnlimitedCreditsBonus;
+      }
+      Printf(White, "Unlimited Credits mode %s", Switch(unlimitedCredits));
+      break;
+    default:
+      break;
+  }
+}
+
+void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
+  if (id != 0) return;
+  // A mission number outside the episode would make the play scene read past its missions.
+  if (a < 0 || a >= MissionCount()) {
+    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, MissionCount() - 1);
+    return;
+  }
+  mission = a;
+  SetNextScene(std::make_unique<PlayScene>(this));
+}
+
+void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
+  if (id == 0) SetTimeScale(x);
+}
+
+const Mission& GameApp::CurrentMission() const {
+  static const Mission none;
+  if (mission < 0 || mission >= MissionCount()) return none;
+  return episode.missions[static_cast<std::size_t>(mission)];
+}
+
+void GameApp::ApplyFog() {
+  const Mission& m = CurrentMission();
+  if (fogMode == PixelFog) {
+    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+           static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
+  } else if (fogMode == VertexFog) {
+    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+           static_cast<std::uint32_t>(platform::gpu::FogMode::None));
+    if (platform::gpu::Device* d = GetDevice()) {
+      d->SetRenderState(platform::gpu::RenderState::FogVertexMode,
+                        static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
+      d->SetRenderState(platform::gpu::RenderState::RangeFogEnable, 0);
+    }
+  }
+}
+
+void GameApp::PlayOutSound() {
+  PlaySound(outSound, false);
+}
+
+void GameApp::PlayBuySound() {
+  PlaySound(buySound, false);
+}
+
+std::unique_ptr<Scene> GameApp::MakeFirstScene() {
+  if (options_.timedemo) {
+    mission = options_.timedemoMission;
+    if (mission < 0 || mission >= MissionCount()) mission = 0;
+    return std::make_unique<PlayScene>(this);
+  }
+  return std::make_unique<MenuScene>(this);
+}
+
+void GameApp::OnSceneFrame() {
+  ++sceneFrames_;
+  if (options_.fixedFrameMs > 0) fixedClock_ += static_cast<std::int64_t>(options_.fixedFrameMs * 1000.0);
+  while (nextScriptEvent_ < script_.events.size() && script_.events[nextScriptEvent_].frame <= sceneFrames_) {
+    RunScriptEvent(script_.events[nextScriptEvent_++]);
+  }
+}
+
+void GameApp::RunScriptEvent(const ScriptEvent& e) {
+  const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
+  namespace in = platform::input;
+  switch (e.action) {
+    case ScriptAction::Key:
+      in::PostKey(window, e.a, e.b != 0);
+      break;
+    case ScriptAction::Button:
+      in::PostMouseButton(window, e.a, e.b != 0);
+      break;
+    case ScriptAction::Move:
+      in::PostMouseMotion(window, e.a, e.b);
+      break;
+    case ScriptAction::Point: {
+      // Aims the GUI's cursor (pixels from the virtual screen's lower-left corner, y up) at the
+      // virtual-screen point.
+      const GuiCursor& cursor = vyrGUI::GetCursor();
+      const float px = ScaleX(static_cast<float>(e.a));
+      const float py = ScaleY(static_cast<float>(e.b));
+      in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
+                          static_cast<int>(std::lround(cursor.y - py)));
+      break;
+    }
+    case ScriptAction::Text:
+      in::PostText(window, e.text);
+      break;
+    case ScriptAction::Shot:
+      ScreenShot();
+      break;
+    case ScriptAction::Report: {
+      const std::string line = DescribeState();
+      Item(line);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      break;
+    }
+    case ScriptAction::Texts: {
+      // The scene's texts of the frame, then the GUI's labels on show.
+      std::vector<std::string> shown;
+      for (const GameScreen::Text& t : screen_->texts) shown.push_back(t.text);
+      for (int i = 0; i < LabelCount(); ++i) {
+        const GuiLabel* label = GetLabel(i);
+        if (!label->hidden && !label->text.empty()) shown.push_back(label->text);
+      }
+      for (const std::string& text : shown) {
+        std::string line = "text " + text;
+        for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, " | ");
+        Item(line);
+        std::printf("%s\n", line.c_str());
+      }
+      std::fflush(stdout);
+      break;
+    }
+    case ScriptAction::Quit:
+      RequestQuit();
+      break;
+    case ScriptAction::Console:
+      Execute(e.text);
+      break;
+    case ScriptAction::PadPlug:
+      virtualPad_.reset();
+      if (e.a != 0) {
+        virtualPad_ = std::make_unique<in::VirtualPad>();
+        if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
+      }
+      break;
+    case ScriptAction::PadButton:
+      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      break;
+    case ScriptAction::PadAxis:
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      break;
+  }
+}
+
+std::string GameApp::DescribeState() const {
+  int kinds[4] = {};
+  for (int kind : missiles) {
+    if (kind >= 0 && kind < 4) ++kinds[kind];
+  }
+  // The armour the play scene last showed; -1 outside play.
+  const auto* play = dynamic_cast<const PlayScene*>(GetScene());
+  const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
+  char buffer[256];
+  std::snprintf(
+      buffer, sizeof buffer,
+      "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
+      "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
+      static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
+      kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
+      unlimitedCredits, armour, PadCount());
+  return buffer;
+}

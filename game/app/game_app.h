@@ -1,0 +1,140 @@
+// The game's application object: the engine's VYR with the game's start-up, the state that outlives
+// a scene (credits, ammunition, owned missiles, the mission, bindings, fog mode, cheat switches, the
+// episode), the cheat commands, and the scripted-run and timed-demo controls of the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/frame/vyr.h"
+#include "game/episode/episode.h"
+#include "game/app/input_script.h"
+
+class GameScreen;
+
+inline constexpr int PlayerActionCount = 10;
+
+// The player's actions: option-screen labels, settings keys and built-in bindings.
+struct PlayerAction {
+  const char* label;
+  const char* key;
+  int code;
+};
+inline constexpr PlayerAction PlayerActions[PlayerActionCount] = {
+    {"Speed Up", "ACTION0", 17},     {"Strafe Left", "ACTION1", 30},    {"Slow Down", "ACTION2", 31},
+    {"Strafe Right", "ACTION3", 32}, {"Change View", "ACTION4", 46},    {"Self Destruct", "ACTION5", 63},
+    {"Pause", "ACTION6", 25},        {"Missile Select", "ACTION7", 18}, {"Fire Machine Gun", "ACTION8", 256},
+    {"Fire Rocket", "ACTION9", 257},
+};
+
+inline constexpr char GameSection[] = "Korvathel";
+inline constexpr int NewGameCredits = 200000;
+inline constexpr int UnlimitedCreditsBonus = 10000000;
+
+enum FogMode : std::int32_t { NoFog = 0, PixelFog = 1, VertexFog = 2 };
+
+// How the program was asked to run besides the plain game.
+struct GameOptions {
+  std::string scriptPath;   // input script played from the first frame; empty for none
+  double fixedFrameMs = 0;  // > 0: every frame advances the clock by this much
+  bool timedemo = false;    // fly a mission on autopilot and measure frame times
+  int timedemoMission = 0;
+  int timedemoFrames = 600;
+  std::string tracePath;      // where the timed demo writes its per-frame times; empty for nowhere
+  int width = 0, height = 0;  // windowed back buffer size; 0 keeps the desktop's
+  // Seed of the engine's generators; scripted runs and timed demos use 1 unless one is given, a
+  // plain game seeds from the system.
+  std::optional<std::uint32_t> seed;
+};
+
+// What the play scene measured in a timed demo, for the program to print.
+struct TimedemoResult {
+  std::string mission;          // the name of the mission flown
+  std::vector<double> frameMs;  // whole frames, from one scene frame to the next
+  std::vector<double> cpuMs;    // the main thread's processor time over those frames
+  std::vector<double> sceneMs;  // the scene's own frame: simulation, culling, state and submission
+  std::vector<int> drawn;       // world objects drawn in each frame (models, quads, particles)
+  // Shader programs the device had when flight began, and how many it built during the flight.
+  std::size_t programsAtStart = 0, programsBuiltInFlight = 0;
+};
+
+class GameApp : public VYR {
+ public:
+  explicit GameApp(std::string episodePath = std::string(DefaultEpisodePath), GameOptions options = {});
+  // Writes the bindings and the fog mode to the settings, then the engine tears down.
+  ~GameApp() override;
+
+  HRESULT InitializeGame() override;
+  void OnDeviceLost(bool suspended) override;
+  void OnConsoleCommand(int id) override;
+  void OnConsoleCommandInt(int id, int a, int b, int c) override;
+  void OnConsoleCommandFloat(int id, double x, double y, double z) override;
+
+  // Device fog for the current mission in the chosen fog mode.
+  void ApplyFog();
+  void PlayOutSound();
+  void PlayBuySound();
+
+  // The first scene of the program.
+  std::unique_ptr<Scene> MakeFirstScene();
+  // Called by every scene at the start of its frame: plays the input script's events due now.
+  void OnSceneFrame();
+  // A one-line summary of the game state ("scene=... credits=... missiles=... mission=...").
+  std::string DescribeState() const;
+
+  const Mission& CurrentMission() const;
+  int MissionCount() const { return static_cast<int>(episode.missions.size()); }
+  GameScreen& Screen() { return *screen_; }
+  void SetScreen(std::unique_ptr<GameScreen> screen);
+  const GameOptions& Options() const { return options_; }
+  TimedemoResult& Timedemo() { return timedemo_; }
+  std::uint64_t SceneFrames() const { return sceneFrames_; }
+  // Name of the running scene, for the state line.
+  const char* sceneName = "none";
+
+  // ---- State that outlives the scenes ----
+  std::string episodePath;
+  Episode episode;
+  int godMode = 0;
+  int unlimitedAmmo = 0;
+  int unlimitedCredits = 0;
+  std::array<int, PlayerActionCount> bindings{};
+  struct PendingBinding {
+    int code = 0;
+    std::string name;
+  };
+  std::array<PendingBinding, PlayerActionCount> pendingBindings{};
+  std::deque<int> missiles;
+  int cameraMode = 0;
+  int buySound = -1, outSound = -1;
+  int ammunition = 0;
+  int credits = 0;
+  int mission = 0;
+  int quantityChoice = 0;
+  bool paused = false;
+  int fogMode = PixelFog;
+  bool cheatsAvailable = false;
+
+ private:
+  // Reads the episode: false, after telling the player why, when no mission can be played. A file
+  // read in part is played with what was kept, after telling the player what that is.
+  bool LoadEpisodeContent();
+  // Landmark counts beyond what a mission may place are cut to MaxLandmarkCount, with a log line.
+  void ClampLandmarkCounts();
+  void RunScriptEvent(const ScriptEvent& event);
+  void RegisterCheats();
+
+  GameOptions options_;
+  std::unique_ptr<GameScreen> screen_;
+  InputScript script_;
+  std::unique_ptr<platform::input::VirtualPad> virtualPad_;  // the script's pad, while plugged in
+  std::size_t nextScriptEvent_ = 0;
+  std::uint64_t sceneFrames_ = 0;
+  std::int64_t fixedClock_ = 0;
+  TimedemoResult timedemo_;
+};

@@ -1,0 +1,189 @@
+// Reading input scripts.
+#include "game/app/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+std::string_view NextWord(std::string_view& line) {
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    line = {};
+    return {};
+  }
+  line.remove_prefix(start);
+  std::size_t end = line.find_first_of(" \t");
+  std::string_view word = line.substr(0, end);
+  line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+  return word;
+}
+
+template <typename T>
+bool ToNumber(std::string_view word, T& out) {
+  if (word.empty()) return false;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && end == word.data() + word.size();
+}
+
+bool UpDown(std::string_view word, int& out) {
+  if (word == "down") return out = 1, true;
+  if (word == "up") return out = 0, true;
+  return false;
+}
+
+// A tap: pressed at its frame, released two frames later, both within the script's frames.
+constexpr std::uint64_t TapFrames = 2;
+bool PushTap(ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
+  if (e.frame + TapFrames > MaxScriptFrame) return why = "bad frame number", false;
+  e.b = 1;
+  out.push_back(e);
+  e.frame += TapFrames;
+  e.b = 0;
+  out.push_back(e);
+  return true;
+}
+
+// The rest of a "pad ..." line.
+bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
+  const std::string_view how = NextWord(line);
+  if (how == "plug" || how == "unplug") {
+    e.action = ScriptAction::PadPlug;
+    e.a = how == "plug" ? 1 : 0;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    out.push_back(e);
+    return true;
+  }
+  if (how == "button" || how == "tap") {
+    e.action = ScriptAction::PadButton;
+    if (!ToNumber(NextWord(line), e.a) || e.a < 0 || e.a > 20)
+      return why = "expected a pad button 0 to 20", false;
+    if (how == "button" && !UpDown(NextWord(line), e.b)) return why = "expected down or up", false;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    if (how == "button") {
+      out.push_back(e);
+      return true;
+    }
+    return PushTap(e, out, why);
+  }
+  if (how == "axis") {
+    e.action = ScriptAction::PadAxis;
+    if (!ToNumber(NextWord(line), e.a) || e.a < 0 || e.a > 5)
+      return why = "expected a pad axis 0 to 5", false;
+    if (!ToNumber(NextWord(line), e.b) || e.b < -1000 || e.b > 1000)
+      return why = "expected a value -1000 to 1000", false;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    out.push_back(e);
+    return true;
+  }
+  return why = "expected pad plug, unplug, button, tap or axis", false;
+}
+
+// One line into zero, one or two events; false with a reason for a bad line.
+bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string& why) {
+  if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::string_view frameWord = NextWord(line);
+  if (frameWord.empty()) return true;
+  ScriptEvent e;
+  if (!ToNumber(frameWord, e.frame) || e.frame > MaxScriptFrame) return why = "bad frame number", false;
+  const std::string_view what = NextWord(line);
+  auto ints = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      int& slot = i == 0 ? e.a : e.b;
+      if (!ToNumber(NextWord(line), slot)) return false;
+    }
+    return NextWord(line).empty();
+  };
+  if (what == "key" || what == "button") {
+    e.action = what == "key" ? ScriptAction::Key : ScriptAction::Button;
+    if (!ToNumber(NextWord(line), e.a) || !UpDown(NextWord(line), e.b) || !NextWord(line).empty())
+      return why = "expected a code and down or up", false;
+    const int limit = e.action == ScriptAction::Key ? 255 : 7;
+    if (e.a < (e.action == ScriptAction::Key ? 1 : 0) || e.a > limit) return why = "code out of range", false;
+    out.push_back(e);
+  } else if (what == "tap" || what == "click") {
+    e.action = what == "tap" ? ScriptAction::Key : ScriptAction::Button;
+    if (!ints(1)) return why = "expected one code", false;
+    const int limit = e.action == ScriptAction::Key ? 255 : 7;
+    if (e.a < (e.action == ScriptAction::Key ? 1 : 0) || e.a > limit) return why = "code out of range", false;
+    if (!PushTap(e, out, why)) return false;
+  } else if (what == "move" || what == "point") {
+    e.action = what == "move" ? ScriptAction::Move : ScriptAction::Point;
+    if (!ints(2)) return why = "expected two numbers", false;
+    out.push_back(e);
+  } else if (what == "text" || what == "console") {
+    e.action = what == "text" ? ScriptAction::Text : ScriptAction::Console;
+    // Typed text keeps its spaces after the one separating it; a command line starts at its first word.
+    const bool command = e.action == ScriptAction::Console;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      line.remove_prefix(1);
+      if (!command) break;
+    }
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) return why = "no text", false;
+    e.text = std::string(line);
+    out.push_back(e);
+  } else if (what == "shot" || what == "report" || what == "texts" || what == "quit") {
+    e.action = what == "shot"     ? ScriptAction::Shot
+               : what == "report" ? ScriptAction::Report
+               : what == "texts"  ? ScriptAction::Texts
+                                  : ScriptAction::Quit;
+    if (!NextWord(line).empty()) return why = "unexpected argument", false;
+    out.push_back(e);
+  } else if (what == "pad") {
+    return ParsePad(line, e, out, why);
+  } else {
+    return why = "unknown event '" + std::string(what) + "'", false;
+  }
+  return true;
+}
+
+}  // namespace
+
+InputScript ParseInputScript(std::span<const char> text) {
+  InputScript script;
+  if (text.size() > MaxScriptBytes) {
+    script.error = "script longer than " + std::to_string(MaxScriptBytes) + " bytes";
+    return script;
+  }
+  const std::string_view all(text.data(), text.size());
+  std::size_t start = 0;
+  int lineNumber = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    ++lineNumber;
+    std::string_view line = all.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string why;
+    if (!ParseLine(line, script.events, why)) {
+      script.events.clear();
+      script.error = "line " + std::to_string(lineNumber) + ": " + why;
+      return script;
+    }
+    if (script.events.size() > MaxScriptEvents) {
+      script.events.clear();
+      script.error = "more than " + std::to_string(MaxScriptEvents) + " events";
+      return script;
+    }
+    start = end + 1;
+  }
+  std::stable_sort(script.events.begin(), script.events.end(),
+                   [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
+  return script;
+}
+
+InputScript LoadInputScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return InputScript{{}, "cannot open " + path};
+  std::string bytes;
+  char buffer[4096];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+    if (bytes.size() > MaxScriptBytes) break;
+  }
+  return ParseInputScript(bytes);
+}

@@ -1,0 +1,150 @@
+// Korvathel: the game's entry point. Without options it starts the engine with the game's
+// application object and runs the title menu. Options for scripted and measured runs:
+//   --script FILE        play the input script FILE (timed input events at scene-frame numbers)
+//   --frame-ms MS        advance the game clock by exactly MS milliseconds every scene frame
+//   --timedemo           fly a mission on autopilot and print frame-time statistics
+//   --mission N          the timed demo's mission (default 0)
+//   --frames N           the timed demo's frame count (default 600)
+//   --trace FILE         the timed demo also writes each frame's times to FILE (tab-separated)
+//   --resolution WxH     a windowed back buffer of W x H pixels instead of the desktop's size
+//   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
+//                        given), so that a run repeats exactly
+// The exit status is 0 after a clean run (and when the start handed over to the configuration tool or
+// to the instance already running), 1 when the start or the run failed, 2 for unknown options.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/app/game_app.h"
+#include "game/app/timedemo_stats.h"
+#include "platform/gfx/image.h"
+#include "platform/system/user_folders.h"
+#include "platform/window/message_box.h"
+
+namespace {
+
+constexpr char IconFile[] = "./base/icons/korvathel.png";
+constexpr const char* ContentFolder = "./base";
+constexpr const char* NoContentMessage = "base/ not found: start the game from its folder";
+
+bool ToInt(const char* text, int& out) {
+  const char* end = text + std::strlen(text);
+  const auto [p, ec] = std::from_chars(text, end, out);
+  return ec == std::errc() && p == end;
+}
+
+// "WxH" with both sides from 64 to 8192.
+bool ParseResolution(const char* text, int& width, int& height) {
+  const char* x = std::strchr(text, 'x');
+  if (!x) return false;
+  const std::string w(text, x);
+  int wv = 0, hv = 0;
+  if (!ToInt(w.c_str(), wv) || !ToInt(x + 1, hv)) return false;
+  if (wv < 64 || hv < 64 || wv > 8192 || hv > 8192) return false;
+  width = wv;
+  height = hv;
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, GameOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    int n = 0;
+    if (a == "--script" && hasValue) {
+      o.scriptPath = argv[++i];
+    } else if (a == "--frame-ms" && hasValue && ToInt(argv[i + 1], n) && n > 0 && n <= 1000) {
+      o.fixedFrameMs = n;
+      ++i;
+    } else if (a == "--timedemo") {
+      o.timedemo = true;
+    } else if (a == "--mission" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+      o.timedemoMission = n;
+      ++i;
+    } else if (a == "--frames" && hasValue && ToInt(argv[i + 1], n) && n > 0) {
+      o.timedemoFrames = n;
+      ++i;
+    } else if (a == "--trace" && hasValue) {
+      o.tracePath = argv[++i];
+    } else if (a == "--resolution" && hasValue && ParseResolution(argv[i + 1], o.width, o.height)) {
+      ++i;
+    } else if (a == "--seed" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+      o.seed = static_cast<std::uint32_t>(n);
+      ++i;
+    } else {
+      std::fprintf(stderr, "Korvathel: unknown or incomplete option '%s'\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The game finds its content in ./base. Started from any other folder it says so and leaves before
+// it writes a settings file or a log there.
+bool HasContentFolder() {
+  std::error_code error;
+  return std::filesystem::is_directory(ContentFolder, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GameOptions options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+
+  // Installed, the game reads its data from the prefix and keeps the player's files in the user's
+  // folders; in a run directory everything stays beside it.
+  const platform::ProgramFolders folders = platform::FindProgramFolders();
+  // A script named relative to where the game was started still plays after the change of folder.
+  if (folders.installed && !options.scriptPath.empty())
+    options.scriptPath = std::filesystem::absolute(options.scriptPath).string();
+  if (std::string error; !platform::EnterProgramFolders(folders, error)) {
+    std::fprintf(stderr, "Korvathel: %s\n", error.c_str());
+    return 1;
+  }
+  if (!HasContentFolder()) {
+    using namespace platform::window;
+    ShowMessageBox(nullptr, NoContentMessage, "Korvathel", mb::Ok | mb::IconError);
+    return 1;
+  }
+
+  InitRecord record;
+  record.caption = "Korvathel";
+  record.iconResource = 101;
+  record.consoleTexture = "./base/tex/console.tex";
+  record.settingsFile = folders.settings;
+  record.logFile = "./output.html";
+  record.logTitle = "Korvathel Log";
+  record.cursorTexture = "./base/tex/TexPack.tex";
+  record.cameraUpdate = false;
+  record.music = true;  // each mission plays its own music
+
+  // The window's icon ships beside the game's other pictures.
+  std::vector<std::uint8_t> icon;
+  if (platform::gfx::ReadImageFile(IconFile, icon))
+    vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
+
+  int status = 0;
+  {
+    GameApp game(std::string(DefaultEpisodePath), options);
+    game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
+    if (Succeeded(game.Initialize(record))) {
+      game.MainLoop(game.MakeFirstScene());
+      if (game.GetRunState() == RunState::Failed) status = 1;
+    } else if (game.GetRunState() != RunState::StartTool && !game.GaveWayToOtherInstance()) {
+      status = 1;
+    }
+    if (options.timedemo) {
+      PrintTimedemo(game.Timedemo(), game.GetWidth(), game.GetHeight(), stdout);
+      if (!options.tracePath.empty() && !WriteTimedemoTrace(game.Timedemo(), options.tracePath))
+        std::fprintf(stderr, "Korvathel: could not write the trace to %s\n", options.tracePath.c_str());
+    }
+  }
+  return status;
+}

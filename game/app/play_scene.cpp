@@ -1,0 +1,555 @@
+// The play scene.
+#include "game/app/play_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <numbers>
+
+#include "engine/input/pad_codes.h"
+#include "game/world/asset_names.h"
+#include "game/app/game_app.h"
+#include "game/app/game_screen.h"
+#include "game/app/menu_scene.h"
+#include "game/world/pilot.h"
+#include "game/app/shop_scene.h"
+#include "game/app/victory_scene.h"
+#include "game/world/world.h"
+#include "game/app/world_renderer.h"
+#include "platform/audio/device.h"
+#include "platform/gpu/device.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+constexpr std::uint32_t Black = 0xFF000000u;
+constexpr int MaxAmmunition = 4000;
+constexpr int AmmunitionPerMission = 2000;
+constexpr float MarkerSize = 50.0f;
+constexpr const char* MissileIcons[4] = {"./base/tex/missile1.tex", "./base/tex/homer1.tex",
+                                         "./base/tex/cluster1.tex", "./base/tex/swarm1.tex"};
+constexpr const char* SelectedIcons[4] = {"./base/tex/missile2.tex", "./base/tex/homer2.tex",
+                                          "./base/tex/cluster2.tex", "./base/tex/swarm2.tex"};
+
+// Processor time of the calling thread: the main thread's own work, without the rasteriser's
+// threads.
+double ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::uint8_t ColourByte(float c) {
+  if (c >= 1) return 255;
+  if (c <= 0) return 0;
+  return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
+}
+
+}  // namespace
+
+HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
+  const float mx = layout.MarginX(), my = layout.MarginY();
+  return HudPoint{x < ScreenLayout::VirtualWidth * 0.5f ? x - mx : x + mx,
+                  y < ScreenLayout::VirtualHeight * 0.5f ? y - my : y + my};
+}
+
+// ---- PlayHost ----
+
+PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game), game_(game) {}
+int& PlayHost::Credits() {
+  return game_.credits;
+}
+int& PlayHost::Ammunition() {
+  return game_.ammunition;
+}
+bool PlayHost::HasMissile() const {
+  return !game_.missiles.empty();
+}
+int PlayHost::FrontMissile() const {
+  return game_.missiles.empty() ? -1 : game_.missiles.front();
+}
+void PlayHost::RemoveFrontMissile() {
+  if (!game_.missiles.empty()) game_.missiles.pop_front();
+}
+bool PlayHost::GodMode() const {
+  return game_.godMode != 0;
+}
+bool PlayHost::UnlimitedAmmunition() const {
+  return game_.unlimitedAmmo != 0;
+}
+void PlayHost::DamageFlash(int alpha) {
+  game_.Screen().FaderAlpha(static_cast<float>(alpha));
+  game_.Screen().FaderFadeFromColour();
+}
+void PlayHost::StartEndOfFlightFade() {
+  GameScreen& s = game_.Screen();
+  s.FaderClear();
+  s.FaderDuration(5.0f);
+  s.FaderFadeToColour();
+}
+void PlayHost::ShowButton(int id) {
+  vyrGUI& gui = game_;
+  gui.SetEnabled(true);
+  // The play scene's buttons sit at the index of their id.
+  ::ShowButton(gui, id, true);
+}
+
+// ---- PlayScene ----
+
+PlayScene::PlayScene(GameApp* game) : Scene(game), game_(game) {}
+
+PlayScene::~PlayScene() {
+  Destroy();
+}
+
+int PlayScene::CameraMode() const {
+  return game_->cameraMode;
+}
+
+HRESULT PlayScene::Initialize() {
+  GameApp& g = *game_;
+  GameScreen& s = g.Screen();
+  auto step = [&g](double percent) {
+    g.SetLoadingProgress(percent);
+    g.Unlock();
+    g.Lock();
+  };
+  vyrLockGuard lock(g);
+  g.sceneName = "play";
+  g.SetShadeMode(2);
+  g.paused = false;
+  g.cameraMode = 0;
+  std::stable_sort(g.missiles.begin(), g.missiles.end());
+  vyrGUI& gui = g;
+  gui.SetEnabled(false);
+
+  g.Bind(1, play::EscapeAction, 500);
+  // The pad's default layout first, so a pad input the player bound to an action in the options
+  // replaces the default binding of that input.
+  for (const PadDefault& d : DefaultPadLayout) {
+    g.Bind(d.code, d.action, play::ActionIntervals[static_cast<std::size_t>(d.action)]);
+  }
+  for (int k = 0; k < PlayerActionCount; ++k) {
+    g.Bind(g.bindings[static_cast<std::size_t>(k)], k, play::ActionIntervals[k]);
+  }
+  g.ammunition = std::min(g.ammunition + AmmunitionPerMission, MaxAmmunition);
+  step(10);
+
+  const Mission& m = g.CurrentMission();
+  host_ = std::make_unique<PlayHost>(g);
+  if (g.GetDevice()) {
+    engineRenderer_ = std::make_unique<EngineWorldRenderer>(g);
+    engineRenderer_->LoadMission(m);
+    renderer_ = engineRenderer_.get();
+  }
+  world_ = std::make_unique<World>(*host_, renderer_, m.altitude);
+  step(30);
+  world_->enemies.CreateEnemies(m.enemies);
+  world_->helicopter.position = Vec3{0, 0, 0};
+  step(60);
+  step(70);
+
+  music_ = m.music.empty() ? -1 : g.RegisterStream(m.music);
+  landmarks_.assign(static_cast<std::size_t>(std::max(0, m.landmarkCount)), Landmark{});
+  for (Landmark& l : landmarks_) PlaceLandmark(l, g.RandomBetween(-1000.0f, 0.0f));
+  font_ = s.CreateFont("Verdana", 32.0f);
+  s.FaderTexture("./base/tex/damage.tex");
+  s.FaderClear();
+  s.FaderDuration(0.1f);
+  step(90);
+
+  auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
+    gui.AddButton(x, y, w, h, id, g.LoadTexture(normal), g.LoadTexture(hover));
+  };
+  gui.Clear();
+  button(900, 100, 300, 75, play::ContinueWonId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  gui.AddLabel(500, 500, White, "Really quit?");
+  button(390, 400, 200, 50, play::YesId, "./base/tex/yes1.tex", "./base/tex/yes2.tex");
+  button(610, 400, 200, 50, play::NoId, "./base/tex/no1.tex", "./base/tex/no2.tex");
+  button(900, 100, 300, 75, play::ContinueLostId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  gui.HideAll();
+  s.SetConsoleOverlay(false);
+
+  if (platform::audio::Listener* listener = g.GetListener()) {
+    using platform::audio::Apply;
+    listener->SetDistanceFactor(1.0f, Apply::Immediate);
+    listener->SetDopplerFactor(0.00001f, Apply::Immediate);
+    listener->SetRolloffFactor(0.00001f, Apply::Immediate);
+  }
+
+  g.SetLoadingProgress(100);
+  g.ApplyFog();
+  g.SetLighting(true, 0xFFFFFFFFu);
+  CountMissiles();
+  if (g.Options().timedemo) g.godMode = 1;
+  return S_OK;
+}
+
+// The landmarks on show, nearest the camera first (the camera looks along -z).
+const std::vector<std::size_t>& PlayScene::NearestLandmarksFirst() {
+  drawOrder_.clear();
+  for (std::size_t i = 0; i < landmarks_.size(); ++i) {
+    // A landmark moved ahead this frame shows from the next one on.
+    if (!landmarks_[i].moved) drawOrder_.push_back(i);
+  }
+  std::sort(drawOrder_.begin(), drawOrder_.end(),
+            [this](std::size_t a, std::size_t b) { return landmarks_[a].z > landmarks_[b].z; });
+  return drawOrder_;
+}
+
+void PlayScene::PlaceLandmark(Landmark& l, float z) {
+  const Mission& m = game_->CurrentMission();
+  l.scale = game_->RandomBetween(m.landmarkMinScale, m.landmarkMaxScale);
+  l.z = z;
+  l.y = static_cast<float>(m.altitude);
+  l.x = game_->RandomBetween(-200.0f, 200.0f);
+  l.rotation = game_->RandomBetween(0.0f, m.landmarkRotation);
+}
+
+void PlayScene::RecycleLandmarks(float z) {
+  for (Landmark& l : landmarks_) {
+    l.moved = z + 20.0f <= l.z;
+    if (l.moved) PlaceLandmark(l, z - 1000.0f);
+  }
+}
+
+HRESULT PlayScene::Restore() {
+  game_->Screen().Restore();
+  game_->SetLighting(true, 0xFFFFFFFFu);
+  game_->ApplyFog();
+  return S_OK;
+}
+
+HRESULT PlayScene::Invalidate() {
+  game_->Screen().Invalidate();
+  return S_OK;
+}
+
+void PlayScene::CountMissiles() {
+  hud_.missileCounts = {};
+  for (int kind : game_->missiles) {
+    if (kind >= 0 && kind < 4) ++hud_.missileCounts[static_cast<std::size_t>(kind)];
+  }
+}
+
+void PlayScene::DecideOutcome() {
+  Helicopter& h = world_->helicopter;
+  if (h.armour < 1) {
+    hud_.state = HudState::Lost;
+  } else if (world_->enemies.Count() == 0) {
+    hud_.state = HudState::Won;
+    if (h.EndFlight()) {
+      GameApp& g = *game_;
+      hud_.ammoBonus = g.ammunition * 10;
+      hud_.missileBonus = static_cast<int>(g.missiles.size()) * 100;
+      hud_.killBonus = static_cast<int>(std::trunc(world_->enemies.KillRatio() * 10000.0f));
+      g.credits += hud_.ammoBonus + hud_.missileBonus + hud_.killBonus;
+      hud_.totalCredits = g.credits;
+      g.Screen().FaderTexture("./base/tex/won.tex");
+    }
+  }
+}
+
+void PlayScene::PlaceCamera() {
+  const Helicopter& h = world_->helicopter;
+  const Vec3& p = h.position;
+  Vec3 eye, target;
+  if (game_->cameraMode == 3) {
+    eye = wreckAnchor_;
+    target = p;
+    game_->SetVelocity(0, 0, 0);
+  } else {
+    game_->SetVelocity(0, 0, h.velocity.z);
+    float e = p.z + 30.0f;
+    if (std::fabs(p.x) > 10.0f) e += (std::fabs(p.x) - 10.0f) * 2.0f;
+    eye = Vec3{0, p.y + 10.0f, e};
+    target = Vec3{0, p.y, p.z - 40.0f};
+  }
+  game_->SetView(eye, target, Vec3{0, 1, 0});
+}
+
+// The sky, the ground, a landmark, every world object and the HUD drawn once in their flight states
+// while the loading screen still shows, with nothing simulated: the first frames of flight and the
+// first shot, missile and explosion then find everything built.
+bool PlayScene::Prepare() {
+  if (!engineRenderer_ || !world_) return false;
+  GameApp& g = *game_;
+  PlaceCamera();
+  const Vec3 at = world_->helicopter.position;
+  engineRenderer_->DrawGround(at.z, static_cast<float>(g.CurrentMission().altitude));
+  engineRenderer_->SetWorldLighting();
+  if (!landmarks_.empty()) {
+    const Landmark& l = landmarks_.front();
+    engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+  }
+  engineRenderer_->DrawSky(g.GetPosition());
+  engineRenderer_->Prewarm(at);
+  g.Screen().Begin2D();
+  DrawHud();
+  return true;
+}
+
+HRESULT PlayScene::Render() {
+  // Timed demos measure every frame; a plain game reads no clocks for it.
+  const bool measured = game_->Options().timedemo;
+  const auto frameStart =
+      measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const double frameCpuStart = measured ? ThreadCpuMilliseconds() : 0.0;
+  GameApp& g = *game_;
+  if (measured && g.Timedemo().sceneMs.empty() && g.GetDevice())
+    g.Timedemo().programsAtStart = g.GetDevice()->GetProgramCount();
+  g.OnSceneFrame();
+  if (!world_) return S_OK;
+  Helicopter& h = world_->helicopter;
+  if (measured) pilot_.Fly(*world_);
+
+  DecideOutcome();
+  // A hit shakes the pad a little.
+  if (h.armour < hud_.armour) g.Rumble(0.35f, 120);
+  hud_.armour = std::max(0, h.armour);
+  hud_.paused = g.paused;
+
+  if (platform::audio::Listener* listener = g.GetListener()) {
+    using platform::audio::Apply;
+    listener->SetPosition(h.position, Apply::Deferred);
+    listener->SetVelocity(h.velocity, Apply::Deferred);
+    listener->SetOrientation(Vec3{0, 0, -1}, Vec3{0, 1, 0}, Apply::Deferred);
+    listener->CommitDeferredSettings();
+  }
+
+  if (h.armour < 1 && wreckAnchor_.x == 0 && wreckAnchor_.y == 0 && wreckAnchor_.z == 0) {
+    g.cameraMode = 3;
+    wreckAnchor_ = Vec3{h.position.x, h.position.y + 10.0f, h.position.z + 50.0f};
+  }
+  // The mission's music starts with the first frame and loops for as long as the mission is flown.
+  if (music_ >= 0 && !g.IsStreamPlaying(music_) && Failed(g.PlayStream(music_))) music_ = -1;
+  PlaceCamera();
+  RecycleLandmarks(h.position.z);
+  if (engineRenderer_) {
+    // Opaque scenery from near to far, so that what lies behind is hidden by the depth test before it is
+    // shaded: the landmarks nearest first, then the ground, then the sky in what they leave uncovered,
+    // before the world's objects, which blend over it. The landmarks are lit by the world's light, as
+    // everything in the world is.
+    engineRenderer_->SetWorldLighting();
+    for (const std::size_t i : NearestLandmarksFirst()) {
+      const Landmark& l = landmarks_[i];
+      engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+    }
+    engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
+    engineRenderer_->DrawSky(g.GetPosition());
+  }
+  world_->Frame(g.paused, g.cameraMode);
+
+  GameScreen& s = g.Screen();
+  g.SetFlightScene(true);
+  s.Begin2D();
+  s.FaderUpdate();
+  DrawHud();
+  if (!g.paused && h.armour > 0) DrawTargetMarkers();
+  static_cast<vyrGUI&>(g).Draw();
+  s.DrawConsole();
+
+  if (measured) {
+    const auto now = std::chrono::steady_clock::now();
+    auto& t = g.Timedemo();
+    if (t.mission.empty()) t.mission = std::to_string(g.mission) + " " + g.CurrentMission().name;
+    t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
+    const int drawn = engineRenderer_ ? engineRenderer_->DrawnObjects() : 0;
+    t.drawn.push_back(drawn - drawnBefore_);
+    drawnBefore_ = drawn;
+    if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
+      t.frameMs.push_back(std::chrono::duration<double, std::milli>(frameStart - lastFrame_).count());
+      t.cpuMs.push_back(frameCpuStart - lastFrameCpu_);
+    }
+    lastFrame_ = frameStart;
+    lastFrameCpu_ = frameCpuStart;
+    if (g.GetDevice()) t.programsBuiltInFlight = g.GetDevice()->GetProgramCount() - t.programsAtStart;
+    if (static_cast<int>(t.sceneMs.size()) >= g.Options().timedemoFrames) g.RequestQuit();
+  }
+  return S_OK;
+}
+
+void PlayScene::DrawHud() {
+  GameApp& g = *game_;
+  GameScreen& s = g.Screen();
+  char buffer[128];
+  if (hud_.paused) {
+    s.DrawText(font_, 400, 720, 0xFF880000u, "Paused!");
+    return;
+  }
+  if (hud_.state == HudState::Won) {
+    s.DrawText(font_, 400, 768, 0xFF0000DDu, "You win!");
+    std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", hud_.ammoBonus);
+    s.DrawText(font_, 300, 620, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", hud_.missileBonus);
+    s.DrawText(font_, 300, 570, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", hud_.killBonus);
+    s.DrawText(font_, 300, 520, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", hud_.totalCredits);
+    s.DrawText(font_, 300, 470, White, buffer);
+    return;
+  }
+  if (hud_.state == HudState::Lost) {
+    s.DrawText(font_, 400, 768, 0xFFDD0000u, "Game Over!");
+    return;
+  }
+  const float f = static_cast<float>(hud_.armour) * 0.01f;
+  std::uint32_t colour;
+  if (g.godMode) {
+    colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
+  } else {
+    colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
+             (static_cast<std::uint32_t>(ColourByte(f)) << 8);
+  }
+  // The corner items stay in the screen's corners.
+  const ScreenLayout& layout = g.GetScreenLayout();
+  const HudPoint bar = HudCorner(layout, 143.0f - 120.0f * (1.0f - f), 981);
+  s.DrawQuad(nullptr, bar.x, bar.y, 210.0f * f, 50, colour);
+  const HudPoint frame = HudCorner(layout, 125, 991);
+  s.DrawQuad("./base/tex/armor.tex", frame.x, frame.y, 250, 70, White);
+  std::snprintf(buffer, sizeof buffer, "Ammo: %d", g.ammunition);
+  const HudPoint ammo = HudCorner(layout, 40, 100);
+  s.DrawText(font_, ammo.x, ammo.y, White, buffer);
+  std::snprintf(buffer, sizeof buffer, "Credits: $%d", g.credits);
+  const HudPoint credits = HudCorner(layout, 40, 140);
+  s.DrawText(font_, credits.x, credits.y, White, buffer);
+  const int selected = g.missiles.empty() ? -1 : g.missiles.front();
+  for (int k = 0; k < 4; ++k) {
+    const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
+    if (count < 1) continue;
+    const HudPoint icon = HudCorner(layout, 130, 1080.0f - (k + 2) * 80.0f);
+    s.DrawQuad(k == selected ? SelectedIcons[k] : MissileIcons[k], icon.x, icon.y, 240, 90, White);
+    std::snprintf(buffer, sizeof buffer, "%d", count);
+    const HudPoint number = HudCorner(layout, 228, 1070.0f - (k + 2) * 80.0f);
+    s.DrawText(s.ConsoleFont(), number.x, number.y, Black, buffer);
+  }
+}
+
+// A marker over every enemy ahead that is in range, and another over one a homing missile has
+// locked on: at the enemy's projected point, 50 pixels square at the 1280-wide layout.
+void PlayScene::DrawTargetMarkers() {
+  GameApp& g = *game_;
+  if (g.GetWidth() <= 0 || g.GetHeight() <= 0) return;
+  GameScreen& s = g.Screen();
+  const ScreenLayout& layout = g.GetScreenLayout();
+  // Both sides scale with the horizontal factor, so the marker stays square.
+  const float width = MarkerSize, height = MarkerSize * layout.scaleX / layout.scaleY;
+  const float helicopterZ = world_->helicopter.position.z;
+  for (const auto& e : world_->enemies.Enemies()) {
+    if (e->hitPoints <= 0 || e->position.z >= helicopterZ || (!e->inRange && !e->locked)) continue;
+    const Vec3 at = g.Project(e->position);
+    // Projected points are pixels from the top-left corner of the whole back buffer.
+    const float x = layout.ToVirtualX(at.x), y = layout.ToVirtualY(g.GetHeight() - at.y);
+    if (e->inRange) s.DrawQuad(asset::InRangeMarker, x, y, width, height, White);
+    if (e->locked) s.DrawQuad(asset::LockedMarker, x, y, width, height, White);
+  }
+}
+
+void PlayScene::SetQuitDialog(bool shown) {
+  vyrGUI& gui = *game_;
+  gui.SetEnabled(shown);
+  ShowLabel(gui, play::QuitLabel, shown);
+  ShowButton(gui, play::YesId, shown);
+  ShowButton(gui, play::NoId, shown);
+}
+
+void PlayScene::SelectNextMissileKind() {
+  auto& list = game_->missiles;
+  if (list.size() < 2) return;
+  const int kind = list.front();
+  for (std::size_t moves = 0; moves < list.size() && list.front() == kind; ++moves) {
+    list.push_back(list.front());
+    list.pop_front();
+  }
+}
+
+void PlayScene::OnAction(int action, int event) {
+  if (!world_) return;
+  GameApp& g = *game_;
+  Helicopter& h = world_->helicopter;
+  const bool pressed = event == INPUT_PRESSED;
+  switch (action) {
+    case 0:
+      if (!g.paused) h.SpeedUp();
+      break;
+    case 1:
+      if (!g.paused) h.StrafeLeft();
+      break;
+    case 2:
+      if (!g.paused) h.SlowDown();
+      break;
+    case 3:
+      if (!g.paused) h.StrafeRight();
+      break;
+    case 5:
+      if (pressed) h.armour -= 5;
+      break;
+    case 6:
+      if (pressed) g.paused = !g.paused;
+      break;
+    case 7:
+      if (pressed && !g.paused) SelectNextMissileKind();
+      break;
+    case 8:
+      if (!g.paused) h.Fire(false);
+      break;
+    case 9:
+      if (pressed && !g.paused) {
+        h.Fire(true);
+        CountMissiles();
+      }
+      break;
+    case play::EscapeAction:
+      if (!pressed) break;
+      if (world_->enemies.Count() > 0) {
+        g.paused = !g.paused;
+        SetQuitDialog(g.paused);
+      } else {
+        g.paused = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayScene::OnCommand(int id) {
+  GameApp& g = *game_;
+  switch (id) {
+    case play::ContinueWonId:
+      ++g.mission;
+      if (g.mission == g.MissionCount()) {
+        g.SetNextScene(std::make_unique<VictoryScene>(game_));
+      } else {
+        g.SetNextScene(std::make_unique<ShopScene>(game_));
+      }
+      break;
+    case play::YesId:
+      g.SetNextScene(std::make_unique<MenuScene>(game_));
+      break;
+    case play::NoId:
+      g.paused = false;
+      SetQuitDialog(false);
+      break;
+    case play::ContinueLostId:
+      g.credits /= 2;
+      g.SetNextScene(std::make_unique<ShopScene>(game_));
+      break;
+    default:
+      break;
+  }
+}
+
+HRESULT PlayScene::Destroy() {
+  if (destroyed_) return S_OK;
+  destroyed_ = true;
+  if (font_ >= 0) game_->Screen().ReleaseFont(font_);
+  font_ = -1;
+  landmarks_.clear();
+  world_.reset();
+  renderer_ = nullptr;
+  engineRenderer_.reset();
+  host_.reset();
+  return S_OK;
+}

@@ -1,0 +1,128 @@
+// The loadout shop.
+#include "game/app/shop_scene.h"
+
+#include <cstdio>
+
+#include "game/app/game_app.h"
+#include "game/app/game_screen.h"
+#include "game/app/menu_scene.h"
+#include "game/app/play_scene.h"
+
+namespace {
+constexpr std::uint32_t Black = 0xFF000000u;
+constexpr std::uint32_t Panel = 0x88FFFFFFu;
+}  // namespace
+
+ShopScene::ShopScene(GameApp* game) : Scene(game), game_(game) {}
+
+HRESULT ShopScene::Initialize() {
+  vyrLockGuard lock(*game_);
+  GameScreen& s = game_->Screen();
+  vyrGUI& gui = *game_;
+  game_->sceneName = "shop";
+  game_->SetLoadingProgress(0);
+  if (game_->mission == game_->MissionCount()) game_->mission = game_->MissionCount() - 1;
+
+  gui.Clear();
+  gui.SetEnabled(true);
+  gui.SetSounds("./base/sfx/click.sfx", "");
+  gui.SetSoundsEnabled(true);
+  description_ = shop::WelcomeText;
+  s.SetConsoleOverlay(false);
+  game_->Bind(1, 0, 0);
+
+  s.FaderTexture("./base/tex/loadout.tex");
+  s.FaderOpaque();
+  game_->SetLoadingProgress(50);
+
+  font_ = s.CreateFont("Verdana", 25.0f);
+  auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
+    gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
+  };
+  gui.AddImage(450, 880, 800, 500, -1, Panel);
+  gui.AddImage(50, 350, 1175, 300, -1, Panel);
+  button(1050, 50, 200, 100, shop::GoId, "./base/tex/go1.tex", "./base/tex/go2.tex");
+  for (int i = 0; i < 4; ++i) {
+    const MissileOffer& o = MissileOffers[i];
+    button(100, 800.0f - 150.0f * i, 300, 125, o.buttonId, o.normal, o.highlighted);
+  }
+  button(975, 370, 225, 100, shop::PurchaseId, "./base/tex/purch1.tex", "./base/tex/purch2.tex");
+  gui.AddRadioButton(700, 510, 32, 32, shop::QuantityGroup, "1 Missile");
+  gui.AddRadioButton(700, 469, 32, 32, shop::QuantityGroup, "10 Missiles");
+  gui.AddRadioButton(700, 428, 32, 32, shop::QuantityGroup, "50 Missiles");
+  gui.SelectRadio(shop::QuantityGroup, game_->quantityChoice);
+  game_->SetLoadingProgress(100);
+
+  OnCommand(MissileOffers[0].buttonId);
+  return S_OK;
+}
+
+HRESULT ShopScene::Render() {
+  game_->OnSceneFrame();
+  GameScreen& s = game_->Screen();
+  s.Begin2D();
+  s.FaderUpdate();
+  static_cast<vyrGUI&>(*game_).Draw();
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "Your Credits: $%d\nMissiles: %zu", game_->credits,
+                game_->missiles.size());
+  s.DrawText(font_, 500, 850, Black, buffer);
+  const Mission& m = game_->CurrentMission();
+  s.DrawText(font_, 75, 325, Black, m.name + ":");
+  s.DrawText(font_, 75, 260, Black, m.details);
+  s.DrawText(font_, 500, 730, Black, description_);
+  s.DrawConsole();
+  return S_OK;
+}
+
+HRESULT ShopScene::Restore() {
+  game_->Screen().Restore();
+  return S_OK;
+}
+
+HRESULT ShopScene::Invalidate() {
+  game_->Screen().Invalidate();
+  return S_OK;
+}
+
+HRESULT ShopScene::Destroy() {
+  if (font_ >= 0) game_->Screen().ReleaseFont(font_);
+  font_ = -1;
+  return S_OK;
+}
+
+void ShopScene::OnCommand(int id) {
+  if (id == shop::GoId) {
+    game_->quantityChoice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
+    game_->SetNextScene(std::make_unique<PlayScene>(game_));
+    return;
+  }
+  if (id == shop::PurchaseId) {
+    Purchase();
+    return;
+  }
+  for (const MissileOffer& o : MissileOffers) {
+    if (o.buttonId == id) {
+      description_ = o.description;
+      selectedKind_ = o.kind;
+      selectedPrice_ = o.price;
+    }
+  }
+}
+
+void ShopScene::Purchase() {
+  const int choice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
+  const int n = choice == 1 ? 10 : choice == 2 ? 50 : 1;
+  const int cost = n * selectedPrice_;
+  if (game_->credits < cost) {
+    game_->PlayOutSound();
+    return;
+  }
+  if (!game_->unlimitedCredits) game_->credits -= cost;
+  for (int i = 0; i < n; ++i) game_->missiles.push_back(selectedKind_);
+  game_->PlayBuySound();
+}
+
+void ShopScene::OnAction(int, int) {
+  game_->SetNextScene(std::make_unique<MenuScene>(game_));
+}

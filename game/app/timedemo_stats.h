@@ -1,0 +1,22 @@
+// Frame-time statistics of a timed demo and the report the program prints.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/app/game_app.h"
+
+struct FrameStats {
+  double mean = 0, median = 0, p99 = 0, max = 0, fps = 0;
+  std::size_t count = 0;
+};
+
+// Statistics of a list of frame times in milliseconds; all zero for an empty list.
+FrameStats ComputeFrameStats(std::vector<double> ms);
+// Peak resident memory of the process in KiB (0 when unknown).
+long PeakMemoryKiB();
+// Writes one line per frame: number, whole frame, main-thread CPU and scene work in milliseconds, and
+// the world objects drawn.
+bool WriteTimedemoTrace(const TimedemoResult& result, const std::string& path);
+void PrintTimedemo(const TimedemoResult& result, float width, float height, std::FILE* out);

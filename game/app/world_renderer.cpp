@@ -1,0 +1,390 @@
+// Drawing of the world objects with the engine's meshes, quads, camera and texture pool.
+#include "game/app/world_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/vertex_buffer.h"
+#include "engine/world/sky.h"
+#include "game/world/asset_names.h"
+#include "game/episode/episode.h"
+#include "game/app/game_app.h"
+#include "game/world/particles.h"
+#include "platform/gfx/math.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gpu/device.h"
+
+namespace gpu = platform::gpu;
+
+namespace {
+
+// A tracer is 12 units long and 0.75 wide, its texture running along its length; the projectiles
+// turn it to lie along z.
+constexpr float TracerHalfLength = 6.0f;
+constexpr float TracerHalfWidth = 0.375f;
+constexpr float FlashHalfSize = 1.0f;
+// Smoke quads are 5 x 5 before their size scales them; explosions 20 x 20.
+constexpr float SmokeQuadSize = 5.0f;
+constexpr float ExplosionSize = 20.0f;
+// The floor strip: 3000 units across, 100 along, the floor texture repeated 75 times across and
+// twice along.
+constexpr float GroundHalfWidth = 1500.0f;
+constexpr float GroundStripLength = 100.0f;
+constexpr float GroundRepeatAcross = 75.0f;
+constexpr float GroundRepeatAlong = 2.0f;
+constexpr int GroundStrips = 30;
+// The sky box's face that shows the mission's sky.
+constexpr int SkyFace = 2;
+// Smoke particle pictures by the particles' texture number.
+constexpr const char* SmokeTextures[3] = {asset::SmokeTexture, asset::Smoke2Texture, asset::FireTexture};
+constexpr std::uint32_t ExplosionKey = 0xFF000000u;
+constexpr int SmokeMipLevels = 3;
+constexpr int ExplosionMipLevels = 9;
+constexpr int SkinMipLevels = 3;
+
+// Four strip corners (x, y, z, u, v) into a created buffer.
+std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
+  QuadVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = corners[i][0];
+    v[i].y = corners[i][1];
+    v[i].z = corners[i][2];
+    v[i].u = corners[i][3];
+    v[i].v = corners[i][4];
+  }
+  auto buffer = std::make_unique<VertexBuffer>(&app);
+  if (!buffer->Create(4, 2, v)) return nullptr;
+  return buffer;
+}
+
+std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float halfHeight) {
+  const float c[4][5] = {{-halfWidth, halfHeight, 0, 0, 0},
+                         {halfWidth, halfHeight, 0, 1, 0},
+                         {-halfWidth, -halfHeight, 0, 0, 1},
+                         {halfWidth, -halfHeight, 0, 1, 1}};
+  return MakeQuad(app, c);
+}
+
+std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeatAcross,
+                                       float repeatAlong) {
+  const float c[4][5] = {{-halfWidth, 0, -halfLength, 0, 0},
+                         {halfWidth, 0, -halfLength, repeatAcross, 0},
+                         {-halfWidth, 0, halfLength, 0, repeatAlong},
+                         {halfWidth, 0, halfLength, repeatAcross, repeatAlong}};
+  return MakeQuad(app, c);
+}
+
+}  // namespace
+
+EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
+  // The upright quad stands in the x-y plane; the flat one is the same quad turned to lie in x-z.
+  uprightBullet_ = UprightQuad(app, TracerHalfLength, TracerHalfWidth);
+  flatBullet_ = FlatQuad(app, TracerHalfLength, TracerHalfWidth, 1.0f, 1.0f);
+  flash_ = UprightQuad(app, FlashHalfSize, FlashHalfSize);
+  ground_ = FlatQuad(app, GroundHalfWidth, GroundStripLength * 0.5f, GroundRepeatAcross, GroundRepeatAlong);
+}
+
+EngineWorldRenderer::~EngineWorldRenderer() = default;
+
+vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path) {
+  if (!tried) {
+    tried = true;
+    auto mesh = std::make_unique<vyrMesh>(&app_);
+    if (mesh->Load(path, asset::TexturePath)) {
+      slot = std::move(mesh);
+    } else {
+      app_.Item(std::string("Model not drawn, it could not be loaded: ") + path);
+    }
+  }
+  return slot.get();
+}
+
+int EngineWorldRenderer::Texture(int& slot, const char* path) {
+  if (slot < 0 && app_.GetDevice()) slot = app_.LoadTexture(path);
+  return slot;
+}
+
+int EngineWorldRenderer::Texture(int& slot, const char* path, std::uint32_t colourKey, int mipLevels) {
+  if (slot < 0 && app_.GetDevice()) slot = app_.LoadTexture(path, colourKey, mipLevels);
+  return slot;
+}
+
+void EngineWorldRenderer::DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world) {
+  app_.SetVertexFormat(QuadVertexFormat);
+  app_.SetWorld(world);
+  buffer.SetTexture(texture);
+  buffer.Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::LoadMission(const Mission& mission) {
+  if (!app_.GetDevice()) return;
+  if (!mission.skyTexture.empty()) {
+    sky_ = std::make_unique<vyrSkyBox>(&app_);
+    sky_->SetFaceTexture(SkyFace, app_.LoadTexture(mission.skyTexture.c_str(), 0, 1));
+  }
+  if (!mission.floorTexture.empty()) groundTexture_ = app_.LoadTexture(mission.floorTexture.c_str(), 0, 9);
+  if (!mission.chopperSkin.empty())
+    skinTexture_ = app_.LoadTexture(mission.chopperSkin.c_str(), 0, SkinMipLevels);
+  landmarkPath_ = mission.landmarkModel;
+  landmarkTried_ = landmarkPath_.empty();
+
+  // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
+  // the middle of play when it first appears.
+  Model(landmark_, landmarkTried_, landmarkPath_.c_str());
+  Model(helicopter_, helicopterTried_, asset::HelicopterModel);
+  Model(missile_, missileTried_, asset::MissileModel);
+  for (const EnemyPlacement& p : mission.enemies) {
+    if (p.type < 0 || p.type >= static_cast<int>(enemies_.size())) continue;
+    const auto k = static_cast<std::size_t>(p.type);
+    Model(enemies_[k], enemiesTried_[k], asset::EnemyModels[k]);
+  }
+  Texture(bulletTexture_, asset::BulletTexture);
+  Texture(flashTexture_, asset::MuzzleFlash);
+  for (std::size_t k = 0; k < smokeTextures_.size(); ++k)
+    Texture(smokeTextures_[k], SmokeTextures[k], 0, SmokeMipLevels);
+  for (std::size_t k = 0; k < explosionTextures_.size(); ++k)
+    Texture(explosionTextures_[k], asset::ExplosionTextures[k], ExplosionKey, ExplosionMipLevels);
+}
+
+void EngineWorldRenderer::DrawSky(const Vec3& eye) {
+  gpu::Device* d = app_.GetDevice();
+  if (!d || !sky_) return;
+  SetLighting(false);
+  sky_->FollowCamera(eye.x, eye.y, eye.z);
+  // The sky lies at the far end of the depth range, behind everything: drawn after the ground and the
+  // landmarks it is shaded only where they leave it uncovered.
+  gpu::Viewport viewport;
+  const bool placed = Succeeded(d->GetViewport(viewport));
+  if (placed) {
+    gpu::Viewport far = viewport;
+    far.minZ = far.maxZ = 1.0f;
+    d->SetViewport(far);
+  }
+  sky_->DrawFace(SkyFace);
+  if (placed) d->SetViewport(viewport);
+}
+
+void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
+  if (!ground_ || groundTexture_ < 0) return;
+  // Thirty strips of 100 units from just behind the helicopter forward.
+  const int first = static_cast<int>(std::trunc(std::fabs(helicopterZ + 20.0f) * 0.01f));
+  // The sky face leaves lighting on; the floor quad's normal is not meant for the light above, so
+  // the floor is drawn unlit in its texture's colours (and fogged). Both sides are drawn.
+  SetLighting(false);
+  SetCulling(Culling::None);
+  for (int i = first; i < first + GroundStrips; ++i) {
+    DrawQuad(
+        *ground_, groundTexture_,
+        platform::gfx::MatrixTranslation(0, altitude - 5.0f, -GroundStripLength * static_cast<float>(i)));
+  }
+}
+
+void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation) {
+  vyrMesh* mesh = Model(landmark_, landmarkTried_, landmarkPath_.c_str());
+  if (!mesh) return;
+  app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
+                platform::gfx::MatrixTranslation(position.x, position.y, position.z));
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::Prewarm(const Vec3& at) {
+  if (!app_.GetDevice()) return;
+  const int drawn = drawn_;
+  const Matrix place = platform::gfx::MatrixTranslation(at.x, at.y, at.z - 30.0f);
+  // As the world's frame draws them: enemies and missiles lit, in both windings ...
+  SetWorldLighting();
+  for (std::size_t k = 0; k < enemies_.size(); ++k) {
+    if (!enemies_[k]) continue;
+    for (const Culling culling : {Culling::Clockwise, Culling::CounterClockwise}) {
+      SetCulling(culling);
+      DrawEnemy(static_cast<int>(k), place);
+    }
+  }
+  SetCulling(Culling::CounterClockwise);
+  DrawMissile(place);
+  // ... tracers, the muzzle flash and the helicopter unlit ...
+  SetLighting(false);
+  SetCulling(Culling::None);
+  DrawBullet(true, place);
+  DrawBullet(false, place);
+  DrawMuzzleFlash(place);
+  for (int i = 0; i < HelicopterSubsetCount(); ++i) DrawHelicopterSubset(i, place);
+  // ... and the particles of every picture, flat and upright.
+  constexpr ArgbColor Half = 0x80FFFFFFu;
+  for (const bool flat : {true, false}) {
+    BeginParticles(flat);
+    for (int t = 0; t < static_cast<int>(smokeTextures_.size()); ++t) DrawSmoke(t, Half, place);
+    for (int t = 0; t < static_cast<int>(explosionTextures_.size()); ++t)
+      DrawExplosion(FirstExplosionTexture + t, 0, Half, 0, at);
+    EndParticles(flat);
+  }
+  drawn_ = drawn;
+}
+
+void EngineWorldRenderer::SetCulling(Culling culling) {
+  gpu::CullMode mode = gpu::CullMode::None;
+  if (culling == Culling::Clockwise) mode = gpu::CullMode::Cw;
+  if (culling == Culling::CounterClockwise) mode = gpu::CullMode::Ccw;
+  app_.SetCullMode(static_cast<std::uint32_t>(mode));
+}
+
+void EngineWorldRenderer::SetLighting(bool on) {
+  if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::Lighting, on ? 1 : 0);
+}
+
+void EngineWorldRenderer::SetWorldLighting() {
+  app_.SetLighting(true, 0xFF000000u);
+  // A white light from straight above that also lights every face with its full ambient colour.
+  gpu::Light light;
+  light.type = gpu::LightType::Directional;
+  light.diffuse = ColorValue{1, 1, 1, 0};
+  light.specular = ColorValue{0, 0, 0, 0};
+  light.ambient = ColorValue{1, 1, 1, 0};
+  light.position = Vec3{0, 50, 0};
+  light.direction = Vec3{0, -1, 0};
+  light.range = 100;
+  light.falloff = 10;
+  light.attenuation0 = 1;
+  light.theta = light.phi = std::numbers::pi_v<float>;
+  app_.PlaceLight(0, light);
+  app_.EnableLight(0, true);
+}
+
+bool EngineWorldRenderer::IsVisible(const Vec3& position) {
+  return app_.vyrCamera::IsVisible(position);
+}
+
+bool EngineWorldRenderer::HelicopterLoaded() {
+  return Model(helicopter_, helicopterTried_, asset::HelicopterModel) != nullptr;
+}
+
+int EngineWorldRenderer::HelicopterSubsetCount() {
+  return HelicopterLoaded() ? helicopter_->GetMaterialCount() : 0;
+}
+
+void EngineWorldRenderer::DrawHelicopterSubset(int subset, const Matrix& world) {
+  if (!HelicopterLoaded() || subset < 0 || subset >= helicopter_->GetMaterialCount()) return;
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  // One material and its part of the model; the whole model when it has a single material.
+  // The first material wears the mission's skin in place of the model's own texture.
+  Material material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
+  if (subset == 0 && skinTexture_ >= 0) material.textures[0] = skinTexture_;
+  app_.SetWorld(world);
+  d->SetFvf(MeshVertexFormat);
+  ApplyMaterial(TargetOf(&app_), material);
+  if (platform::gfx::Mesh* mesh = helicopter_->GetMesh())
+    mesh->DrawSubset(static_cast<std::uint32_t>(subset));
+  ++drawn_;
+}
+
+int EngineWorldRenderer::HelicopterFaceCount() {
+  return HelicopterLoaded() ? static_cast<int>(helicopter_->GetFaceCount()) : 0;
+}
+
+void EngineWorldRenderer::DrawMuzzleFlash(const Matrix& world) {
+  if (flash_) DrawQuad(*flash_, Texture(flashTexture_, asset::MuzzleFlash), world);
+}
+
+void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
+  if (kind < 0 || kind >= static_cast<int>(enemies_.size())) return;
+  const auto k = static_cast<std::size_t>(kind);
+  vyrMesh* mesh = Model(enemies_[k], enemiesTried_[k], asset::EnemyModels[k]);
+  if (!mesh) return;
+  app_.SetWorld(world);
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::DrawBullet(bool flat, const Matrix& world) {
+  VertexBuffer* quad = flat ? flatBullet_.get() : uprightBullet_.get();
+  if (quad) DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+}
+
+void EngineWorldRenderer::DrawMissile(const Matrix& world) {
+  vyrMesh* mesh = Model(missile_, missileTried_, asset::MissileModel);
+  if (!mesh) return;
+  app_.SetWorld(world);
+  mesh->Draw();
+  ++drawn_;
+}
+
+void EngineWorldRenderer::BeginParticles(bool flat) {
+  app_.SetVertexFormat(QuadVertexFormat);
+  SetCulling(Culling::None);
+  SetLighting(false);
+  if (!flat) {
+    if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::FogEnable, 0);
+  }
+  particleTexture_ = -1;
+  particleBatch_.clear();
+}
+
+void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
+  const int index = texture >= 0 && texture < 3 ? texture : 0;
+  static constexpr float Uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  AddParticle(
+      Texture(smokeTextures_[static_cast<std::size_t>(index)], SmokeTextures[index], 0, SmokeMipLevels),
+      colour, platform::gfx::MatrixScaling(SmokeQuadSize, SmokeQuadSize, 1) * world, Uv);
+}
+
+void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
+                                        const Vec3& position) {
+  const int sheet = std::clamp(texture - FirstExplosionTexture, 0, 3);
+  const int cell = std::clamp(frame, 0, 15);
+  const float u0 = static_cast<float>(cell % 4) * 0.25f, v0 = static_cast<float>(cell / 4) * 0.25f;
+  const float uv[4][2] = {{u0, v0}, {u0 + 0.25f, v0}, {u0, v0 + 0.25f}, {u0 + 0.25f, v0 + 0.25f}};
+  const Matrix world = platform::gfx::MatrixScaling(ExplosionSize, ExplosionSize, 1) *
+                       platform::gfx::MatrixRotationZ(rotation) * app_.MakeBillboard(position);
+  AddParticle(Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
+                      ExplosionKey, ExplosionMipLevels),
+              colour, world, uv);
+}
+
+// Particles are unit quads placed by their own matrices. Their corners are placed here and collected,
+// so that every run of particles with one texture is one draw; the order of the particles, and so
+// their blending, stays as given.
+void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matrix& world,
+                                      const float (&uv)[4][2]) {
+  if (texture != particleTexture_) FlushParticles();
+  particleTexture_ = texture;
+  static constexpr float Corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  QuadVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 at = platform::gfx::Vec3TransformCoord(Vec3{Corners[i][0], Corners[i][1], 0}, world);
+    v[i].x = at.x;
+    v[i].y = at.y;
+    v[i].z = at.z;
+    v[i].color = colour;
+    v[i].u = uv[i][0];
+    v[i].v = uv[i][1];
+  }
+  // Two triangles with the strip's corner order.
+  for (const int k : {0, 1, 2, 2, 1, 3}) particleBatch_.push_back(v[k]);
+  ++drawn_;
+}
+
+void EngineWorldRenderer::FlushParticles() {
+  if (particleBatch_.empty()) return;
+  gpu::Device* d = app_.GetDevice();
+  if (d) {
+    app_.SetWorld(platform::gfx::MatrixIdentity());
+    app_.vyrTexPool::SetTexture(particleTexture_, 0);
+    d->SetFvf(QuadVertexFormat);
+    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList,
+                       static_cast<std::uint32_t>(particleBatch_.size() / 3), particleBatch_.data(),
+                       sizeof(QuadVertex));
+  }
+  particleBatch_.clear();
+}
+
+void EngineWorldRenderer::EndParticles(bool flat) {
+  FlushParticles();
+  if (!flat) app_.ApplyFog();
+  SetCulling(Culling::CounterClockwise);
+  SetLighting(true);
+}

@@ -1,0 +1,84 @@
+// The world drawn on the engine: the helicopter, enemy and missile models, tracer and muzzle-flash
+// quads, smoke and explosion particles, and the mission's ground, landmarks and sky. Models and
+// textures load on first use; a missing file leaves that object undrawn and logs once.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/vertex_buffer.h"
+#include "game/world/world_host.h"
+
+class GameApp;
+class vyrMesh;
+class vyrSkyBox;
+struct Mission;
+
+class EngineWorldRenderer final : public WorldRenderer {
+ public:
+  explicit EngineWorldRenderer(GameApp& app);
+  ~EngineWorldRenderer() override;
+
+  // The mission's sky box, ground and landmark model.
+  void LoadMission(const Mission& mission);
+  // The sky's face around the eye, behind everything drawn before it.
+  void DrawSky(const Vec3& eye);
+  // The floor strips below the mission's altitude, from just behind the helicopter forward.
+  void DrawGround(float helicopterZ, float altitude);
+  // The mission's landmark model scaled, turned about y and placed.
+  void DrawLandmark(const Vec3& position, float scale, float rotation);
+  // Every loaded object drawn once near `at` in each of the states the world draws it with, so that
+  // the driver builds what they need before flight; not counted as drawn.
+  void Prewarm(const Vec3& at);
+
+  void SetCulling(Culling culling) override;
+  void SetLighting(bool on) override;
+  void SetWorldLighting() override;
+  bool IsVisible(const Vec3& position) override;
+
+  bool HelicopterLoaded() override;
+  int HelicopterSubsetCount() override;
+  void DrawHelicopterSubset(int subset, const Matrix& world) override;
+  int HelicopterFaceCount() override;
+  void DrawMuzzleFlash(const Matrix& world) override;
+
+  void DrawEnemy(int kind, const Matrix& world) override;
+  void DrawBullet(bool flat, const Matrix& world) override;
+  void DrawMissile(const Matrix& world) override;
+
+  void BeginParticles(bool flat) override;
+  void DrawSmoke(int texture, ArgbColor colour, const Matrix& world) override;
+  void DrawExplosion(int texture, int frame, ArgbColor colour, float rotation, const Vec3& position) override;
+  void EndParticles(bool flat) override;
+
+  // Objects drawn since construction, for checks of what reached the device.
+  int DrawnObjects() const { return drawn_; }
+
+ private:
+  vyrMesh* Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path);
+  int Texture(int& slot, const char* path);
+  int Texture(int& slot, const char* path, std::uint32_t colourKey, int mipLevels);
+  void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
+  void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
+  void FlushParticles();
+
+  GameApp& app_;
+  std::unique_ptr<vyrMesh> helicopter_, missile_, landmark_;
+  bool helicopterTried_ = false, missileTried_ = false, landmarkTried_ = false;
+  std::array<std::unique_ptr<vyrMesh>, 6> enemies_;
+  std::array<bool, 6> enemiesTried_{};
+  std::string landmarkPath_;
+  std::unique_ptr<vyrSkyBox> sky_;
+  std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, ground_;
+  int bulletTexture_ = -1, flashTexture_ = -1, groundTexture_ = -1;
+  // The mission's chopper skin, worn by the helicopter's first material.
+  int skinTexture_ = -1;
+  std::array<int, 3> smokeTextures_{-1, -1, -1};
+  std::array<int, 4> explosionTextures_{-1, -1, -1, -1};
+  int drawn_ = 0;
+  // Particle corners of one texture waiting to be drawn together.
+  std::vector<QuadVertex> particleBatch_;
+  int particleTexture_ = -1;
+};

@@ -1,4 +1,0 @@
-vyr_add_test(platform_system_test
-  SOURCES atomic_file_test.cpp byte_io_test.cpp files_test.cpp memory_test.cpp process_test.cpp
-    user_folders_test.cpp
-  LIBS vyr_platform_system)
