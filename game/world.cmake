@@ -7,6 +7,7 @@ vyr_add_library(vyr_game_world
     ${CMAKE_CURRENT_LIST_DIR}/helicopter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pilot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/player_stores.cpp
     ${CMAKE_CURRENT_LIST_DIR}/projectiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/world.cpp
   PUBLIC_LIBS vyr_engine vyr_episode vyr_platform_gfx)

@@ -3,6 +3,7 @@ vyr_add_test(game_world_test
     ${CMAKE_CURRENT_LIST_DIR}/enemies_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/helicopter_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/particles_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/player_stores_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/projectiles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/world_test.cpp
   LIBS vyr_game_world)
