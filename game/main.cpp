@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/asset_names.h"
 #include "game/game_app.h"
 #include "game/timedemo_stats.h"
 #include "platform/gfx/image.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr char IconFile[] = "./base/icons/korvathel.png";
 constexpr const char* ContentFolder = "./base";
 constexpr const char* NoContentMessage = "base/ not found: start the game from its folder";
 
@@ -117,17 +117,17 @@ int main(int argc, char** argv) {
   InitRecord record;
   record.caption = "Korvathel";
   record.iconResource = 101;
-  record.consoleTexture = "./base/tex/console.tex";
+  record.consoleTexture = asset::ConsoleTexture;
   record.settingsFile = folders.settings;
   record.logFile = "./output.html";
   record.logTitle = "Korvathel Log";
-  record.cursorTexture = "./base/tex/TexPack.tex";
+  record.cursorTexture = asset::GuiAtlas;
   record.cameraUpdate = false;
   record.music = true;  // each mission plays its own music
 
   // The window's icon ships beside the game's other pictures.
   std::vector<std::uint8_t> icon;
-  if (platform::gfx::ReadImageFile(IconFile, icon))
+  if (platform::gfx::ReadImageFile(asset::WindowIcon, icon))
     vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
 
   int status = 0;
