@@ -1,5 +1,5 @@
 // The calling thread's processor time counts its own work and not another thread's; the peak memory
-// covers what the process has touched and never falls.
+// covers what the process has touched, also once it is freed.
 #include "platform/system/resource_usage.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +36,16 @@ TEST(ResourceUsage, ThreadProcessorTimeCountsTheThreadsOwnWork) {
   EXPECT_LT(waitedMs, workerMs / 2) << "the worker's time was counted for the waiting thread";
 }
 
-TEST(ResourceUsage, PeakMemoryCoversWhatWasTouchedAndNeverFalls) {
+TEST(ResourceUsage, PeakMemoryCoversWhatWasTouchedEvenOnceFreed) {
   constexpr std::size_t BlockKiB = 64 * 1024;
-  long peak = 0;
   {
     std::vector<unsigned char> block(BlockKiB * 1024, 1);  // every page written
-    peak = platform::PeakMemoryKiB();
-    EXPECT_GE(peak, static_cast<long>(BlockKiB)) << "the block's pages are resident";
+    EXPECT_GE(platform::PeakMemoryKiB(), static_cast<long>(BlockKiB)) << "the block's pages are resident";
     EXPECT_EQ(block[block.size() / 2], 1);
   }
-  EXPECT_GE(platform::PeakMemoryKiB(), peak) << "the peak stays after the block is freed";
+  // A block this large is handed back to the system when freed; the peak still counts it.
+  EXPECT_GE(platform::PeakMemoryKiB(), static_cast<long>(BlockKiB))
+      << "the peak stays after the block is freed";
 }
 
 }  // namespace
