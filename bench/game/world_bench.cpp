@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "game/app/game_app.h"
+#include "game/app/world_renderer.h"
 #include "game/world/headless_host.h"
 #include "game/world/world.h"
-#include "game/app/world_renderer.h"
 #include "platform/gpu/device.h"
 #include "tests/game/staged_dir.h"
 
@@ -56,7 +56,7 @@ template <typename RunFrame>
 void StepCrowd(benchmark::State& state, WorldRenderer* renderer, RunFrame&& frame) {
   Crowd crowd;
   HeadlessHost host(1, 1000.0 / 60);
-  host.godMode = true;
+  host.cheats.godMode = true;
   std::unique_ptr<World> world;
   int frames = 0;
   std::size_t bullets = 0, particles = 0;
@@ -125,7 +125,7 @@ void CrowdedWorldFrameDrawn(benchmark::State& state) {
     return;
   }
   GameApp& g = *started.game;
-  g.mission = g.MissionCount() - 1;
+  g.Stores().mission = g.MissionCount() - 1;
   EngineWorldRenderer renderer(g);
   renderer.LoadMission(g.CurrentMission());
   g.ApplyFog();
@@ -142,8 +142,8 @@ void CrowdedWorldFrameDrawn(benchmark::State& state) {
     d->EndScene();
     d->Present();
   });
-  state.counters["objects_drawn"] = benchmark::Counter(static_cast<double>(renderer.DrawnObjects() - drawnBefore),
-                                                       benchmark::Counter::kAvgIterations);
+  state.counters["objects_drawn"] = benchmark::Counter(
+      static_cast<double>(renderer.DrawnObjects() - drawnBefore), benchmark::Counter::kAvgIterations);
   state.counters["width"] = g.GetWidth();
 }
 BENCHMARK(CrowdedWorldFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(5.0);

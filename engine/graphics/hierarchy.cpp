@@ -1,7 +1,7 @@
 // vyrSkinMesh::vyrHierarchy: frames with combined matrices, and mesh containers with normals, the
 // engine's materials (textures through the pool) and the data software skinning needs.
-#include "engine/mesh/mesh_host.h"
 #include "engine/graphics/skin_mesh.h"
+#include "engine/mesh/mesh_host.h"
 #include "platform/gfx/mesh_data.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/mesh/mesh_records.h"
 #include "engine/graphics/vertex_buffer.h"
+#include "engine/mesh/mesh_records.h"
 
 namespace platform::gfx {
 class Mesh;

@@ -1,6 +1,7 @@
 // The game's application object.
 #include "game/app/game_app.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
 #include "game/app/play_scene.h"
+#include "game/world/asset_names.h"
 #include "platform/gpu/device.h"
 #include "platform/input/scripted_events.h"
 #include "platform/system/files.h"
@@ -22,23 +24,30 @@ constexpr char NoLevelsLine[] =
     "<font size=\"+1\" color=\"#770000\">NO LEVELS LOADED! Please fix the level data file.</font>";
 constexpr std::uint32_t White = 0xFFFFFFFFu;
 
+// Cheat command ids, counted within their kind of command.
+constexpr int GodModeId = 0, UnlimitedAmmoId = 1, UnlimitedCreditsId = 2;  // switches
+constexpr int JumpToId = 0;                                                // one whole number: the mission
+constexpr int RateId = 0;                                                  // one number: the time scale
+
 struct Cheat {
   const char* name;
   int id;
   int kind;
 };
-constexpr Cheat Cheats[] = {
-    {"godmode", 0, 0}, {"madammo", 1, 0}, {"moolah", 2, 0}, {"jumpto", 0, 1}, {"rate", 0, 4}};
+constexpr Cheat Cheats[] = {{"godmode", GodModeId, CommandPlain},
+                            {"madammo", UnlimitedAmmoId, CommandPlain},
+                            {"moolah", UnlimitedCreditsId, CommandPlain},
+                            {"jumpto", JumpToId, CommandInt1},
+                            {"rate", RateId, CommandFloat1}};
 
-const char* Switch(int on) {
+const char* Switch(bool on) {
   return on ? "ENABLED" : "DISABLED";
 }
 
 }  // namespace
 
 GameApp::GameApp(std::string path, GameOptions options)
-    : episodePath(std::move(path)), options_(std::move(options)), screen_(std::make_unique<GameScreen>()) {
-  for (int k = 0; k < PlayerActionCount; ++k) bindings[static_cast<std::size_t>(k)] = PlayerActions[k].code;
+    : episodePath_(std::move(path)), options_(std::move(options)), screen_(std::make_unique<GameScreen>()) {
   if (options_.fixedFrameMs > 0) {
     // The clock moves only when a scene frame starts, by exactly the fixed frame time, so that a
     // scripted run sees the same game times however long loading and drawing take.
@@ -59,17 +68,16 @@ GameApp::GameApp(std::string path, GameOptions options)
 GameApp::~GameApp() {
   // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
-    for (int k = 0; k < PlayerActionCount; ++k) {
-      SaveAtQuit(GameSection, PlayerActions[k].key, bindings[static_cast<std::size_t>(k)]);
-    }
-    SaveAtQuit(GameSection, "Fog", fogMode);
+    for (const PlayerActionInfo& a : PlayerActions)
+      SaveAtQuit(GameSection, a.key, settings_.bindings[a.action]);
+    SaveAtQuit(GameSection, "Fog", settings_.fogMode);
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
   if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
   Release();
-  missiles.clear();
-  episode.missions.clear();
+  stores_.missiles.Clear();
+  episode_.missions.clear();
 }
 
 void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
@@ -80,19 +88,17 @@ HRESULT GameApp::InitializeGame() {
   if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
   SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
   SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
-  buySound = LoadSound("./base/sfx/buy.sfx", false, 2);
-  outSound = LoadSound("./base/sfx/out.sfx", false, 2);
+  buySound_ = LoadSound(asset::BuySound, false, 2);
+  outSound_ = LoadSound(asset::OutOfMoneySound, false, 2);
 
-  cheatsAvailable = ReadInt(GameSection, "Cheats", 0) != 0;
-  if (cheatsAvailable) RegisterCheats();
+  if (ReadInt(GameSection, "Cheats", 0) != 0) RegisterCheats();
 
-  for (int k = 0; k < PlayerActionCount; ++k) {
-    bindings[static_cast<std::size_t>(k)] = ReadInt(GameSection, PlayerActions[k].key, PlayerActions[k].code);
-  }
+  for (const PlayerActionInfo& a : PlayerActions)
+    settings_.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
   const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
-  fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+  settings_.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
 
-  mission = 0;
+  stores_.mission = 0;
   vyrDInput::SetEnabled(true);
 
   if (!script_.error.empty()) Item("Input script not used: " + script_.error);
@@ -106,33 +112,33 @@ HRESULT GameApp::InitializeGame() {
 
 bool GameApp::LoadEpisodeContent() {
   std::string bytes, error;
-  if (platform::ReadFileBounded(episodePath, platform::DefaultReadLimit, bytes, &error) !=
+  if (platform::ReadFileBounded(episodePath_, platform::DefaultReadLimit, bytes, &error) !=
       platform::ReadStatus::Ok) {
     ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
     return false;
   }
   const EpisodeLoadResult loaded =
-      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode);
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode_);
   const std::string caption(EpisodeMessageCaption);
   if (loaded.status == EpisodeLoadStatus::WrongMagic) {
-    ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath, caption);
+    ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath_, caption);
     return false;
   }
-  if (episode.missions.empty()) {
-    ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath + " holds no missions."
-                                                : episodePath + ": " + loaded.message,
+  if (episode_.missions.empty()) {
+    ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath_ + " holds no missions."
+                                                : episodePath_ + ": " + loaded.message,
                          caption);
     return false;
   }
   // Part of the file was read: the player is told what is missing and plays what was kept.
-  if (!loaded.Ok()) ReportContentWarning(episodePath + ": " + loaded.message, caption);
+  if (!loaded.Ok()) ReportContentWarning(episodePath_ + ": " + loaded.message, caption);
   ClampLandmarkCounts();
   return true;
 }
 
 void GameApp::ClampLandmarkCounts() {
-  for (std::size_t m = 0; m < episode.missions.size(); ++m) {
-    Mission& mission = episode.missions[m];
+  for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
+    Mission& mission = episode_.missions[m];
     if (mission.landmarkCount <= MaxLandmarkCount) continue;
     Itemf("Mission %zu (%s): landmark count %d is more than %d; using %d.", m + 1,
           EscapeHtml(mission.name).c_str(), mission.landmarkCount, MaxLandmarkCount, MaxLandmarkCount);
@@ -155,27 +161,24 @@ void GameApp::RegisterCheats() {
 }
 
 void GameApp::OnDeviceLost(bool suspended) {
-  if (suspended) paused = true;
+  if (suspended) paused_ = true;
 }
 
 void GameApp::OnConsoleCommand(int id) {
   switch (id) {
-    case 0:
-      godMode = !godMode;
-      Printf(White, "God mode %s", Switch(godMode));
+    case GodModeId:
+      cheats_.godMode = !cheats_.godMode;
+      Printf(White, "God mode %s", Switch(cheats_.godMode));
       break;
-    case 1:
-      unlimitedAmmo = !unlimitedAmmo;
-      Printf(White, "Unlimited Ammo mode %s", Switch(unlimitedAmmo));
+    case UnlimitedAmmoId:
+      cheats_.unlimitedAmmunition = !cheats_.unlimitedAmmunition;
+      Printf(White, "Unlimited Ammo mode %s", Switch(cheats_.unlimitedAmmunition));
       break;
-    case 2:
-      if (unlimitedCredits) {
-        unlimitedCredits = 0;
-      } else {
-        unlimitedCredits = 1;
-        credits += UnlimitedCreditsBonus;
-      }
-      Printf(White, "Unlimited Credits mode %s", Switch(unlimitedCredits));
+    case UnlimitedCreditsId:
+      // Switching it on pays the bonus once; switching it off keeps what was paid.
+      cheats_.unlimitedCredits = !cheats_.unlimitedCredits;
+      if (cheats_.unlimitedCredits) stores_.credits += UnlimitedCreditsBonus;
+      Printf(White, "Unlimited Credits mode %s", Switch(cheats_.unlimitedCredits));
       break;
     default:
       break;
@@ -183,32 +186,32 @@ void GameApp::OnConsoleCommand(int id) {
 }
 
 void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
-  if (id != 0) return;
+  if (id != JumpToId) return;
   // A mission number outside the episode would make the play scene read past its missions.
   if (a < 0 || a >= MissionCount()) {
     Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, MissionCount() - 1);
     return;
   }
-  mission = a;
+  stores_.mission = a;
   SetNextScene(std::make_unique<PlayScene>(this));
 }
 
 void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
-  if (id == 0) SetTimeScale(x);
+  if (id == RateId) SetTimeScale(x);
 }
 
 const Mission& GameApp::CurrentMission() const {
   static const Mission none;
-  if (mission < 0 || mission >= MissionCount()) return none;
-  return episode.missions[static_cast<std::size_t>(mission)];
+  if (stores_.mission < 0 || stores_.mission >= MissionCount()) return none;
+  return episode_.missions[static_cast<std::size_t>(stores_.mission)];
 }
 
 void GameApp::ApplyFog() {
   const Mission& m = CurrentMission();
-  if (fogMode == PixelFog) {
+  if (settings_.fogMode == PixelFog) {
     SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
            static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
-  } else if (fogMode == VertexFog) {
+  } else if (settings_.fogMode == VertexFog) {
     SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
            static_cast<std::uint32_t>(platform::gpu::FogMode::None));
     if (platform::gpu::Device* d = GetDevice()) {
@@ -220,17 +223,17 @@ void GameApp::ApplyFog() {
 }
 
 void GameApp::PlayOutSound() {
-  PlaySound(outSound, false);
+  PlaySound(outSound_, false);
 }
 
 void GameApp::PlayBuySound() {
-  PlaySound(buySound, false);
+  PlaySound(buySound_, false);
 }
 
 std::unique_ptr<Scene> GameApp::MakeFirstScene() {
   if (options_.timedemo) {
-    mission = options_.timedemoMission;
-    if (mission < 0 || mission >= MissionCount()) mission = 0;
+    stores_.mission = options_.timedemoMission;
+    if (stores_.mission < 0 || stores_.mission >= MissionCount()) stores_.mission = 0;
     return std::make_unique<PlayScene>(this);
   }
   return std::make_unique<MenuScene>(this);
@@ -320,10 +323,7 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
 }
 
 std::string GameApp::DescribeState() const {
-  int kinds[4] = {};
-  for (int kind : missiles) {
-    if (kind >= 0 && kind < 4) ++kinds[kind];
-  }
+  const std::array<int, MissileKindCount> kinds = stores_.missiles.CountByKind();
   // The armour the play scene last showed; -1 outside play.
   const auto* play = dynamic_cast<const PlayScene*>(GetScene());
   const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
@@ -332,8 +332,9 @@ std::string GameApp::DescribeState() const {
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
       "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
-      static_cast<unsigned long long>(sceneFrames_), sceneName, credits, ammunition, missiles.size(),
-      kinds[0], kinds[1], kinds[2], kinds[3], mission, fogMode, paused ? 1 : 0, godMode, unlimitedAmmo,
-      unlimitedCredits, armour, PadCount());
+      static_cast<unsigned long long>(sceneFrames_), sceneName_, stores_.credits, stores_.ammunition,
+      stores_.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3], stores_.mission, settings_.fogMode,
+      paused_ ? 1 : 0, cheats_.godMode ? 1 : 0, cheats_.unlimitedAmmunition ? 1 : 0,
+      cheats_.unlimitedCredits ? 1 : 0, armour, PadCount());
   return buffer;
 }

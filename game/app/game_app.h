@@ -1,42 +1,33 @@
 // The game's application object: the engine's VYR with the game's start-up, the state that outlives
-// a scene (credits, ammunition, owned missiles, the mission, bindings, fog mode, cheat switches, the
-// episode), the cheat commands, and the scripted-run and timed-demo controls of the program.
+// a scene (the player's stores, the cheat switches, the player's settings, the episode), the cheat
+// commands, and the scripted-run and timed-demo controls of the program.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/frame/vyr.h"
-#include "game/episode/episode.h"
 #include "game/app/input_script.h"
+#include "game/app/player_actions.h"
+#include "game/episode/episode.h"
+#include "game/world/player_stores.h"
 
 class GameScreen;
-
-inline constexpr int PlayerActionCount = 10;
-
-// The player's actions: option-screen labels, settings keys and built-in bindings.
-struct PlayerAction {
-  const char* label;
-  const char* key;
-  int code;
-};
-inline constexpr PlayerAction PlayerActions[PlayerActionCount] = {
-    {"Speed Up", "ACTION0", 17},     {"Strafe Left", "ACTION1", 30},    {"Slow Down", "ACTION2", 31},
-    {"Strafe Right", "ACTION3", 32}, {"Change View", "ACTION4", 46},    {"Self Destruct", "ACTION5", 63},
-    {"Pause", "ACTION6", 25},        {"Missile Select", "ACTION7", 18}, {"Fire Machine Gun", "ACTION8", 256},
-    {"Fire Rocket", "ACTION9", 257},
-};
 
 inline constexpr char GameSection[] = "Korvathel";
 inline constexpr int NewGameCredits = 200000;
 inline constexpr int UnlimitedCreditsBonus = 10000000;
 
 enum FogMode : std::int32_t { NoFog = 0, PixelFog = 1, VertexFog = 2 };
+
+// The player's choices the settings file keeps: the action bindings and the fog mode.
+struct PlayerSettings {
+  ActionBindings bindings;
+  int fogMode = PixelFog;
+};
 
 // How the program was asked to run besides the plain game.
 struct GameOptions {
@@ -88,37 +79,22 @@ class GameApp : public VYR {
   std::string DescribeState() const;
 
   const Mission& CurrentMission() const;
-  int MissionCount() const { return static_cast<int>(episode.missions.size()); }
+  int MissionCount() const { return static_cast<int>(episode_.missions.size()); }
+  Episode& GetEpisode() { return episode_; }
   GameScreen& Screen() { return *screen_; }
   void SetScreen(std::unique_ptr<GameScreen> screen);
   const GameOptions& Options() const { return options_; }
   TimedemoResult& Timedemo() { return timedemo_; }
   std::uint64_t SceneFrames() const { return sceneFrames_; }
-  // Name of the running scene, for the state line.
-  const char* sceneName = "none";
 
-  // ---- State that outlives the scenes ----
-  std::string episodePath;
-  Episode episode;
-  int godMode = 0;
-  int unlimitedAmmo = 0;
-  int unlimitedCredits = 0;
-  std::array<int, PlayerActionCount> bindings{};
-  struct PendingBinding {
-    int code = 0;
-    std::string name;
-  };
-  std::array<PendingBinding, PlayerActionCount> pendingBindings{};
-  std::deque<int> missiles;
-  int cameraMode = 0;
-  int buySound = -1, outSound = -1;
-  int ammunition = 0;
-  int credits = 0;
-  int mission = 0;
-  int quantityChoice = 0;
-  bool paused = false;
-  int fogMode = PixelFog;
-  bool cheatsAvailable = false;
+  // The state the scenes share, handed to the world through the play scene's host.
+  PlayerStores& Stores() { return stores_; }
+  CheatSwitches& Cheats() { return cheats_; }
+  PlayerSettings& Settings() { return settings_; }
+  bool Paused() const { return paused_; }
+  void SetPaused(bool paused) { paused_ = paused; }
+  // Names the running scene in the state line.
+  void SetSceneName(const char* name) { sceneName_ = name; }
 
  private:
   // Reads the episode: false, after telling the player why, when no mission can be played. A file
@@ -129,7 +105,15 @@ class GameApp : public VYR {
   void RunScriptEvent(const ScriptEvent& event);
   void RegisterCheats();
 
+  std::string episodePath_;
+  Episode episode_;
   GameOptions options_;
+  PlayerStores stores_;
+  CheatSwitches cheats_;
+  PlayerSettings settings_;
+  bool paused_ = false;
+  const char* sceneName_ = "none";
+  int buySound_ = -1, outSound_ = -1;
   std::unique_ptr<GameScreen> screen_;
   InputScript script_;
   std::unique_ptr<platform::input::VirtualPad> virtualPad_;  // the script's pad, while plugged in

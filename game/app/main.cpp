@@ -23,13 +23,13 @@
 
 #include "game/app/game_app.h"
 #include "game/app/timedemo_stats.h"
+#include "game/world/asset_names.h"
 #include "platform/gfx/image.h"
 #include "platform/system/user_folders.h"
 #include "platform/window/message_box.h"
 
 namespace {
 
-constexpr char IconFile[] = "./base/icons/korvathel.png";
 constexpr const char* ContentFolder = "./base";
 constexpr const char* NoContentMessage = "base/ not found: start the game from its folder";
 
@@ -117,17 +117,17 @@ int main(int argc, char** argv) {
   InitRecord record;
   record.caption = "Korvathel";
   record.iconResource = 101;
-  record.consoleTexture = "./base/tex/console.tex";
+  record.consoleTexture = asset::ConsoleTexture;
   record.settingsFile = folders.settings;
   record.logFile = "./output.html";
   record.logTitle = "Korvathel Log";
-  record.cursorTexture = "./base/tex/TexPack.tex";
+  record.cursorTexture = asset::GuiAtlas;
   record.cameraUpdate = false;
   record.music = true;  // each mission plays its own music
 
   // The window's icon ships beside the game's other pictures.
   std::vector<std::uint8_t> icon;
-  if (platform::gfx::ReadImageFile(IconFile, icon))
+  if (platform::gfx::ReadImageFile(asset::WindowIcon, icon))
     vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
 
   int status = 0;

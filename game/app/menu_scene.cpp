@@ -5,6 +5,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/shop_scene.h"
+#include "game/world/asset_names.h"
 
 namespace {
 
@@ -37,45 +38,46 @@ std::string BuildCreditsText() {
 
 }  // namespace
 
-MenuScene::MenuScene(GameApp* game) : Scene(game), game_(game) {}
+MenuScene::MenuScene(GameApp* game) : Scene(game), game_(game), pending_(game->Settings().bindings) {}
 
 HRESULT MenuScene::Initialize() {
   vyrLockGuard lock(*game_);
   GameScreen& s = game_->Screen();
   vyrGUI& gui = *game_;
-  game_->sceneName = "menu";
-  game_->quantityChoice = 0;
-  game_->mission = 0;
+  PlayerStores& stores = game_->Stores();
+  game_->SetSceneName("menu");
+  stores.quantityChoice = 0;
+  stores.mission = 0;
   gui.SetEnabled(true);
   s.SetConsoleOverlay(true);
-  game_->missiles.clear();
-  game_->credits = NewGameCredits;
+  stores.missiles.Clear();
+  stores.credits = NewGameCredits;
 
   s.FaderDuration(1.0f);
   s.FaderOpaque();
-  gui.SetSounds("./base/sfx/click.sfx", "./base/sfx/select.sfx");
+  gui.SetSounds(asset::HoverSound, asset::SelectSound);
   gui.SetSoundsEnabled(true);
 
   font_ = s.CreateFont("Impact", 40.0f);
   creditsText_ = BuildCreditsText();
 
   gui.Clear();
-  s.FaderTexture("./base/tex/title.tex");
+  s.FaderTexture(asset::TitlePicture);
   s.FaderFadeToColour();
   gui.SetEnabled(true);
 
   auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
     gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
   };
-  button(490, 260, 320, 100, menu::NewGameId, "./base/tex/ng1.tex", "./base/tex/ng2.tex");
-  button(490, 155, 320, 100, menu::OptionsId, "./base/tex/opt1.tex", "./base/tex/opt2.tex");
-  button(490, 50, 320, 100, menu::QuitId, "./base/tex/qt1.tex", "./base/tex/qt2.tex");
-  gui.AddImage(50, 250, 200, 200, game_->LoadTexture("./base/tex/award.tex"), White);
-  button(600, 100, 200, 50, menu::CancelId, "./base/tex/cancel1.tex", "./base/tex/cancel2.tex");
-  button(850, 100, 200, 50, menu::SaveId, "./base/tex/save1.tex", "./base/tex/save2.tex");
+  button(490, 260, 320, 100, menu::NewGameId, asset::NewGameButton, asset::NewGameButtonHover);
+  button(490, 155, 320, 100, menu::OptionsId, asset::OptionsButton, asset::OptionsButtonHover);
+  button(490, 50, 320, 100, menu::QuitId, asset::QuitButton, asset::QuitButtonHover);
+  gui.AddImage(50, 250, 200, 200, game_->LoadTexture(asset::AwardPicture), White);
+  button(600, 100, 200, 50, menu::CancelId, asset::CancelButton, asset::CancelButtonHover);
+  button(850, 100, 200, 50, menu::SaveId, asset::SaveButton, asset::SaveButtonHover);
   for (int k = 0; k < PlayerActionCount; ++k) {
-    button(590, 750.0f - 60.0f * k, 300, 50, menu::FirstBindingId + k, "./base/tex/seatgun.bmp",
-           "./base/tex/seatgun.bmp");
+    button(590, 750.0f - 60.0f * k, 300, 50, menu::FirstBindingId + k, asset::OptionsBackdrop,
+           asset::OptionsBackdrop);
   }
   for (int k = 0; k < PlayerActionCount; ++k) gui.AddLabel(590, 790.0f - 60.0f * k, Black, "");
   for (int k = 0; k < PlayerActionCount; ++k)
@@ -83,7 +85,7 @@ HRESULT MenuScene::Initialize() {
   gui.AddLabel(960, 790, Black, "Fog Control:");
   for (int i = 0; i < 3; ++i)
     gui.AddRadioButton(980, 730.0f - 60.0f * i, 30, 30, menu::FogGroup, FogChoices[i]);
-  gui.AddImage(290, 820, 1000, 720, game_->LoadTexture("./base/tex/seatgun.bmp"), 0x66FFFFFFu);
+  gui.AddImage(290, 820, 1000, 720, game_->LoadTexture(asset::OptionsBackdrop), 0x66FFFFFFu);
 
   CloseOptions();
   creditsX_ = game_->GetWidth() + 500.0f;
@@ -140,7 +142,7 @@ void MenuScene::OnCommand(int id) {
       break;
     default:
       if (id >= menu::FirstBindingId && id < menu::FirstBindingId + PlayerActionCount) {
-        Rebind(id - menu::FirstBindingId);
+        Rebind(static_cast<PlayerAction>(id - menu::FirstBindingId));
       }
       break;
   }
@@ -154,21 +156,21 @@ void MenuScene::OpenOptions() {
   ShowButton(gui, menu::CancelButton, true);
   ShowButton(gui, menu::SaveButton, true);
   ShowImage(gui, menu::BackdropImage, true);
-  for (int k = 0; k < PlayerActionCount; ++k) {
-    ShowButton(gui, menu::FirstBindingButton + k, k != menu::ChangeViewAction);
+  for (const PlayerActionInfo& a : PlayerActions) {
+    ShowButton(gui, menu::FirstBindingButton + ActionNumber(a.action), a.action != menu::UnlistedAction);
   }
   for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, true);
-  for (int k = 0; k < PlayerActionCount; ++k) {
-    const bool shown = k != menu::ChangeViewAction;
+  pending_ = game_->Settings().bindings;
+  for (const PlayerActionInfo& a : PlayerActions) {
+    const int k = ActionNumber(a.action);
+    const bool shown = a.action != menu::UnlistedAction;
     ShowLabel(gui, menu::FirstKeyLabel + k, shown);
     ShowLabel(gui, menu::FirstActionLabel + k, shown);
-    auto& pending = game_->pendingBindings[static_cast<std::size_t>(k)];
-    pending.code = game_->bindings[static_cast<std::size_t>(k)];
-    pending.name = vyrDInput::GetInputName(pending.code).name;
-    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) label->text = pending.name;
+    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k))
+      label->text = vyrDInput::GetInputName(pending_[a.action]).name;
   }
   ShowLabel(gui, menu::FogLabel, true);
-  gui.SelectRadio(menu::FogGroup, game_->fogMode);
+  gui.SelectRadio(menu::FogGroup, game_->Settings().fogMode);
 }
 
 void MenuScene::CloseOptions() {
@@ -185,27 +187,25 @@ void MenuScene::CloseOptions() {
 }
 
 void MenuScene::SaveOptions() {
-  for (int k = 0; k < PlayerActionCount; ++k) {
-    game_->bindings[static_cast<std::size_t>(k)] = game_->pendingBindings[static_cast<std::size_t>(k)].code;
-  }
+  PlayerSettings& settings = game_->Settings();
+  settings.bindings = pending_;
   // The radio buttons are the only ones of group 1, so the selected index is the fog mode.
   const int selected = static_cast<vyrGUI&>(*game_).GetSelectedRadio(menu::FogGroup);
-  if (selected >= 0) game_->fogMode = selected;
-  game_->Printf(0xFFFFFFB8u, "Saved Fog Number: %d", game_->fogMode);
+  if (selected >= 0) settings.fogMode = selected;
+  game_->Printf(0xFFFFFFB8u, "Saved Fog Number: %d", settings.fogMode);
   CloseOptions();
 }
 
-void MenuScene::Rebind(int action) {
+void MenuScene::Rebind(PlayerAction action) {
   SetPending(action, game_->CaptureInput());
 }
 
-void MenuScene::SetPending(int action, int code) {
-  if (action < 0 || action >= PlayerActionCount || code == INPUT_NONE) return;
+void MenuScene::SetPending(PlayerAction action, int code) {
+  const int k = ActionNumber(action);
+  if (k < 0 || k >= PlayerActionCount || code == INPUT_NONE) return;
   const InputName name = vyrDInput::GetInputName(code);
   if (name.reserved) return;
-  auto& pending = game_->pendingBindings[static_cast<std::size_t>(action)];
-  pending.code = code;
-  pending.name = name.name;
-  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + action))
+  pending_[action] = code;
+  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + k))
     label->text = name.name;
 }

@@ -6,20 +6,21 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/app/player_actions.h"
 
 class GameApp;
 
 // Control indices of the menu, in the order the menu adds them.
 namespace menu {
 inline constexpr int NewGameButton = 0, OptionsButton = 1, QuitButton = 2, CancelButton = 3, SaveButton = 4;
-inline constexpr int FirstBindingButton = 5;  // one per action, 10 in all
+inline constexpr int FirstBindingButton = 5;  // one per action, in action order
 inline constexpr int FirstKeyLabel = 0, FirstActionLabel = 10, FogLabel = 20;
 inline constexpr int PictureImage = 0, BackdropImage = 1;
 inline constexpr int FogGroup = 1;
 // Control ids sent to OnCommand.
 inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, CancelId = 9, SaveId = 10, FirstBindingId = 20;
 // The action the options screen leaves out.
-inline constexpr int ChangeViewAction = 4;
+inline constexpr PlayerAction UnlistedAction = PlayerAction::ChangeView;
 }  // namespace menu
 
 class MenuScene final : public Scene {
@@ -36,10 +37,12 @@ class MenuScene final : public Scene {
   void OpenOptions();
   void CloseOptions();
   void SaveOptions();
-  // Waits for an input and, unless it is none or reserved, makes it action k's pending binding.
-  void Rebind(int action);
-  // Gives action k the pending binding code (as Rebind does with a captured input).
-  void SetPending(int action, int code);
+  // Waits for an input and, unless it is none or reserved, makes it the action's pending binding.
+  void Rebind(PlayerAction action);
+  // Gives the action the pending binding code (as Rebind does with a captured input).
+  void SetPending(PlayerAction action, int code);
+  // The bindings the options view shows, saved only by its save button.
+  const ActionBindings& PendingBindings() const { return pending_; }
 
   const std::string& CreditsText() const { return creditsText_; }
   float CreditsX() const { return creditsX_; }
@@ -49,4 +52,5 @@ class MenuScene final : public Scene {
   int font_ = -1;
   std::string creditsText_;
   float creditsX_ = 0;
+  ActionBindings pending_;
 };

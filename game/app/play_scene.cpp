@@ -4,21 +4,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <numbers>
 
 #include "engine/input/pad_codes.h"
-#include "game/world/asset_names.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
-#include "game/world/pilot.h"
 #include "game/app/shop_scene.h"
 #include "game/app/victory_scene.h"
-#include "game/world/world.h"
 #include "game/app/world_renderer.h"
+#include "game/world/asset_names.h"
+#include "game/world/pilot.h"
+#include "game/world/world.h"
 #include "platform/audio/device.h"
 #include "platform/gpu/device.h"
+#include "platform/system/resource_usage.h"
 
 namespace {
 
@@ -27,18 +26,6 @@ constexpr std::uint32_t Black = 0xFF000000u;
 constexpr int MaxAmmunition = 4000;
 constexpr int AmmunitionPerMission = 2000;
 constexpr float MarkerSize = 50.0f;
-constexpr const char* MissileIcons[4] = {"./base/tex/missile1.tex", "./base/tex/homer1.tex",
-                                         "./base/tex/cluster1.tex", "./base/tex/swarm1.tex"};
-constexpr const char* SelectedIcons[4] = {"./base/tex/missile2.tex", "./base/tex/homer2.tex",
-                                          "./base/tex/cluster2.tex", "./base/tex/swarm2.tex"};
-
-// Processor time of the calling thread: the main thread's own work, without the rasteriser's
-// threads.
-double ThreadCpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 std::uint8_t ColourByte(float c) {
   if (c >= 1) return 255;
@@ -56,28 +43,7 @@ HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
 
 // ---- PlayHost ----
 
-PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game), game_(game) {}
-int& PlayHost::Credits() {
-  return game_.credits;
-}
-int& PlayHost::Ammunition() {
-  return game_.ammunition;
-}
-bool PlayHost::HasMissile() const {
-  return !game_.missiles.empty();
-}
-int PlayHost::FrontMissile() const {
-  return game_.missiles.empty() ? -1 : game_.missiles.front();
-}
-void PlayHost::RemoveFrontMissile() {
-  if (!game_.missiles.empty()) game_.missiles.pop_front();
-}
-bool PlayHost::GodMode() const {
-  return game_.godMode != 0;
-}
-bool PlayHost::UnlimitedAmmunition() const {
-  return game_.unlimitedAmmo != 0;
-}
+PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game, game.Stores(), game.Cheats()), game_(game) {}
 void PlayHost::DamageFlash(int alpha) {
   game_.Screen().FaderAlpha(static_cast<float>(alpha));
   game_.Screen().FaderFadeFromColour();
@@ -103,10 +69,6 @@ PlayScene::~PlayScene() {
   Destroy();
 }
 
-int PlayScene::CameraMode() const {
-  return game_->cameraMode;
-}
-
 HRESULT PlayScene::Initialize() {
   GameApp& g = *game_;
   GameScreen& s = g.Screen();
@@ -116,11 +78,12 @@ HRESULT PlayScene::Initialize() {
     g.Lock();
   };
   vyrLockGuard lock(g);
-  g.sceneName = "play";
+  PlayerStores& stores = g.Stores();
+  g.SetSceneName("play");
   g.SetShadeMode(2);
-  g.paused = false;
-  g.cameraMode = 0;
-  std::stable_sort(g.missiles.begin(), g.missiles.end());
+  g.SetPaused(false);
+  cameraMode_ = 0;
+  stores.missiles.SortByKind();
   vyrGUI& gui = g;
   gui.SetEnabled(false);
 
@@ -128,12 +91,12 @@ HRESULT PlayScene::Initialize() {
   // The pad's default layout first, so a pad input the player bound to an action in the options
   // replaces the default binding of that input.
   for (const PadDefault& d : DefaultPadLayout) {
-    g.Bind(d.code, d.action, play::ActionIntervals[static_cast<std::size_t>(d.action)]);
+    g.Bind(d.code, d.action, PlayerActions[static_cast<std::size_t>(d.action)].repeatMs);
   }
-  for (int k = 0; k < PlayerActionCount; ++k) {
-    g.Bind(g.bindings[static_cast<std::size_t>(k)], k, play::ActionIntervals[k]);
+  for (const PlayerActionInfo& a : PlayerActions) {
+    g.Bind(g.Settings().bindings[a.action], ActionNumber(a.action), a.repeatMs);
   }
-  g.ammunition = std::min(g.ammunition + AmmunitionPerMission, MaxAmmunition);
+  stores.ammunition = std::min(stores.ammunition + AmmunitionPerMission, MaxAmmunition);
   step(10);
 
   const Mission& m = g.CurrentMission();
@@ -154,7 +117,7 @@ HRESULT PlayScene::Initialize() {
   landmarks_.assign(static_cast<std::size_t>(std::max(0, m.landmarkCount)), Landmark{});
   for (Landmark& l : landmarks_) PlaceLandmark(l, g.RandomBetween(-1000.0f, 0.0f));
   font_ = s.CreateFont("Verdana", 32.0f);
-  s.FaderTexture("./base/tex/damage.tex");
+  s.FaderTexture(asset::DamagePicture);
   s.FaderClear();
   s.FaderDuration(0.1f);
   step(90);
@@ -163,11 +126,11 @@ HRESULT PlayScene::Initialize() {
     gui.AddButton(x, y, w, h, id, g.LoadTexture(normal), g.LoadTexture(hover));
   };
   gui.Clear();
-  button(900, 100, 300, 75, play::ContinueWonId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  button(900, 100, 300, 75, play::ContinueWonId, asset::ContinueButton, asset::ContinueButtonHover);
   gui.AddLabel(500, 500, White, "Really quit?");
-  button(390, 400, 200, 50, play::YesId, "./base/tex/yes1.tex", "./base/tex/yes2.tex");
-  button(610, 400, 200, 50, play::NoId, "./base/tex/no1.tex", "./base/tex/no2.tex");
-  button(900, 100, 300, 75, play::ContinueLostId, "./base/tex/continue1.tex", "./base/tex/continue2.tex");
+  button(390, 400, 200, 50, play::YesId, asset::YesButton, asset::YesButtonHover);
+  button(610, 400, 200, 50, play::NoId, asset::NoButton, asset::NoButtonHover);
+  button(900, 100, 300, 75, play::ContinueLostId, asset::ContinueButton, asset::ContinueButtonHover);
   gui.HideAll();
   s.SetConsoleOverlay(false);
 
@@ -182,7 +145,7 @@ HRESULT PlayScene::Initialize() {
   g.ApplyFog();
   g.SetLighting(true, 0xFFFFFFFFu);
   CountMissiles();
-  if (g.Options().timedemo) g.godMode = 1;
+  if (g.Options().timedemo) g.Cheats().godMode = true;
   return S_OK;
 }
 
@@ -227,10 +190,7 @@ HRESULT PlayScene::Invalidate() {
 }
 
 void PlayScene::CountMissiles() {
-  hud_.missileCounts = {};
-  for (int kind : game_->missiles) {
-    if (kind >= 0 && kind < 4) ++hud_.missileCounts[static_cast<std::size_t>(kind)];
-  }
+  hud_.missileCounts = game_->Stores().missiles.CountByKind();
 }
 
 void PlayScene::DecideOutcome() {
@@ -240,13 +200,13 @@ void PlayScene::DecideOutcome() {
   } else if (world_->enemies.Count() == 0) {
     hud_.state = HudState::Won;
     if (h.EndFlight()) {
-      GameApp& g = *game_;
-      hud_.ammoBonus = g.ammunition * 10;
-      hud_.missileBonus = static_cast<int>(g.missiles.size()) * 100;
+      PlayerStores& stores = game_->Stores();
+      hud_.ammoBonus = stores.ammunition * 10;
+      hud_.missileBonus = static_cast<int>(stores.missiles.Count()) * 100;
       hud_.killBonus = static_cast<int>(std::trunc(world_->enemies.KillRatio() * 10000.0f));
-      g.credits += hud_.ammoBonus + hud_.missileBonus + hud_.killBonus;
-      hud_.totalCredits = g.credits;
-      g.Screen().FaderTexture("./base/tex/won.tex");
+      stores.credits += hud_.ammoBonus + hud_.missileBonus + hud_.killBonus;
+      hud_.totalCredits = stores.credits;
+      game_->Screen().FaderTexture(asset::WonPicture);
     }
   }
 }
@@ -255,7 +215,7 @@ void PlayScene::PlaceCamera() {
   const Helicopter& h = world_->helicopter;
   const Vec3& p = h.position;
   Vec3 eye, target;
-  if (game_->cameraMode == 3) {
+  if (cameraMode_ == play::WreckCameraMode) {
     eye = wreckAnchor_;
     target = p;
     game_->SetVelocity(0, 0, 0);
@@ -295,7 +255,7 @@ HRESULT PlayScene::Render() {
   const bool measured = game_->Options().timedemo;
   const auto frameStart =
       measured ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-  const double frameCpuStart = measured ? ThreadCpuMilliseconds() : 0.0;
+  const double frameCpuStart = measured ? platform::ThreadCpuMilliseconds() : 0.0;
   GameApp& g = *game_;
   if (measured && g.Timedemo().sceneMs.empty() && g.GetDevice())
     g.Timedemo().programsAtStart = g.GetDevice()->GetProgramCount();
@@ -308,7 +268,7 @@ HRESULT PlayScene::Render() {
   // A hit shakes the pad a little.
   if (h.armour < hud_.armour) g.Rumble(0.35f, 120);
   hud_.armour = std::max(0, h.armour);
-  hud_.paused = g.paused;
+  hud_.paused = g.Paused();
 
   if (platform::audio::Listener* listener = g.GetListener()) {
     using platform::audio::Apply;
@@ -319,7 +279,7 @@ HRESULT PlayScene::Render() {
   }
 
   if (h.armour < 1 && wreckAnchor_.x == 0 && wreckAnchor_.y == 0 && wreckAnchor_.z == 0) {
-    g.cameraMode = 3;
+    cameraMode_ = play::WreckCameraMode;
     wreckAnchor_ = Vec3{h.position.x, h.position.y + 10.0f, h.position.z + 50.0f};
   }
   // The mission's music starts with the first frame and loops for as long as the mission is flown.
@@ -339,21 +299,21 @@ HRESULT PlayScene::Render() {
     engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
     engineRenderer_->DrawSky(g.GetPosition());
   }
-  world_->Frame(g.paused, g.cameraMode);
+  world_->Frame(g.Paused(), cameraMode_);
 
   GameScreen& s = g.Screen();
   g.SetFlightScene(true);
   s.Begin2D();
   s.FaderUpdate();
   DrawHud();
-  if (!g.paused && h.armour > 0) DrawTargetMarkers();
+  if (!g.Paused() && h.armour > 0) DrawTargetMarkers();
   static_cast<vyrGUI&>(g).Draw();
   s.DrawConsole();
 
   if (measured) {
     const auto now = std::chrono::steady_clock::now();
     auto& t = g.Timedemo();
-    if (t.mission.empty()) t.mission = std::to_string(g.mission) + " " + g.CurrentMission().name;
+    if (t.mission.empty()) t.mission = std::to_string(g.Stores().mission) + " " + g.CurrentMission().name;
     t.sceneMs.push_back(std::chrono::duration<double, std::milli>(now - frameStart).count());
     const int drawn = engineRenderer_ ? engineRenderer_->DrawnObjects() : 0;
     t.drawn.push_back(drawn - drawnBefore_);
@@ -396,7 +356,7 @@ void PlayScene::DrawHud() {
   }
   const float f = static_cast<float>(hud_.armour) * 0.01f;
   std::uint32_t colour;
-  if (g.godMode) {
+  if (g.Cheats().godMode) {
     colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
   } else {
     colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
@@ -407,19 +367,21 @@ void PlayScene::DrawHud() {
   const HudPoint bar = HudCorner(layout, 143.0f - 120.0f * (1.0f - f), 981);
   s.DrawQuad(nullptr, bar.x, bar.y, 210.0f * f, 50, colour);
   const HudPoint frame = HudCorner(layout, 125, 991);
-  s.DrawQuad("./base/tex/armor.tex", frame.x, frame.y, 250, 70, White);
-  std::snprintf(buffer, sizeof buffer, "Ammo: %d", g.ammunition);
+  s.DrawQuad(asset::ArmourFrame, frame.x, frame.y, 250, 70, White);
+  const PlayerStores& stores = g.Stores();
+  std::snprintf(buffer, sizeof buffer, "Ammo: %d", stores.ammunition);
   const HudPoint ammo = HudCorner(layout, 40, 100);
   s.DrawText(font_, ammo.x, ammo.y, White, buffer);
-  std::snprintf(buffer, sizeof buffer, "Credits: $%d", g.credits);
+  std::snprintf(buffer, sizeof buffer, "Credits: $%d", stores.credits);
   const HudPoint credits = HudCorner(layout, 40, 140);
   s.DrawText(font_, credits.x, credits.y, White, buffer);
-  const int selected = g.missiles.empty() ? -1 : g.missiles.front();
-  for (int k = 0; k < 4; ++k) {
+  const int selected = stores.missiles.Selected();
+  for (int k = 0; k < MissileKindCount; ++k) {
     const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
     if (count < 1) continue;
     const HudPoint icon = HudCorner(layout, 130, 1080.0f - (k + 2) * 80.0f);
-    s.DrawQuad(k == selected ? SelectedIcons[k] : MissileIcons[k], icon.x, icon.y, 240, 90, White);
+    s.DrawQuad(k == selected ? asset::MissileIconsHighlighted[k] : asset::MissileIcons[k], icon.x, icon.y,
+               240, 90, White);
     std::snprintf(buffer, sizeof buffer, "%d", count);
     const HudPoint number = HudCorner(layout, 228, 1070.0f - (k + 2) * 80.0f);
     s.DrawText(s.ConsoleFont(), number.x, number.y, Black, buffer);
@@ -454,72 +416,67 @@ void PlayScene::SetQuitDialog(bool shown) {
   ShowButton(gui, play::NoId, shown);
 }
 
-void PlayScene::SelectNextMissileKind() {
-  auto& list = game_->missiles;
-  if (list.size() < 2) return;
-  const int kind = list.front();
-  for (std::size_t moves = 0; moves < list.size() && list.front() == kind; ++moves) {
-    list.push_back(list.front());
-    list.pop_front();
-  }
-}
-
 void PlayScene::OnAction(int action, int event) {
   if (!world_) return;
   GameApp& g = *game_;
   Helicopter& h = world_->helicopter;
   const bool pressed = event == INPUT_PRESSED;
-  switch (action) {
-    case 0:
-      if (!g.paused) h.SpeedUp();
+  const bool paused = g.Paused();
+  if (action == play::EscapeAction) {
+    if (!pressed) return;
+    if (world_->enemies.Count() > 0) {
+      g.SetPaused(!paused);
+      SetQuitDialog(g.Paused());
+    } else {
+      g.SetPaused(false);
+    }
+    return;
+  }
+  if (action < 0 || action >= PlayerActionCount) return;
+  switch (static_cast<PlayerAction>(action)) {
+    case PlayerAction::SpeedUp:
+      if (!paused) h.SpeedUp();
       break;
-    case 1:
-      if (!g.paused) h.StrafeLeft();
+    case PlayerAction::StrafeLeft:
+      if (!paused) h.StrafeLeft();
       break;
-    case 2:
-      if (!g.paused) h.SlowDown();
+    case PlayerAction::SlowDown:
+      if (!paused) h.SlowDown();
       break;
-    case 3:
-      if (!g.paused) h.StrafeRight();
+    case PlayerAction::StrafeRight:
+      if (!paused) h.StrafeRight();
       break;
-    case 5:
+    case PlayerAction::ChangeView:
+      // Flight offers no other view; the action keeps its binding and does nothing.
+      break;
+    case PlayerAction::SelfDestruct:
       if (pressed) h.armour -= 5;
       break;
-    case 6:
-      if (pressed) g.paused = !g.paused;
+    case PlayerAction::Pause:
+      if (pressed) g.SetPaused(!paused);
       break;
-    case 7:
-      if (pressed && !g.paused) SelectNextMissileKind();
+    case PlayerAction::SelectMissile:
+      if (pressed && !paused) g.Stores().missiles.SelectNextKind();
       break;
-    case 8:
-      if (!g.paused) h.Fire(false);
+    case PlayerAction::FireGun:
+      if (!paused) h.Fire(false);
       break;
-    case 9:
-      if (pressed && !g.paused) {
+    case PlayerAction::FireMissile:
+      if (pressed && !paused) {
         h.Fire(true);
         CountMissiles();
       }
-      break;
-    case play::EscapeAction:
-      if (!pressed) break;
-      if (world_->enemies.Count() > 0) {
-        g.paused = !g.paused;
-        SetQuitDialog(g.paused);
-      } else {
-        g.paused = false;
-      }
-      break;
-    default:
       break;
   }
 }
 
 void PlayScene::OnCommand(int id) {
   GameApp& g = *game_;
+  PlayerStores& stores = g.Stores();
   switch (id) {
     case play::ContinueWonId:
-      ++g.mission;
-      if (g.mission == g.MissionCount()) {
+      ++stores.mission;
+      if (stores.mission == g.MissionCount()) {
         g.SetNextScene(std::make_unique<VictoryScene>(game_));
       } else {
         g.SetNextScene(std::make_unique<ShopScene>(game_));
@@ -529,11 +486,11 @@ void PlayScene::OnCommand(int id) {
       g.SetNextScene(std::make_unique<MenuScene>(game_));
       break;
     case play::NoId:
-      g.paused = false;
+      g.SetPaused(false);
       SetQuitDialog(false);
       break;
     case play::ContinueLostId:
-      g.credits /= 2;
+      stores.credits /= 2;
       g.SetNextScene(std::make_unique<ShopScene>(game_));
       break;
     default:

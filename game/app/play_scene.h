@@ -12,6 +12,7 @@
 #include "engine/frame/screen_layout.h"
 #include "game/world/engine_world_host.h"
 #include "game/world/pilot.h"
+#include "game/world/player_stores.h"
 
 class EngineWorldRenderer;
 class GameApp;
@@ -22,9 +23,10 @@ namespace play {
 // Control ids (and indices) of the play scene's buttons, and its label.
 inline constexpr int ContinueWonId = 0, YesId = 1, NoId = 2, ContinueLostId = 3;
 inline constexpr int QuitLabel = 0;
+// The escape key's action, numbered after the player's actions.
 inline constexpr int EscapeAction = 10;
-// Repeat intervals of the ten player actions, in milliseconds.
-inline constexpr std::uint32_t ActionIntervals[10] = {0, 0, 0, 0, 1000, 100, 0, 0, 50, 0};
+// The camera's view of the wreck, from where the helicopter went down.
+inline constexpr int WreckCameraMode = 3;
 }  // namespace play
 
 enum class HudState { Flying = 0, Won = 1, Lost = 2 };
@@ -49,21 +51,14 @@ struct Hud {
   int armour = 100;
   bool paused = false;
   int ammoBonus = 0, missileBonus = 0, killBonus = 0, totalCredits = 0;
-  std::array<int, 4> missileCounts{};
+  std::array<int, MissileKindCount> missileCounts{};
 };
 
-// The world host of a flown mission: the player's stores are the game's, the screen effects are the
-// play scene's fader and buttons.
+// The world host of a flown mission: the player's stores and cheat switches are the game's, the
+// screen effects are the play scene's fader and buttons.
 class PlayHost final : public EngineWorldHost {
  public:
   explicit PlayHost(GameApp& game);
-  int& Credits() override;
-  int& Ammunition() override;
-  bool HasMissile() const override;
-  int FrontMissile() const override;
-  void RemoveFrontMissile() override;
-  bool GodMode() const override;
-  bool UnlimitedAmmunition() const override;
   void DamageFlash(int alpha) override;
   void StartEndOfFlightFade() override;
   void ShowButton(int id) override;
@@ -91,12 +86,11 @@ class PlayScene final : public Scene {
   // Moves the landmarks that fell behind the helicopter at z ahead of it, marking each moved one.
   void RecycleLandmarks(float helicopterZ);
   void CountMissiles();
-  void SelectNextMissileKind();
 
   World* GetWorld() const { return world_.get(); }
   const Hud& GetHud() const { return hud_; }
   const std::vector<Landmark>& Landmarks() const { return landmarks_; }
-  int CameraMode() const;
+  int CameraMode() const { return cameraMode_; }
 
  private:
   void PlaceLandmark(Landmark& landmark, float z);
@@ -113,9 +107,9 @@ class PlayScene final : public Scene {
   std::unique_ptr<EngineWorldRenderer> engineRenderer_;
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
-  std::vector<std::size_t> drawOrder_;
-  int drawnBefore_ = 0;  // the renderer's count of drawn objects at the end of the last frame  // landmarks
-                         // to draw this frame, nearest first
+  std::vector<std::size_t> drawOrder_;  // landmarks to draw this frame, nearest first
+  int drawnBefore_ = 0;                 // the renderer's count of drawn objects at the end of the last frame
+  int cameraMode_ = 0;                  // play::WreckCameraMode once the helicopter is down
   Vec3 wreckAnchor_{};
   int music_ = -1;  // the mission's music in the stream table
   Hud hud_;

@@ -7,6 +7,7 @@
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
 #include "game/app/play_scene.h"
+#include "game/world/asset_names.h"
 
 namespace {
 constexpr std::uint32_t Black = 0xFF000000u;
@@ -19,19 +20,20 @@ HRESULT ShopScene::Initialize() {
   vyrLockGuard lock(*game_);
   GameScreen& s = game_->Screen();
   vyrGUI& gui = *game_;
-  game_->sceneName = "shop";
+  PlayerStores& stores = game_->Stores();
+  game_->SetSceneName("shop");
   game_->SetLoadingProgress(0);
-  if (game_->mission == game_->MissionCount()) game_->mission = game_->MissionCount() - 1;
+  if (stores.mission == game_->MissionCount()) stores.mission = game_->MissionCount() - 1;
 
   gui.Clear();
   gui.SetEnabled(true);
-  gui.SetSounds("./base/sfx/click.sfx", "");
+  gui.SetSounds(asset::HoverSound, "");
   gui.SetSoundsEnabled(true);
   description_ = shop::WelcomeText;
   s.SetConsoleOverlay(false);
   game_->Bind(1, 0, 0);
 
-  s.FaderTexture("./base/tex/loadout.tex");
+  s.FaderTexture(asset::LoadoutPicture);
   s.FaderOpaque();
   game_->SetLoadingProgress(50);
 
@@ -41,16 +43,17 @@ HRESULT ShopScene::Initialize() {
   };
   gui.AddImage(450, 880, 800, 500, -1, Panel);
   gui.AddImage(50, 350, 1175, 300, -1, Panel);
-  button(1050, 50, 200, 100, shop::GoId, "./base/tex/go1.tex", "./base/tex/go2.tex");
+  button(1050, 50, 200, 100, shop::GoId, asset::GoButton, asset::GoButtonHover);
   for (int i = 0; i < 4; ++i) {
     const MissileOffer& o = MissileOffers[i];
-    button(100, 800.0f - 150.0f * i, 300, 125, o.buttonId, o.normal, o.highlighted);
+    button(100, 800.0f - 150.0f * i, 300, 125, o.buttonId, asset::MissileIcons[o.kind],
+           asset::MissileIconsHighlighted[o.kind]);
   }
-  button(975, 370, 225, 100, shop::PurchaseId, "./base/tex/purch1.tex", "./base/tex/purch2.tex");
+  button(975, 370, 225, 100, shop::PurchaseId, asset::PurchaseButton, asset::PurchaseButtonHover);
   gui.AddRadioButton(700, 510, 32, 32, shop::QuantityGroup, "1 Missile");
   gui.AddRadioButton(700, 469, 32, 32, shop::QuantityGroup, "10 Missiles");
   gui.AddRadioButton(700, 428, 32, 32, shop::QuantityGroup, "50 Missiles");
-  gui.SelectRadio(shop::QuantityGroup, game_->quantityChoice);
+  gui.SelectRadio(shop::QuantityGroup, stores.quantityChoice);
   game_->SetLoadingProgress(100);
 
   OnCommand(MissileOffers[0].buttonId);
@@ -64,8 +67,9 @@ HRESULT ShopScene::Render() {
   s.FaderUpdate();
   static_cast<vyrGUI&>(*game_).Draw();
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "Your Credits: $%d\nMissiles: %zu", game_->credits,
-                game_->missiles.size());
+  const PlayerStores& stores = game_->Stores();
+  std::snprintf(buffer, sizeof buffer, "Your Credits: $%d\nMissiles: %zu", stores.credits,
+                stores.missiles.Count());
   s.DrawText(font_, 500, 850, Black, buffer);
   const Mission& m = game_->CurrentMission();
   s.DrawText(font_, 75, 325, Black, m.name + ":");
@@ -93,7 +97,7 @@ HRESULT ShopScene::Destroy() {
 
 void ShopScene::OnCommand(int id) {
   if (id == shop::GoId) {
-    game_->quantityChoice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
+    game_->Stores().quantityChoice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
     game_->SetNextScene(std::make_unique<PlayScene>(game_));
     return;
   }
@@ -114,12 +118,13 @@ void ShopScene::Purchase() {
   const int choice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
   const int n = choice == 1 ? 10 : choice == 2 ? 50 : 1;
   const int cost = n * selectedPrice_;
-  if (game_->credits < cost) {
+  PlayerStores& stores = game_->Stores();
+  if (stores.credits < cost) {
     game_->PlayOutSound();
     return;
   }
-  if (!game_->unlimitedCredits) game_->credits -= cost;
-  for (int i = 0; i < n; ++i) game_->missiles.push_back(selectedKind_);
+  if (!game_->Cheats().unlimitedCredits) stores.credits -= cost;
+  stores.missiles.Add(selectedKind_, n);
   game_->PlayBuySound();
 }
 

@@ -5,31 +5,31 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/world/player_stores.h"
 
 class GameApp;
 
+// A missile kind on sale: its button (drawn with the kind's icons), price and description.
 struct MissileOffer {
   int buttonId;
   int kind;
   int price;
-  const char* normal;
-  const char* highlighted;
   const char* description;
 };
 
 inline constexpr MissileOffer MissileOffers[4] = {
-    {4, 0, 7500, "./base/tex/missile1.tex", "./base/tex/missile2.tex",
+    {4, DumbfireMissile, 7500,
      "Dumbfire Missile $7,500\nThis missile flies on a straight trajectory\nand explodes after a few "
      "seconds. "
      "Strong\npower and fast speed."},
-    {5, 1, 20000, "./base/tex/homer1.tex", "./base/tex/homer2.tex",
+    {5, HomingMissile, 20000,
      "Homing Missile $20,000\nThis weapon locks onto an enemy and\nattempts to intercept them. Good "
      "power\nand "
      "speed."},
-    {6, 3, 25000, "./base/tex/swarm1.tex", "./base/tex/swarm2.tex",
+    {6, SwarmMissile, 25000,
      "Swarming Missile $25,000\nThis weapon will fire a cluster of missiles\nwith random trajectories. Weak "
      "power,\ngood speed, nice coverage."},
-    {7, 2, 50000, "./base/tex/cluster1.tex", "./base/tex/cluster2.tex",
+    {7, FragMissile, 50000,
      "Frag Missile $50,000\nUpon detonation this warhead fires a wall\nof fragments towards oncoming "
      "enemies.\nVery strong but short range."},
 };

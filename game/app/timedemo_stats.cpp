@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numeric>
 #include <string>
 
 #include "platform/system/atomic_file.h"
+#include "platform/system/resource_usage.h"
 
 FrameStats ComputeFrameStats(std::vector<double> ms) {
   FrameStats s;
@@ -25,15 +25,6 @@ FrameStats ComputeFrameStats(std::vector<double> ms) {
   return s;
 }
 
-long PeakMemoryKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return 0;
-}
-
 void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE* out) {
   const FrameStats f = ComputeFrameStats(r.frameMs);
   std::fprintf(out, "timedemo %gx%g frames=%zu\n", width, height, f.count);
@@ -49,7 +40,7 @@ void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE
   line("main thread cpu", ComputeFrameStats(r.cpuMs));
   line("scene work", ComputeFrameStats(r.sceneMs));
   std::fprintf(out, "programs built in flight: %zu\n", r.programsBuiltInFlight);
-  std::fprintf(out, "peak memory: %ld KiB\n", PeakMemoryKiB());
+  std::fprintf(out, "peak memory: %ld KiB\n", platform::PeakMemoryKiB());
 }
 
 bool WriteTimedemoTrace(const TimedemoResult& r, const std::string& path) {

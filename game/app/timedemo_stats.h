@@ -14,8 +14,6 @@ struct FrameStats {
 
 // Statistics of a list of frame times in milliseconds; all zero for an empty list.
 FrameStats ComputeFrameStats(std::vector<double> ms);
-// Peak resident memory of the process in KiB (0 when unknown).
-long PeakMemoryKiB();
 // Writes one line per frame: number, whole frame, main-thread CPU and scene work in milliseconds, and
 // the world objects drawn.
 bool WriteTimedemoTrace(const TimedemoResult& result, const std::string& path);

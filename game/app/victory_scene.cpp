@@ -6,13 +6,17 @@
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
-#include "game/world/particles.h"
 #include "game/app/play_scene.h"
 #include "game/app/world_renderer.h"
+#include "game/world/asset_names.h"
+#include "game/world/particles.h"
 
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
+// The scene's one action, back to the title menu, and the keys that give it: escape, enter and space.
+constexpr int LeaveAction = 0;
+constexpr int LeaveKeys[] = {1, 28, 57};
 
 std::string BuildClosingText() {
   std::string t;
@@ -41,17 +45,15 @@ VictoryScene::~VictoryScene() {
 
 HRESULT VictoryScene::Initialize() {
   vyrLockGuard lock(*game_);
-  game_->sceneName = "victory";
+  game_->SetSceneName("victory");
   host_ = std::make_unique<PlayHost>(*game_);
   if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
   GameScreen& s = game_->Screen();
   static_cast<vyrGUI&>(*game_).Clear();
-  s.FaderTexture("./base/tex/damage.tex");
+  s.FaderTexture(asset::DamagePicture);
   s.FaderOpaque();
-  game_->Bind(1, 0, 0);
-  game_->Bind(28, 0, 0);
-  game_->Bind(57, 0, 0);
+  for (const int key : LeaveKeys) game_->Bind(key, LeaveAction, 0);
   game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
   nextBurst_ = game_->GetMilliseconds();
   closingText_ = BuildClosingText();
@@ -60,7 +62,8 @@ HRESULT VictoryScene::Initialize() {
 
 std::string VictoryScene::ScoreLine() const {
   char buffer[128];
-  std::snprintf(buffer, sizeof buffer, "Congratulations, you've won and your score is $%d.", game_->credits);
+  std::snprintf(buffer, sizeof buffer, "Congratulations, you've won and your score is $%d.",
+                game_->Stores().credits);
   return buffer;
 }
 
@@ -109,5 +112,5 @@ HRESULT VictoryScene::Destroy() {
 }
 
 void VictoryScene::OnAction(int action, int) {
-  if (action == 0) game_->SetNextScene(std::make_unique<MenuScene>(game_));
+  if (action == LeaveAction) game_->SetNextScene(std::make_unique<MenuScene>(game_));
 }

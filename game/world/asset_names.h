@@ -1,13 +1,16 @@
 // Every asset path the game loads by name, in one place. The mission-specific ones (floor, sky,
-// chopper skin, landmark model) come from the episode file instead.
+// chopper skin, landmark model) come from the episode file instead, the textures of a model's
+// materials from the model, and the episode's own path is DefaultEpisodePath (game/episode/episode.h).
 // The texture pool lower-cases names before it opens them; the generator writes each texture under
 // the name given here and, where that differs, under its lower-case form too.
 #pragma once
 
 namespace asset {
 
-inline constexpr char EpisodeFile[] = "./base/episode1.kep";
 inline constexpr char TexturePath[] = "./base/tex/";  // prefix for the textures named by models
+
+// The window's icon, a PNG picture read before the engine starts.
+inline constexpr char WindowIcon[] = "./base/icons/korvathel.png";
 
 // Engine: console background and the GUI atlas (3 x 3 cells: radio, check box, cursor, slider).
 inline constexpr char ConsoleTexture[] = "./base/tex/console.tex";
@@ -64,7 +67,6 @@ inline constexpr char FireTexture[] = "./base/tex/fire.tex";
 // Explosion sheets: 4 x 4 frames on black, loaded with black as the colour key.
 inline constexpr const char* ExplosionTextures[4] = {"./base/tex/expo1.tex", "./base/tex/expo2.tex",
                                                      "./base/tex/expo3.tex", "./base/tex/expo4.tex"};
-inline constexpr char RotorBlades[] = "./base/tex/Blades.bmp";  // the helicopter's rotor material
 
 // Models.
 inline constexpr char HelicopterModel[] = "./base/mdl/chopper.x";
@@ -140,7 +142,6 @@ inline constexpr const char* AllTextures[] = {
     ExplosionTextures[1],
     ExplosionTextures[2],
     ExplosionTextures[3],
-    RotorBlades,
 };
 inline constexpr const char* AllModels[] = {HelicopterModel, EnemyModels[0], EnemyModels[1], EnemyModels[2],
                                             EnemyModels[3],  EnemyModels[4], EnemyModels[5]};

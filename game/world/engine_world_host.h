@@ -1,6 +1,7 @@
 // The world host over the application object: the engine's millisecond clock and scaled frame time
-// (so the "rate" cheat scales everything), its random generators and its sound table. The player's
-// stores and the screen effects belong to the game application and the play scene, which derive.
+// (so the "rate" cheat scales everything), its random generators and its sound table, and the
+// player's stores and cheat switches the application hands it. The screen effects belong to the play
+// scene, which derives.
 #pragma once
 
 #include "game/world/world_host.h"
@@ -9,13 +10,16 @@ class VYR;
 
 class EngineWorldHost : public WorldHost {
  public:
-  explicit EngineWorldHost(VYR& app) : app_(app) {}
+  EngineWorldHost(VYR& app, PlayerStores& stores, const CheatSwitches& cheats)
+      : app_(app), stores_(stores), cheats_(cheats) {}
 
   std::uint32_t Now() const override;
   float FrameTime() const override;
   double FrameRate() const override;
   float RandomBetween(float a, float b) override;
   int RandomInt(int a, int b) override;
+  PlayerStores& Stores() override { return stores_; }
+  const CheatSwitches& Cheats() const override { return cheats_; }
 
   int LoadSound(const char* path, bool positional, int priority) override;
   void SetSoundVolume(int sound, int volume) override;
@@ -28,4 +32,8 @@ class EngineWorldHost : public WorldHost {
 
  protected:
   VYR& app_;
+
+ private:
+  PlayerStores& stores_;
+  const CheatSwitches& cheats_;
 };

@@ -1,10 +1,9 @@
 // A world host without an application: a clock advanced by a fixed frame time, seeded generators,
-// the player's stores as plain fields, and sound and screen calls recorded instead of performed.
+// stores and cheat switches of its own, and sound and screen calls recorded instead of performed.
 // Tests, benchmarks and replays step a World with it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,15 +34,8 @@ class HeadlessHost final : public WorldHost {
   float RandomBetween(float a, float b) override;
   int RandomInt(int a, int b) override;
 
-  int& Credits() override { return credits; }
-  int& Ammunition() override { return ammunition; }
-  bool HasMissile() const override { return !missiles.empty(); }
-  int FrontMissile() const override { return missiles.empty() ? -1 : missiles.front(); }
-  void RemoveFrontMissile() override {
-    if (!missiles.empty()) missiles.pop_front();
-  }
-  bool GodMode() const override { return godMode; }
-  bool UnlimitedAmmunition() const override { return unlimitedAmmunition; }
+  PlayerStores& Stores() override { return stores; }
+  const CheatSwitches& Cheats() const override { return cheats; }
 
   int LoadSound(const char* path, bool positional, int priority) override;
   void SetSoundVolume(int, int) override {}
@@ -62,11 +54,8 @@ class HeadlessHost final : public WorldHost {
   int Plays(const std::string& path) const;
   int SoundHandle(const std::string& path) const;
 
-  int credits = 0;
-  int ammunition = 0;
-  std::deque<int> missiles;
-  bool godMode = false;
-  bool unlimitedAmmunition = false;
+  PlayerStores stores;
+  CheatSwitches cheats;
 
   std::vector<std::string> sounds;  // index = handle
   std::vector<Vec3> soundPositions;

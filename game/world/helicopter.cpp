@@ -65,13 +65,14 @@ void Helicopter::StrafeRight() {
 void Helicopter::Fire(bool missile) {
   if (!Controllable()) return;
   if (missile) {
-    if (!host_.HasMissile()) return;
+    OwnedMissiles& owned = host_.Stores().missiles;
+    if (owned.Empty()) return;
     const Vec3 launch{position.x + (launcherSide ? 2.0f : -2.0f), position.y, position.z};
     launcherSide = !launcherSide;
     host_.SetSoundPosition(rocketSound_, position);
     host_.SetSoundVelocity(rocketSound_, velocity);
     host_.PlaySound(rocketSound_, false);
-    switch (host_.FrontMissile()) {
+    switch (owned.Selected()) {
       case DumbfireMissile:
         missiles_.LaunchDumbfire(launch, -500);
         break;
@@ -87,15 +88,16 @@ void Helicopter::Fire(bool missile) {
       default:
         break;
     }
-    if (!host_.UnlimitedAmmunition()) host_.RemoveFrontMissile();
+    if (!host_.Cheats().unlimitedAmmunition) owned.RemoveSelected();
     return;
   }
 
-  int& rounds = host_.Ammunition();
-  int& credits = host_.Credits();
+  PlayerStores& stores = host_.Stores();
+  int& rounds = stores.ammunition;
+  int& credits = stores.credits;
   if (rounds == 0 && credits == 0) return;
   // Out of rounds, the gun is paid for from the credits.
-  if (!host_.UnlimitedAmmunition()) {
+  if (!host_.Cheats().unlimitedAmmunition) {
     if (rounds > 0) {
       --rounds;
     } else {
@@ -115,7 +117,7 @@ void Helicopter::TakeEnemyFire(float dt) {
   for (Bullet& b : bullets_.Bullets()) {
     if (b.velocity.z <= 0 || b.spent) continue;
     if (!SegmentHitsSphere(b.position, b.position + b.velocity * dt, sphere)) continue;
-    if (!host_.GodMode()) armour -= 1;
+    if (!host_.Cheats().godMode) armour -= 1;
     host_.SetSoundPosition(ricochetSound_, position);
     host_.SetSoundVelocity(ricochetSound_, velocity);
     host_.PlaySound(ricochetSound_, false);
@@ -125,7 +127,7 @@ void Helicopter::TakeEnemyFire(float dt) {
   for (Missile& m : missiles_.Missiles()) {
     if (m.velocity.z <= 0 || m.spent) continue;
     if (!SegmentHitsSphere(m.position, m.position + m.velocity * dt, sphere)) continue;
-    if (!host_.GodMode()) armour -= 15;
+    if (!host_.Cheats().godMode) armour -= 15;
     host_.SetSoundPosition(boomSound_, position);
     host_.SetSoundVelocity(boomSound_, velocity);
     host_.PlaySound(boomSound_, false);

@@ -22,7 +22,7 @@ void Pilot::Fly(World& world) {
   if (style_.fullSpeed) h.SpeedUp();
   h.Fire(false);
   const std::uint32_t now = world.host.Now();
-  if (style_.missiles && nearest && world.host.HasMissile() && now >= nextMissile_ &&
+  if (style_.missiles && nearest && !world.host.Stores().missiles.Empty() && now >= nextMissile_ &&
       h.position.z - nearest->position.z < MissileRange) {
     h.Fire(true);
     nextMissile_ = now + MissileInterval;

@@ -224,14 +224,14 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
       if (b.velocity.z >= 0 || b.spent) continue;
       if (!SegmentHitsSphere(b.position, b.position + b.velocity * dt, sphere)) continue;
       BulletList::Expire(b);
-      host.Credits() += BulletHitCredits;
+      host.Stores().credits += BulletHitCredits;
       host.SetSoundPosition(enemies.hitSound_, e.position);
       host.SetSoundVelocity(enemies.hitSound_, e.velocity);
       host.PlaySound(enemies.hitSound_, false);
       e.hitPoints -= BulletDamage;
       if (e.hitPoints < 1) {
         EnemyList::ReleaseLock(e, missiles);
-        host.Credits() += e.killReward;
+        host.Stores().credits += e.killReward;
         host.SetSoundPosition(enemies.killSound_, e.position);
         host.SetSoundVelocity(enemies.killSound_, e.velocity);
         host.PlaySound(enemies.killSound_, false);
@@ -246,12 +246,12 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
       if (m.velocity.z >= 0 || m.spent) continue;
       if (SegmentHitsSphere(m.position, m.position + m.velocity * dt, sphere)) {
         if (e.hitPoints <= 0) continue;
-        host.Credits() += MissileHitCredits;
+        host.Stores().credits += MissileHitCredits;
         e.hitPoints -= m.damage;
         m.target = NoId;
         missiles.Strike(m);
         if (e.hitPoints <= 0) {
-          host.Credits() += MissileKillCredits;
+          host.Stores().credits += MissileKillCredits;
           enemies.particles_.AddExplosion(e.position);
         }
       } else if (m.homing && m.target == NoId) {

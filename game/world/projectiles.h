@@ -5,18 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/world/player_stores.h"
 #include "platform/system/math_types.h"
 
 class EnemyList;
 class ParticleSystem;
 class WorldHost;
 class WorldRenderer;
-
-// The player's missile kinds, as the owned-missile list holds them.
-inline constexpr int DumbfireMissile = 0;
-inline constexpr int HomingMissile = 1;
-inline constexpr int FragMissile = 2;
-inline constexpr int SwarmMissile = 3;
 
 // Enemies and missiles name each other by id, never by pointer, so either may leave its list first.
 using EnemyId = std::uint32_t;

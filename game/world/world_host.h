@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/world/player_stores.h"
 #include "platform/system/math_types.h"
 
 class WorldHost {
@@ -21,14 +22,9 @@ class WorldHost {
   virtual float RandomBetween(float a, float b) = 0;
   virtual int RandomInt(int a, int b) = 0;
 
-  // The player's stores. Missiles are the owned-missile list; its front is the selected kind.
-  virtual int& Credits() = 0;
-  virtual int& Ammunition() = 0;
-  virtual bool HasMissile() const = 0;
-  virtual int FrontMissile() const = 0;
-  virtual void RemoveFrontMissile() = 0;
-  virtual bool GodMode() const = 0;
-  virtual bool UnlimitedAmmunition() const = 0;
+  // The player's stores, which the world spends from and pays into, and the cheat switches it obeys.
+  virtual PlayerStores& Stores() = 0;
+  virtual const CheatSwitches& Cheats() const = 0;
 
   // Sound effects: handles and channels as the sound system gives them (-1 = none).
   virtual int LoadSound(const char* path, bool positional, int priority) = 0;

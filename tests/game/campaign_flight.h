@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <set>
 
 #include "game/episode/episode.h"
 #include "game/world/headless_host.h"
 #include "game/world/pilot.h"
+#include "game/world/player_stores.h"
 #include "game/world/world.h"
 
 namespace campaign {
@@ -25,10 +25,9 @@ inline constexpr double MissionLimitMs = 10 * 60 * 1000;
 inline constexpr PilotStyle Careful{.steer = true, .fullSpeed = true, .missiles = true};
 inline constexpr PilotStyle TriggerOnly{.steer = false, .fullSpeed = false, .missiles = false};
 
-struct Stores {
-  int credits = 200000;
-  int ammunition = 0;
-  std::deque<int> missiles;
+// The player's stores, starting as a new game's.
+struct Stores : PlayerStores {
+  Stores() { credits = 200000; }
 };
 
 struct Flight {
@@ -44,10 +43,10 @@ struct Flight {
 inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyle& style,
                          std::uint32_t seed) {
   HeadlessHost host(seed, FrameMs);
-  host.credits = stores.credits;
-  host.ammunition = std::min(stores.ammunition + 2000, 4000);
-  host.missiles = stores.missiles;
-  const int takeoffCredits = host.credits;
+  PlayerStores& carried = host.stores;
+  carried = stores;
+  carried.ammunition = std::min(stores.ammunition + 2000, 4000);
+  const int takeoffCredits = carried.credits;
   const double takeoff = host.Clock();
   World world(host, nullptr, mission.altitude);
   world.enemies.CreateEnemies(mission.enemies);
@@ -65,18 +64,17 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
     if (world.helicopter.armour < 1) break;
     if (world.enemies.Count() == 0) {
       flight.won = true;
-      host.credits += host.ammunition * 10 + static_cast<int>(host.missiles.size()) * 100 +
-                      static_cast<int>(std::trunc(world.enemies.KillRatio() * 10000.0f));
+      carried.credits += carried.ammunition * 10 + static_cast<int>(carried.missiles.Count()) * 100 +
+                         static_cast<int>(std::trunc(world.enemies.KillRatio() * 10000.0f));
       break;
     }
   }
   flight.seconds = (host.Clock() - takeoff) / 1000.0;
   flight.armour = world.helicopter.armour;
   flight.kills = static_cast<int>(downed.size());
-  flight.earned = host.credits - takeoffCredits;
-  stores.credits = flight.won ? host.credits : host.credits / 2;
-  stores.ammunition = host.ammunition;
-  stores.missiles = host.missiles;
+  flight.earned = carried.credits - takeoffCredits;
+  static_cast<PlayerStores&>(stores) = carried;
+  if (!flight.won) stores.credits /= 2;
   return flight;
 }
 
@@ -84,7 +82,7 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
 inline void BuyMissiles(Stores& stores) {
   const int count = stores.credits / 2 / HomingPrice;
   stores.credits -= count * HomingPrice;
-  stores.missiles.insert(stores.missiles.end(), static_cast<std::size_t>(count), HomingKind);
+  stores.missiles.Add(HomingKind, count);
 }
 
 }  // namespace campaign

@@ -152,7 +152,7 @@ TEST(Enemies, AboutOneF16InTwentyOneIsSpecial) {
 std::unique_ptr<WorldFixture> WorldWithF16(bool special) {
   for (std::uint32_t seed = 1; seed < 1000; ++seed) {
     auto f = std::make_unique<WorldFixture>(seed);
-    f->host.godMode = true;
+    f->host.cheats.godMode = true;
     if (f->world.enemies.CreateEnemy(EnemyF16, {30, 0, -600})->special == special) return f;
   }
   return nullptr;
@@ -235,7 +235,7 @@ TEST(Enemies, A10FiresOneSalvoOfFourThenClimbs) {
 
 TEST(Enemies, BossHoldsTwoHundredAheadAndSlidesAcross) {
   WorldFixture f;
-  f.host.godMode = true;
+  f.host.cheats.godMode = true;
   Enemy* boss = f.world.enemies.CreateEnemy(EnemyCC, {20, 0, -150});
   const float dt = f.host.FrameTime();
   for (int i = 0; i < 50; ++i) {
@@ -251,7 +251,7 @@ TEST(Enemies, BossHoldsTwoHundredAheadAndSlidesAcross) {
 
 TEST(Enemies, BossBoxesOutThreeMissilePairsThenPauses) {
   WorldFixture f;
-  f.host.godMode = true;
+  f.host.cheats.godMode = true;
   f.world.enemies.CreateEnemy(EnemyCC, {0, 0, -150});
   FireLog log;
   log.StepFor(f, 12000);
@@ -284,7 +284,7 @@ TEST(Enemies, BossBoxesOutThreeMissilePairsThenPauses) {
 
 TEST(Enemies, TankFiresNineteenBullets20MsApartThenPauses) {
   WorldFixture f(1, -10);
-  f.host.godMode = true;
+  f.host.cheats.godMode = true;
   f.world.enemies.CreateEnemy(EnemyT80, {0, 0, -380});
   FireLog log;
   log.StepFor(f, 1500);
@@ -302,7 +302,7 @@ TEST(Enemies, TankFiresNineteenBullets20MsApartThenPauses) {
 
 TEST(Enemies, TankNeverFiresBeyond400Units) {
   WorldFixture f(1, -10);
-  f.host.godMode = true;
+  f.host.cheats.godMode = true;
   f.world.enemies.CreateEnemy(EnemyT80, {0, 0, -800});
   FireLog log;
   log.StepFor(f, 4000);
@@ -313,7 +313,7 @@ TEST(Enemies, TankNeverFiresBeyond400Units) {
 
 TEST(Enemies, GunBoatLaunchesAHomingMissileEvery1250Ms) {
   WorldFixture f(1, -10);
-  f.host.godMode = true;
+  f.host.cheats.godMode = true;
   f.world.enemies.CreateEnemy(EnemyBOT, {0, 0, -1600});
   FireLog log;
   log.StepFor(f, 2900);  // closing at 200 units a second: just outside 1000

@@ -102,13 +102,13 @@ TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
   menu->CloseOptions();
 
   Enter(std::make_unique<ShopScene>(&game_));
-  game_.credits = 123456;
+  game_.Stores().credits = 123456;
   ResetBetweenFrames("shop");
-  EXPECT_EQ(game_.credits, 123456);
+  EXPECT_EQ(game_.Stores().credits, 123456);
   ASSERT_NE(game_.Screen().FindText("Your Credits: $123456"), nullptr) << "the shop draws its texts again";
 
   // The loading screen: a reset while the play scene loads.
-  game_.missiles = {0, 1};
+  game_.Stores().missiles = {0, 1};
   game_.SetNextScene(std::make_unique<PlayScene>(&game_));
   ASSERT_TRUE(game_.SwitchScene());
   ASSERT_EQ(game_.ResetDevice(), S_OK) << "loading";
@@ -119,26 +119,26 @@ TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
   auto* play = dynamic_cast<PlayScene*>(game_.GetScene());
   ASSERT_NE(play, nullptr);
   ResetBetweenFrames("flight");
-  game_.paused = true;
+  game_.SetPaused(true);
   ResetBetweenFrames("paused");
-  EXPECT_TRUE(game_.paused);
+  EXPECT_TRUE(game_.Paused());
   ASSERT_NE(game_.Screen().FindText("Paused!"), nullptr);
-  game_.paused = false;
+  game_.SetPaused(false);
   play->GetWorld()->helicopter.armour = 0;
   ResetBetweenFrames("lost");
   EXPECT_EQ(play->GetHud().state, HudState::Lost);
   ASSERT_NE(game_.Screen().FindText("Game Over!"), nullptr);
-  EXPECT_EQ(game_.missiles.size(), 2u);
+  EXPECT_EQ(game_.Stores().missiles.Count(), 2u);
 
-  game_.mission = 0;
+  game_.Stores().mission = 0;
   Enter(std::make_unique<VictoryScene>(&game_));
   ResetBetweenFrames("victory");
   ASSERT_NE(game_.Screen().FindText("YOU WIN!"), nullptr);
 }
 
 TEST_F(StartedGame, WonMissionSurvivesAReset) {
-  game_.episode.missions.resize(1);
-  game_.episode.missions[0].enemies.clear();  // won on the first frame
+  game_.GetEpisode().missions.resize(1);
+  game_.GetEpisode().missions[0].enemies.clear();  // won on the first frame
   Enter(std::make_unique<PlayScene>(&game_));
   ResetBetweenFrames("won");
   auto* play = dynamic_cast<PlayScene*>(game_.GetScene());

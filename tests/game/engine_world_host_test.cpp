@@ -11,23 +11,17 @@
 
 namespace {
 
-// The play scene's part of the host, kept as plain fields.
+// The engine host without the play scene's screen effects, on stores of its own.
 class PlainStoresHost final : public EngineWorldHost {
  public:
-  using EngineWorldHost::EngineWorldHost;
-  int& Credits() override { return credits; }
-  int& Ammunition() override { return ammunition; }
-  bool HasMissile() const override { return false; }
-  int FrontMissile() const override { return -1; }
-  void RemoveFrontMissile() override {}
-  bool GodMode() const override { return false; }
-  bool UnlimitedAmmunition() const override { return false; }
+  explicit PlainStoresHost(VYR& app) : EngineWorldHost(app, stores_, cheats_) { stores_.ammunition = 100; }
   void DamageFlash(int) override {}
   void StartEndOfFlightFade() override {}
   void ShowButton(int) override {}
 
-  int credits = 0;
-  int ammunition = 100;
+ private:
+  PlayerStores stores_;
+  CheatSwitches cheats_;
 };
 
 void TickAfterAMoment(VYR& app) {
@@ -92,7 +86,7 @@ TEST(EngineWorldHost, WorldRunsSilentlyWithoutSound) {
     TickAfterAMoment(app);
     world.Frame(false);
   }
-  EXPECT_EQ(host.ammunition, 50);
+  EXPECT_EQ(host.Stores().ammunition, 50);
   EXPECT_EQ(host.PlaySound(host.LoadSound("./base/sfx/boom.sfx", false, 2), false), -1);
 }
 

@@ -25,7 +25,7 @@ class Game : public ::testing::Test {
       m.name = "Mission " + std::to_string(i);
       m.altitude = -10;
       if (i > 0) m.enemies.push_back(EnemyPlacement{0, 0, 0, -3000});
-      app_.episode.missions.push_back(m);
+      app_.GetEpisode().missions.push_back(m);
     }
   }
   template <typename S>
@@ -45,21 +45,22 @@ class Game : public ::testing::Test {
     return l ? l->text : "";
   }
   vyrGUI& gui() { return app_; }
+  PlayerStores& stores() { return app_.Stores(); }
   GameApp app_;
   GameScreen* screen_;
 };
 
 TEST_F(Game, TitleMenuStartsANewGame) {
-  app_.credits = 5;
-  app_.mission = 2;
-  app_.quantityChoice = 2;
-  app_.missiles = {1, 2};
+  stores().credits = 5;
+  stores().mission = 2;
+  stores().quantityChoice = 2;
+  stores().missiles = {1, 2};
   MenuScene menu(&app_);
   ASSERT_EQ(menu.Initialize(), S_OK);
-  EXPECT_EQ(app_.credits, NewGameCredits);
-  EXPECT_EQ(app_.mission, 0);
-  EXPECT_EQ(app_.quantityChoice, 0);
-  EXPECT_TRUE(app_.missiles.empty());
+  EXPECT_EQ(stores().credits, NewGameCredits);
+  EXPECT_EQ(stores().mission, 0);
+  EXPECT_EQ(stores().quantityChoice, 0);
+  EXPECT_TRUE(stores().missiles.Empty());
   // The title view: three buttons, no labels, no radio buttons.
   ASSERT_EQ(gui().ButtonCount(), 15);
   for (int b = 0; b < gui().ButtonCount(); ++b) EXPECT_EQ(ButtonShown(b), b < 3) << b;
@@ -83,26 +84,26 @@ TEST_F(Game, OptionsShowNineRowsAndSaveOnlyWhenAsked) {
   int rows = 0;
   for (int k = 0; k < PlayerActionCount; ++k) rows += ButtonShown(menu::FirstBindingButton + k);
   EXPECT_EQ(rows, 9);
-  EXPECT_FALSE(ButtonShown(menu::FirstBindingButton + menu::ChangeViewAction));
+  EXPECT_FALSE(ButtonShown(menu::FirstBindingButton + ActionNumber(menu::UnlistedAction)));
   EXPECT_EQ(LabelText(menu::FirstKeyLabel + 0), "W");
   EXPECT_EQ(gui().GetSelectedRadio(menu::FogGroup), PixelFog);
 
   // A reserved key and no key change nothing; a free key becomes pending.
-  menu.SetPending(0, 87);  // F11
-  menu.SetPending(0, INPUT_NONE);
-  EXPECT_EQ(app_.pendingBindings[0].code, 17);
-  menu.SetPending(0, 16);  // Q
+  menu.SetPending(PlayerAction::SpeedUp, 87);  // F11
+  menu.SetPending(PlayerAction::SpeedUp, INPUT_NONE);
+  EXPECT_EQ(menu.PendingBindings()[PlayerAction::SpeedUp], 17);
+  menu.SetPending(PlayerAction::SpeedUp, 16);  // Q
   EXPECT_EQ(LabelText(menu::FirstKeyLabel + 0), "Q");
   menu.OnCommand(menu::CancelId);
-  EXPECT_EQ(app_.bindings[0], 17);
+  EXPECT_EQ(app_.Settings().bindings[PlayerAction::SpeedUp], 17);
 
   menu.OnCommand(menu::OptionsId);
-  EXPECT_EQ(app_.pendingBindings[0].code, 17);  // unsaved edits are forgotten
-  menu.SetPending(0, 16);
+  EXPECT_EQ(menu.PendingBindings()[PlayerAction::SpeedUp], 17);  // unsaved edits are forgotten
+  menu.SetPending(PlayerAction::SpeedUp, 16);
   gui().SelectRadio(menu::FogGroup, VertexFog);
   menu.OnCommand(menu::SaveId);
-  EXPECT_EQ(app_.bindings[0], 16);
-  EXPECT_EQ(app_.fogMode, VertexFog);
+  EXPECT_EQ(app_.Settings().bindings[PlayerAction::SpeedUp], 16);
+  EXPECT_EQ(app_.Settings().fogMode, VertexFog);
   EXPECT_TRUE(ButtonShown(menu::NewGameButton));
   EXPECT_FALSE(ButtonShown(menu::SaveButton));
 }
@@ -117,7 +118,7 @@ TEST_F(Game, MenuButtonsLeadToShopAndQuit) {
 }
 
 TEST_F(Game, ShopSellsUntilTheCreditsRunOut) {
-  app_.credits = 200000;
+  stores().credits = 200000;
   ShopScene shop(&app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   EXPECT_EQ(shop.SelectedKind(), 0);
@@ -125,13 +126,13 @@ TEST_F(Game, ShopSellsUntilTheCreditsRunOut) {
   shop.OnCommand(5);  // homing
   gui().SelectRadio(shop::QuantityGroup, 1);
   shop.OnCommand(shop::PurchaseId);
-  EXPECT_EQ(app_.credits, 0);
-  EXPECT_EQ(app_.missiles.size(), 10u);
+  EXPECT_EQ(stores().credits, 0);
+  EXPECT_EQ(stores().missiles.Count(), 10u);
   shop.OnCommand(4);
   gui().SelectRadio(shop::QuantityGroup, 0);
   shop.OnCommand(shop::PurchaseId);
-  EXPECT_EQ(app_.credits, 0);
-  EXPECT_EQ(app_.missiles.size(), 10u);
+  EXPECT_EQ(stores().credits, 0);
+  EXPECT_EQ(stores().missiles.Count(), 10u);
   shop.Render();
   ASSERT_NE(screen_->FindText("Your Credits: $0\nMissiles: 10"), nullptr);
 }
@@ -141,30 +142,30 @@ TEST_F(Game, ShopButtonsSellTheirKinds) {
     int button, kind, price;
   } cases[] = {{4, 0, 7500}, {5, 1, 20000}, {6, 3, 25000}, {7, 2, 50000}};
   for (const auto& c : cases) {
-    app_.credits = 100000;
-    app_.missiles.clear();
+    stores().credits = 100000;
+    stores().missiles.Clear();
     ShopScene shop(&app_);
     ASSERT_EQ(shop.Initialize(), S_OK);
     shop.OnCommand(c.button);
     shop.OnCommand(shop::PurchaseId);
-    ASSERT_EQ(app_.missiles.size(), 1u) << c.button;
-    EXPECT_EQ(app_.missiles.front(), c.kind);
-    EXPECT_EQ(app_.credits, 100000 - c.price);
+    ASSERT_EQ(stores().missiles.Count(), 1u) << c.button;
+    EXPECT_EQ(stores().missiles.Selected(), c.kind);
+    EXPECT_EQ(stores().credits, 100000 - c.price);
   }
 }
 
 TEST_F(Game, UnlimitedCreditsStillNeedTheMoneyButKeepIt) {
-  app_.unlimitedCredits = 1;
-  app_.credits = 40000;
+  app_.Cheats().unlimitedCredits = true;
+  stores().credits = 40000;
   ShopScene shop(&app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   shop.OnCommand(7);
   shop.OnCommand(shop::PurchaseId);  // 50,000 is more than there is
-  EXPECT_TRUE(app_.missiles.empty());
+  EXPECT_TRUE(stores().missiles.Empty());
   shop.OnCommand(5);
   shop.OnCommand(shop::PurchaseId);
-  EXPECT_EQ(app_.missiles.size(), 1u);
-  EXPECT_EQ(app_.credits, 40000);
+  EXPECT_EQ(stores().missiles.Count(), 1u);
+  EXPECT_EQ(stores().credits, 40000);
 }
 
 TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
@@ -172,7 +173,7 @@ TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
   ASSERT_EQ(shop.Initialize(), S_OK);
   gui().SelectRadio(shop::QuantityGroup, 2);
   shop.OnCommand(shop::GoId);
-  EXPECT_EQ(app_.quantityChoice, 2);
+  EXPECT_EQ(stores().quantityChoice, 2);
   EXPECT_NE(NextSceneAs<PlayScene>(), nullptr);
   ShopScene again(&app_);
   ASSERT_EQ(again.Initialize(), S_OK);
@@ -182,37 +183,37 @@ TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
 }
 
 TEST_F(Game, ShopAfterTheLastMissionOffersTheLastMission) {
-  app_.mission = 3;
+  stores().mission = 3;
   ShopScene shop(&app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
-  EXPECT_EQ(app_.mission, 2);
+  EXPECT_EQ(stores().mission, 2);
 }
 
 TEST_F(Game, MissionWithoutEnemiesIsWonAtOnceWithTheBonuses) {
-  app_.mission = 0;
-  app_.ammunition = 300;
-  app_.missiles = {0, 0, 1};
-  app_.credits = 1000;
+  stores().mission = 0;
+  stores().ammunition = 300;
+  stores().missiles = {0, 0, 1};
+  stores().credits = 1000;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
-  EXPECT_EQ(app_.ammunition, 2300);
+  EXPECT_EQ(stores().ammunition, 2300);
   play.Render();
   EXPECT_EQ(play.GetHud().state, HudState::Won);
   EXPECT_EQ(play.GetHud().ammoBonus, 23000);
   EXPECT_EQ(play.GetHud().missileBonus, 300);
   EXPECT_EQ(play.GetHud().killBonus, 0);
-  EXPECT_EQ(app_.credits, 1000 + 23000 + 300);
+  EXPECT_EQ(stores().credits, 1000 + 23000 + 300);
   play.Render();
-  EXPECT_EQ(app_.credits, 1000 + 23000 + 300);  // paid once
+  EXPECT_EQ(stores().credits, 1000 + 23000 + 300);  // paid once
   EXPECT_TRUE(ButtonShown(play::ContinueWonId));
   ASSERT_NE(screen_->FindText("Total Credits: $24300"), nullptr);
 }
 
 TEST_F(Game, AmmunitionIsCappedAtMissionStart) {
-  app_.ammunition = 3000;
+  stores().ammunition = 3000;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
-  EXPECT_EQ(app_.ammunition, 4000);
+  EXPECT_EQ(stores().ammunition, 4000);
 }
 
 TEST_F(Game, ContinueButtonsLeadOnOrBack) {
@@ -226,29 +227,29 @@ TEST_F(Game, ContinueButtonsLeadOnOrBack) {
       {1, play::ContinueLostId, 75001, 1, 37500, false},
   };
   for (const auto& c : cases) {
-    app_.mission = c.mission;
-    app_.credits = c.credits;
+    stores().mission = c.mission;
+    stores().credits = c.credits;
     PlayScene play(&app_);
     ASSERT_EQ(play.Initialize(), S_OK);
     play.OnCommand(c.command);
-    EXPECT_EQ(app_.mission, c.nextMission);
-    EXPECT_EQ(app_.credits, c.nextCredits);
+    EXPECT_EQ(stores().mission, c.nextMission);
+    EXPECT_EQ(stores().credits, c.nextCredits);
     EXPECT_EQ(NextSceneAs<VictoryScene>() != nullptr, c.victory);
     EXPECT_EQ(NextSceneAs<ShopScene>() != nullptr, !c.victory);
   }
 }
 
 TEST_F(Game, EscapeWhileFlyingAsksReallyQuit) {
-  app_.mission = 1;
+  stores().mission = 1;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
-  EXPECT_TRUE(app_.paused);
+  EXPECT_TRUE(app_.Paused());
   EXPECT_TRUE(LabelShown(play::QuitLabel));
   EXPECT_TRUE(ButtonShown(play::YesId));
   EXPECT_TRUE(gui().IsEnabled());
   play.OnCommand(play::NoId);
-  EXPECT_FALSE(app_.paused);
+  EXPECT_FALSE(app_.Paused());
   EXPECT_FALSE(ButtonShown(play::YesId));
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   play.OnCommand(play::YesId);
@@ -258,47 +259,48 @@ TEST_F(Game, EscapeWhileFlyingAsksReallyQuit) {
 TEST_F(Game, EscapeAfterTheWinOnlyClearsPause) {
   PlayScene play(&app_);  // mission 0 has no enemies
   ASSERT_EQ(play.Initialize(), S_OK);
-  app_.paused = true;
+  app_.SetPaused(true);
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
-  EXPECT_FALSE(app_.paused);
+  EXPECT_FALSE(app_.Paused());
   EXPECT_FALSE(LabelShown(play::QuitLabel));
 }
 
 TEST_F(Game, SelfDestructWorksWhilePausedAndInGodMode) {
-  app_.mission = 1;
-  app_.godMode = 1;
+  stores().mission = 1;
+  app_.Cheats().godMode = true;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
-  app_.paused = true;
-  play.OnAction(5, INPUT_PRESSED);
-  play.OnAction(5, INPUT_REPEAT);
+  app_.SetPaused(true);
+  play.OnAction(ActionNumber(PlayerAction::SelfDestruct), INPUT_PRESSED);
+  play.OnAction(ActionNumber(PlayerAction::SelfDestruct), INPUT_REPEAT);
   EXPECT_EQ(play.GetWorld()->helicopter.armour, 95);
 }
 
 TEST_F(Game, MissileSelectMovesTheSelectedKindToTheBack) {
   const struct {
-    std::deque<int> before, after;
+    OwnedMissiles before;
+    std::deque<int> after;
   } cases[] = {
       {{0, 0, 1, 3}, {1, 3, 0, 0}},
       {{1, 3, 0, 0}, {3, 0, 0, 1}},
       {{2, 2, 2}, {2, 2, 2}},
       {{3}, {3}},
   };
-  app_.mission = 1;
+  stores().mission = 1;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   for (const auto& c : cases) {
-    app_.missiles = c.before;
-    play.OnAction(7, INPUT_PRESSED);
-    EXPECT_EQ(app_.missiles, c.after);
+    stores().missiles = c.before;
+    play.OnAction(ActionNumber(PlayerAction::SelectMissile), INPUT_PRESSED);
+    EXPECT_EQ(stores().missiles.Kinds(), c.after);
   }
 }
 
 TEST_F(Game, LandmarksBehindReappearAhead) {
-  app_.episode.missions[1].landmarkCount = 5;
-  app_.episode.missions[1].landmarkMinScale = 1;
-  app_.episode.missions[1].landmarkMaxScale = 2;
-  app_.mission = 1;
+  app_.GetEpisode().missions[1].landmarkCount = 5;
+  app_.GetEpisode().missions[1].landmarkMinScale = 1;
+  app_.GetEpisode().missions[1].landmarkMaxScale = 2;
+  stores().mission = 1;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(play.Landmarks().size(), 5u);
@@ -322,7 +324,7 @@ TEST_F(Game, LandmarksBehindReappearAhead) {
 }
 
 TEST_F(Game, CameraMovesWithTheHelicopterUntilTheWreckView) {
-  app_.mission = 1;
+  stores().mission = 1;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(play.Render(), S_OK);  // the helicopter's first move sets its velocity
@@ -333,13 +335,13 @@ TEST_F(Game, CameraMovesWithTheHelicopterUntilTheWreckView) {
   EXPECT_EQ(app_.GetVelocity().x, 0.0f);
   play.GetWorld()->helicopter.armour = 0;
   ASSERT_EQ(play.Render(), S_OK);
-  EXPECT_EQ(app_.cameraMode, 3);
+  EXPECT_EQ(play.CameraMode(), play::WreckCameraMode);
   EXPECT_EQ(app_.GetVelocity().z, 0.0f);
 }
 
 TEST_F(Game, MissionMusicIsRegisteredAsAStream) {
-  app_.episode.missions[1].music = "./base/music/Theme.ogg";
-  app_.mission = 1;
+  app_.GetEpisode().missions[1].music = "./base/music/Theme.ogg";
+  stores().mission = 1;
   PlayScene play(&app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(app_.StreamCount(), 1);
@@ -351,21 +353,21 @@ TEST_F(Game, MissionMusicIsRegisteredAsAStream) {
 }
 
 TEST_F(Game, CheatTogglesAndJumps) {
-  app_.credits = 100;
+  stores().credits = 100;
   app_.OnConsoleCommand(2);
-  EXPECT_EQ(app_.credits, 100 + UnlimitedCreditsBonus);
-  EXPECT_EQ(app_.unlimitedCredits, 1);
+  EXPECT_EQ(stores().credits, 100 + UnlimitedCreditsBonus);
+  EXPECT_TRUE(app_.Cheats().unlimitedCredits);
   app_.OnConsoleCommand(2);
-  EXPECT_EQ(app_.credits, 100 + UnlimitedCreditsBonus);
-  EXPECT_EQ(app_.unlimitedCredits, 0);
+  EXPECT_EQ(stores().credits, 100 + UnlimitedCreditsBonus);
+  EXPECT_FALSE(app_.Cheats().unlimitedCredits);
   app_.OnConsoleCommand(0);
   app_.OnConsoleCommand(1);
-  EXPECT_EQ(app_.godMode, 1);
-  EXPECT_EQ(app_.unlimitedAmmo, 1);
+  EXPECT_TRUE(app_.Cheats().godMode);
+  EXPECT_TRUE(app_.Cheats().unlimitedAmmunition);
   app_.OnConsoleCommandInt(0, 7, 0, 0);  // no such mission
   EXPECT_EQ(app_.GetNextScene(), nullptr);
   app_.OnConsoleCommandInt(0, 2, 0, 0);
-  EXPECT_EQ(app_.mission, 2);
+  EXPECT_EQ(stores().mission, 2);
   EXPECT_NE(NextSceneAs<PlayScene>(), nullptr);
   app_.OnConsoleCommandFloat(0, 2.5, 0, 0);
   EXPECT_FLOAT_EQ(app_.GetTimeScale(), 2.5f);
@@ -373,13 +375,13 @@ TEST_F(Game, CheatTogglesAndJumps) {
 
 TEST_F(Game, SuspensionPausesAndResumingKeepsThePause) {
   app_.OnDeviceLost(true);
-  EXPECT_TRUE(app_.paused);
+  EXPECT_TRUE(app_.Paused());
   app_.OnDeviceLost(false);
-  EXPECT_TRUE(app_.paused);
+  EXPECT_TRUE(app_.Paused());
 }
 
 TEST_F(Game, VictoryShowsTheScoreAndReturnsToTheMenu) {
-  app_.credits = 123456;
+  stores().credits = 123456;
   VictoryScene victory(&app_);
   ASSERT_EQ(victory.Initialize(), S_OK);
   victory.Render();

@@ -31,12 +31,12 @@ TEST(Helicopter, GunUsesRoundsThenCreditsUnlessUnlimited) {
   };
   for (const GunCase& c : cases) {
     WorldFixture f;
-    f.host.ammunition = c.rounds;
-    f.host.credits = c.credits;
-    f.host.unlimitedAmmunition = c.unlimited;
+    f.host.stores.ammunition = c.rounds;
+    f.host.stores.credits = c.credits;
+    f.host.cheats.unlimitedAmmunition = c.unlimited;
     for (int i = 0; i < c.shots; ++i) f.world.helicopter.Fire(false);
-    EXPECT_EQ(f.host.ammunition, c.roundsAfter) << c.name;
-    EXPECT_EQ(f.host.credits, c.creditsAfter) << c.name;
+    EXPECT_EQ(f.host.stores.ammunition, c.roundsAfter) << c.name;
+    EXPECT_EQ(f.host.stores.credits, c.creditsAfter) << c.name;
     EXPECT_EQ(static_cast<int>(f.world.bullets.Bullets().size()), c.bulletsFired) << c.name;
     EXPECT_EQ(f.host.Plays("./base/sfx/shoot.sfx"), c.bulletsFired) << c.name;
   }
@@ -44,7 +44,7 @@ TEST(Helicopter, GunUsesRoundsThenCreditsUnlessUnlimited) {
 
 TEST(Helicopter, GunFiresATracerAheadAndFlashes) {
   WorldFixture f;
-  f.host.ammunition = 10;
+  f.host.stores.ammunition = 10;
   f.world.helicopter.position = {7, 1, -40};
   f.world.helicopter.Fire(false);
   ASSERT_EQ(f.world.bullets.Bullets().size(), 1u);
@@ -65,7 +65,7 @@ TEST(Helicopter, GunFiresATracerAheadAndFlashes) {
 
 TEST(Helicopter, ShotCountWrapsAfterFive) {
   WorldFixture f;
-  f.host.ammunition = 100;
+  f.host.stores.ammunition = 100;
   const int expected[] = {1, 2, 3, 4, 0, 1, 2};
   for (int e : expected) {
     f.world.helicopter.Fire(false);
@@ -75,7 +75,7 @@ TEST(Helicopter, ShotCountWrapsAfterFive) {
 
 TEST(Helicopter, MuzzleFlashShowsFor30Milliseconds) {
   WorldFixture f;
-  f.host.ammunition = 1;
+  f.host.stores.ammunition = 1;
   f.world.helicopter.Fire(false);
   const std::uint32_t fired = f.host.Now();
   int shownAt30 = 0;
@@ -93,14 +93,14 @@ TEST(Helicopter, MuzzleFlashShowsFor30Milliseconds) {
 
 TEST(Helicopter, MissilesLeaveFromAlternateSides) {
   WorldFixture f;
-  f.host.missiles = {0, 0, 0, 0};
+  f.host.stores.missiles = {0, 0, 0, 0};
   f.world.helicopter.position.x = 10;
   for (int i = 0; i < 4; ++i) f.world.helicopter.Fire(true);
   const auto& m = f.world.missiles.Missiles();
   ASSERT_EQ(m.size(), 4u);
   const float expected[] = {12, 8, 12, 8};
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(m[i].position.x, expected[i]) << i;
-  EXPECT_TRUE(f.host.missiles.empty());
+  EXPECT_TRUE(f.host.stores.missiles.Empty());
   EXPECT_EQ(f.host.Plays("./base/sfx/rocket.sfx"), 4);
 }
 
@@ -121,7 +121,7 @@ TEST(Helicopter, EachMissileKindLaunchesAsBought) {
   };
   for (const KindCase& c : cases) {
     WorldFixture f;
-    f.host.missiles = {c.kind, 1};
+    f.host.stores.missiles = {c.kind, 1};
     f.world.helicopter.Fire(true);
     const auto& m = f.world.missiles.Missiles();
     ASSERT_EQ(m.size(), c.missiles) << c.kind;
@@ -141,8 +141,8 @@ TEST(Helicopter, EachMissileKindLaunchesAsBought) {
       EXPECT_FLOAT_EQ(m[0].fragmentSpreadY, 40);
       EXPECT_TRUE(m[0].fragmentsVisible);
     }
-    ASSERT_EQ(f.host.missiles.size(), 1u) << "only the front entry is used";
-    EXPECT_EQ(f.host.missiles.front(), 1);
+    ASSERT_EQ(f.host.stores.missiles.Count(), 1u) << "only the front entry is used";
+    EXPECT_EQ(f.host.stores.missiles.Selected(), 1);
   }
 }
 
@@ -152,11 +152,11 @@ TEST(Helicopter, NoMissileWithoutStockAndUnlimitedKeepsTheList) {
   EXPECT_TRUE(f.world.missiles.Missiles().empty());
   EXPECT_EQ(f.host.Plays("./base/sfx/rocket.sfx"), 0);
 
-  f.host.missiles = {1};
-  f.host.unlimitedAmmunition = true;
+  f.host.stores.missiles = {1};
+  f.host.cheats.unlimitedAmmunition = true;
   for (int i = 0; i < 3; ++i) f.world.helicopter.Fire(true);
   EXPECT_EQ(f.world.missiles.Missiles().size(), 3u);
-  EXPECT_EQ(f.host.missiles.size(), 1u);
+  EXPECT_EQ(f.host.stores.missiles.Count(), 1u);
 }
 
 TEST(Helicopter, SpeedStaysBetweenItsLimits) {
@@ -217,7 +217,7 @@ TEST(Helicopter, FliesForwardAtSpeedTimesAThousand) {
 TEST(Helicopter, EnemyBulletsAndMissilesHitUnlessGodMode) {
   for (bool god : {false, true}) {
     WorldFixture f;
-    f.host.godMode = god;
+    f.host.cheats.godMode = god;
     f.world.bullets.AddBullet({0, 0, -20}, {0, 0, 3000}, true);   // crosses the helicopter this frame
     f.world.bullets.AddBullet({0, 0, -20}, {0, 0, -3000}, true);  // the player's own: ignored
     f.world.missiles.LaunchDumbfire({0.5f, 0, -2}, 300);

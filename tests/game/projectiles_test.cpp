@@ -78,7 +78,7 @@ TEST(Missiles, PlayerHomingMissileIsNotSteeredByTurnRate) {
 
 TEST(Missiles, DumbfireBurstsAfterFourSecondsIntoFiveInvisibleFragments) {
   WorldFixture f;
-  f.host.ammunition = 0;
+  f.host.stores.ammunition = 0;
   f.world.missiles.LaunchDumbfire({0, 0, 0}, -500);
   const std::uint32_t launched = f.host.Now();
   while (!f.world.missiles.Missiles().empty()) {
@@ -102,16 +102,16 @@ TEST(Missiles, DumbfireBurstsAfterFourSecondsIntoFiveInvisibleFragments) {
 
   // The fragments hit enemies like bullets.
   f.world.enemies.CreateEnemy(EnemyA10, {b[0].position.x, 0, b[0].position.z - 5});
-  f.host.credits = 0;
+  f.host.stores.credits = 0;
   Hit(f);
-  EXPECT_EQ(f.host.credits, 5 * 5000);
+  EXPECT_EQ(f.host.stores.credits, 5 * 5000);
   EXPECT_EQ(f.world.enemies.Enemies()[0]->hitPoints, 750 - 5 * 34);
 }
 
 TEST(Missiles, FragBurstsAfter750MsIntoA150TracerBurst) {
   WorldFixture f;
-  f.host.missiles = {FragMissile};
-  f.host.godMode = true;
+  f.host.stores.missiles = {FragMissile};
+  f.host.cheats.godMode = true;
   f.world.helicopter.Fire(true);
   f.StepFor(800);
   std::size_t tracers = 0;
@@ -171,9 +171,9 @@ TEST(PlayerHits, ThreeBulletsKillAnF16Paying5000Then5000Then5100WithOneExplosion
   const int left[] = {66, 32, -2, -2};
   for (int i = 0; i < 4; ++i) {
     f.world.bullets.AddBullet({0, 0, -1990}, {0, 0, -1000}, true);
-    const int before = f.host.credits;
+    const int before = f.host.stores.credits;
     Hit(f);
-    EXPECT_EQ(f.host.credits - before, paid[i]) << "bullet " << i + 1;
+    EXPECT_EQ(f.host.stores.credits - before, paid[i]) << "bullet " << i + 1;
     EXPECT_EQ(f16->hitPoints, left[i]) << "bullet " << i + 1;
     f.world.bullets.Update(0);
     f.host.Advance();
@@ -192,7 +192,7 @@ TEST(PlayerHits, ProjectilesOnAnEnemyDownInTheSameFramePayNothing) {
   for (int i = 0; i < 3; ++i) f.world.bullets.AddBullet({0, 0, -1990}, {0, 0, -1000}, true);
   f.world.missiles.LaunchHoming({0, 0, -1990}, -400, 30);
   Hit(f);
-  EXPECT_EQ(f.host.credits, 5000 + 100) << "only the killing bullet pays";
+  EXPECT_EQ(f.host.stores.credits, 5000 + 100) << "only the killing bullet pays";
   EXPECT_EQ(f16->hitPoints, -4);
   EXPECT_EQ(f.host.Plays("./base/sfx/hit.sfx"), 1);
   EXPECT_EQ(f.host.Plays("./base/sfx/ahit.sfx"), 1);
@@ -209,7 +209,7 @@ TEST(PlayerHits, EnemyBulletsAndMissesPayNothing) {
   f.world.bullets.AddBullet({0, 0, -2010}, {0, 0, 1000}, true);    // an enemy's, moving towards +z
   f.world.bullets.AddBullet({16, 0, -1990}, {0, 0, -1000}, true);  // passes just outside 15 units
   Hit(f);
-  EXPECT_EQ(f.host.credits, 0);
+  EXPECT_EQ(f.host.stores.credits, 0);
   EXPECT_EQ(f.world.enemies.Enemies()[0]->hitPoints, 100);
 }
 
@@ -242,7 +242,7 @@ TEST(PlayerHits, MissileHitsPayAndKillsPayMore) {
         break;
     }
     Hit(f);
-    EXPECT_EQ(f.host.credits, c.credits) << c.kind;
+    EXPECT_EQ(f.host.stores.credits, c.credits) << c.kind;
     EXPECT_EQ(e->hitPoints, c.hitPoints) << c.kind;
     EXPECT_EQ(f.ExplosionParticles(), c.explosions) << c.kind;
     const Missile& m = f.world.missiles.Missiles()[0];
@@ -254,12 +254,12 @@ TEST(PlayerHits, MissileHitsPayAndKillsPayMore) {
 
 TEST(PlayerHits, SpentProjectilesDoNotHitAgainWhileThePlayIsPaused) {
   WorldFixture f;
-  f.host.ammunition = 0;
+  f.host.stores.ammunition = 0;
   Enemy* a10 = f.world.enemies.CreateEnemy(EnemyA10, {0, 0, -3000});
   f.world.bullets.AddBullet({0, 0, -2990}, {0, 0, -1000}, true);
   f.world.missiles.LaunchHoming({0, 0, -2990}, -400, 30);
   for (int i = 0; i < 5; ++i) f.Step(true);
-  EXPECT_EQ(f.host.credits, 25000);
+  EXPECT_EQ(f.host.stores.credits, 25000);
   EXPECT_EQ(a10->hitPoints, 750 - 34 - 200);
   f.Step();
   EXPECT_TRUE(f.world.missiles.Missiles().empty());

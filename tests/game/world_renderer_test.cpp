@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include "engine/world/collision.h"
-#include "game/world/asset_names.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
-#include "game/world/particles.h"
 #include "game/app/play_scene.h"
 #include "game/app/victory_scene.h"
+#include "game/world/asset_names.h"
+#include "game/world/particles.h"
 #include "game/world/world.h"
 #include "platform/gfx/math.h"
 #include "tests/game/staged_dir.h"
@@ -152,7 +152,7 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   GameApp& game = stepped.game;
   GameScreen* screen = &game.Screen();
   ASSERT_NE(screen, nullptr);
-  game.mission = 0;  // the first mission opens with a lone fighter ahead
+  game.Stores().mission = 0;  // the first mission opens with a lone fighter ahead
   PlayScene play(&game);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_GT(play.GetWorld()->enemies.Count(), 0);
@@ -184,7 +184,7 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   EXPECT_NEAR(shown[0].height * game.GetHeight() / 1024.0f, 50.0f * game.GetWidth() / 1280.0f, 0.01f);
 
   // Paused, no markers.
-  game.paused = true;
+  game.SetPaused(true);
   ASSERT_EQ(play.Render(), S_OK);
   EXPECT_TRUE(markers().empty());
 }

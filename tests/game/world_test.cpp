@@ -19,7 +19,7 @@ struct LockedPair {
   MissileId missile;
 
   LockedPair() {
-    f.host.godMode = true;
+    f.host.cheats.godMode = true;
     enemy = f.world.enemies.CreateEnemy(EnemyF16, {40, 0, -600});
     f.world.missiles.LaunchHoming({0, 0, 0}, -400, 30);
     Hit(f);
@@ -98,7 +98,7 @@ TEST(WorldLocks, MissileStrikingItsTargetThenBothGoInTheSameFrame) {
 
 TEST(WorldFrame, PausedWorldStandsStillButStillTakesHits) {
   WorldFixture f;
-  f.host.ammunition = 10;
+  f.host.stores.ammunition = 10;
   Enemy* e = f.world.enemies.CreateEnemy(EnemyF16, {0, 0, -3000});
   f.world.helicopter.Fire(false);
   f.world.particles.AddSmoke({0, 0, -10}, 1, 0, false);
@@ -110,7 +110,7 @@ TEST(WorldFrame, PausedWorldStandsStillButStillTakesHits) {
   EXPECT_EQ(f.world.bullets.Bullets()[0].position.z, bulletZ);
   EXPECT_EQ(f.world.helicopter.position.z, 0);
   EXPECT_FLOAT_EQ(f.world.particles.Particles()[0].alpha, 255);
-  EXPECT_EQ(f.host.credits, 5000) << "the hits are judged while paused";
+  EXPECT_EQ(f.host.stores.credits, 5000) << "the hits are judged while paused";
   EXPECT_TRUE(f.renderer.subsets.empty());
   f.Step();
   EXPECT_GT(e->position.z, enemyAt.z);
@@ -144,9 +144,9 @@ TEST(WorldFrame, DrawsInThePlayFrameOrder) {
 TEST(WorldFrame, SameSeedSameWorld) {
   auto run = [](std::uint32_t seed) {
     WorldFixture f(seed);
-    f.host.godMode = true;
-    f.host.ammunition = 500;
-    f.host.missiles = {3, 2, 1, 0};
+    f.host.cheats.godMode = true;
+    f.host.stores.ammunition = 500;
+    f.host.stores.missiles = {3, 2, 1, 0};
     for (int i = 0; i < 20; ++i) f.world.enemies.CreateEnemy(i % 6, {i * 5.0f - 50, 0, -300.0f - 40 * i});
     for (int i = 0; i < 400; ++i) {
       if (i % 5 == 0) f.world.helicopter.Fire(false);
@@ -154,7 +154,7 @@ TEST(WorldFrame, SameSeedSameWorld) {
       f.Step();
       f.renderer.Clear();
     }
-    return std::tuple(f.host.credits, f.world.enemies.Kills(), f.world.enemies.Escapes(),
+    return std::tuple(f.host.stores.credits, f.world.enemies.Kills(), f.world.enemies.Escapes(),
                       f.world.bullets.Bullets().size(), f.world.particles.Particles().size());
   };
   EXPECT_EQ(run(11), run(11));

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/mesh/dynamic_mesh.h"
 #include "engine/graphics/skin_mesh.h"
+#include "engine/mesh/dynamic_mesh.h"
 #include "engine/mesh/static_mesh.h"
 #include "platform/gfx/math.h"
-#include "tests/mesh/mesh_test_host.h"
 #include "tests/graphics/skin_strip_fixture.h"
+#include "tests/mesh/mesh_test_host.h"
 #include "tests/platform/gpu/gpu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/meshtool/meshtool.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "platform/gfx/math.h"
-#include "tests/mesh/mesh_test_host.h"
 #include "tests/graphics/skin_strip_fixture.h"
+#include "tests/mesh/mesh_test_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

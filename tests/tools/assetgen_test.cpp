@@ -8,8 +8,8 @@
 #include <fstream>
 #include <map>
 
-#include "game/world/asset_names.h"
 #include "game/episode/episode.h"
+#include "game/world/asset_names.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/asset_paths.h"
@@ -73,7 +73,7 @@ TEST(AssetGenerator, RunDirectoryHoldsEveryAssetTheGameNames) {
   ASSERT_TRUE(fs::is_directory(run / "base")) << run;
   const auto exists = [&](const std::string& path) { return fs::is_regular_file(run / path); };
 
-  std::vector<std::string> fixed = {asset::EpisodeFile};
+  std::vector<std::string> fixed = {std::string(DefaultEpisodePath)};
   for (const char* p : asset::AllTextures) fixed.push_back(p);
   for (const char* p : asset::AllModels) fixed.push_back(p);
   for (const char* p : asset::AllSounds) fixed.push_back(p);
@@ -83,9 +83,10 @@ TEST(AssetGenerator, RunDirectoryHoldsEveryAssetTheGameNames) {
   // The texture pool opens lower-cased names.
   for (const char* p : asset::AllTextures) EXPECT_TRUE(exists(Lower(p))) << Lower(p);
 
-  // Everything the shipped episode names, and every texture its models name.
+  // Everything the shipped episode names, and every texture its models name, under the name the
+  // model gives and lower-cased.
   Episode episode;
-  const EpisodeLoadResult loaded = LoadEpisode((run / asset::EpisodeFile).string(), episode);
+  const EpisodeLoadResult loaded = LoadEpisode((run / DefaultEpisodePath).string(), episode);
   ASSERT_TRUE(loaded.Ok()) << loaded.message;
   ASSERT_GE(episode.missions.size(), 6u);
   std::vector<std::string> models(std::begin(asset::AllModels), std::end(asset::AllModels));
@@ -104,6 +105,7 @@ TEST(AssetGenerator, RunDirectoryHoldsEveryAssetTheGameNames) {
          at = text.find("TextureFilename", at + 1)) {
       const std::size_t open = text.find('"', at), close = text.find('"', open + 1);
       const std::string texture = asset::TexturePath + text.substr(open + 1, close - open - 1);
+      EXPECT_TRUE(exists(texture)) << model << " names " << texture;
       EXPECT_TRUE(exists(Lower(texture))) << model << " names " << texture;
       ++named;
     }
