@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/device_local.h"
@@ -17,45 +16,38 @@ using namespace detail;
 
 // ---- Creation and destruction ----
 
-namespace detail {
+namespace {
 
-HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* window,
-                   std::uint32_t behaviorFlags, PresentParameters& params, const Caps& caps,
-                   const std::vector<int>& sampleCounts, std::shared_ptr<Core>& out) {
-  auto core = std::make_shared<Core>();
-  Core& c = *core;
-  c.owner = std::this_thread::get_id();
-  c.window = window;
-  c.adapter = adapter;
-  c.type = type;
-  c.behaviorFlags = behaviorFlags;
-  c.caps = caps;
-  c.sampleCounts = sampleCounts;
-
+// Puts the window into the state the parameters ask for and fills in what they leave open: a window's
+// drawable size, one back buffer. False when the full-screen mode cannot be had.
+bool EnterWindowMode(platform::window::Window& window, PresentParameters& params) {
   if (!params.windowed) {
-    if (!window->SetFullScreen(true, static_cast<int>(params.backBufferWidth),
-                               static_cast<int>(params.backBufferHeight),
-                               static_cast<int>(params.fullScreenRefreshRate)))
-      return NotAvailable;
-  } else if (window->IsFullScreen()) {
-    window->SetFullScreen(false);
-  }
-  if (params.windowed && (params.backBufferWidth == 0 || params.backBufferHeight == 0)) {
+    if (!window.SetFullScreen(true, static_cast<int>(params.backBufferWidth),
+                              static_cast<int>(params.backBufferHeight),
+                              static_cast<int>(params.fullScreenRefreshRate)))
+      return false;
+  } else {
+    if (window.IsFullScreen()) window.SetFullScreen(false);
     int w = 0, h = 0;
-    window->GetDrawableSize(w, h);
+    window.GetDrawableSize(w, h);
     if (params.backBufferWidth == 0) params.backBufferWidth = static_cast<std::uint32_t>(std::max(1, w));
     if (params.backBufferHeight == 0) params.backBufferHeight = static_cast<std::uint32_t>(std::max(1, h));
   }
   if (params.backBufferCount == 0) params.backBufferCount = 1;
-  c.params = params;
+  return true;
+}
 
+// The main context on the window, and the loader thread's context, which shares objects with it and
+// lives on a hidden surface of its own (a device without one loads on the main thread). Leaves the
+// main context current.
+HRESULT CreateContexts(Core& c) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   // Framebuffer attributes stay SDL's defaults: windows made earlier have surfaces of that
   // configuration, and a context of another one could not be made current on them.
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  c.context = SDL_GL_CreateContext(window->Native());
+  c.context = SDL_GL_CreateContext(c.window->Native());
   if (!c.context) {
     std::fprintf(stderr, "gpu: no GL 3.3 core context: %s\n", SDL_GetError());
     return NotAvailable;
@@ -64,7 +56,6 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
     SDL_GL_DeleteContext(c.context);
     return NotAvailable;
   }
-  // The loader thread's context shares objects with this one and lives on a hidden surface of its own.
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
   c.workerWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (c.workerWindow) {
@@ -75,17 +66,17 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
     }
   }
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  SDL_GL_MakeCurrent(window->Native(), c.context);
+  SDL_GL_MakeCurrent(c.window->Native(), c.context);
+  return S_OK;
+}
 
-  GLint extensions = 0;
-  gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-  for (GLint i = 0; i < extensions; ++i) {
-    const std::string name =
-        reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-    if (name == "GL_EXT_texture_compression_s3tc") c.s3tc = true;
-    if (name == "GL_EXT_texture_filter_anisotropic" || name == "GL_ARB_texture_filter_anisotropic")
-      c.anisotropy = true;
-  }
+// What the main context keeps for the device's life: the extensions it uses, the vertex array and
+// buffer of draws from caller memory, a sampler object per stage, the fixed pixel and vertex
+// conventions, and the presentation interval.
+void SetUpMainContext(Core& c) {
+  const GlExtensions extensions = ReadGlExtensions();
+  c.s3tc = extensions.s3tc;
+  c.anisotropy = extensions.anisotropy;
   if (c.anisotropy) gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &c.maxAnisotropy);
 
   gl.GenVertexArrays(1, &c.vao);
@@ -99,16 +90,14 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
   gl.Enable(GL_PROGRAM_POINT_SIZE);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  SDL_GL_SetSwapInterval(params.presentationInterval == present::IntervalImmediate ? 0 : 1);
+  SDL_GL_SetSwapInterval(c.params.presentationInterval == present::IntervalImmediate ? 0 : 1);
+}
 
-  if (Failed(CreateBackBuffer(c, core))) {
-    c.alive = false;
-    return OutOfVideoMemory;
-  }
-  SetDefaultStates(c);
-
+// Loss follows the window: a full-screen device is lost while its window is inactive or minimised and
+// can be reset once it is active again; a windowed device needs a reset after a resize.
+void WatchWindow(const std::shared_ptr<Core>& core) {
   std::weak_ptr<Core> weak = core;
-  c.windowListener = window->AddListener([weak](const platform::window::Message& m) {
+  core->windowListener = core->window->AddListener([weak](const platform::window::Message& m) {
     auto self = weak.lock();
     if (!self || !self->alive) return;
     using namespace platform::window;
@@ -137,6 +126,34 @@ HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* 
         break;
     }
   });
+}
+
+}  // namespace
+
+namespace detail {
+
+HRESULT OpenDevice(unsigned adapter, DeviceType type, platform::window::Window* window,
+                   std::uint32_t behaviorFlags, PresentParameters& params, const Caps& caps,
+                   const std::vector<int>& sampleCounts, std::shared_ptr<Core>& out) {
+  auto core = std::make_shared<Core>();
+  Core& c = *core;
+  c.owner = std::this_thread::get_id();
+  c.window = window;
+  c.adapter = adapter;
+  c.type = type;
+  c.behaviorFlags = behaviorFlags;
+  c.caps = caps;
+  c.sampleCounts = sampleCounts;
+  if (!EnterWindowMode(*window, params)) return NotAvailable;
+  c.params = params;
+  if (const HRESULT hr = CreateContexts(c); Failed(hr)) return hr;
+  SetUpMainContext(c);
+  if (Failed(CreateBackBuffer(c, core))) {
+    c.alive = false;
+    return OutOfVideoMemory;
+  }
+  SetDefaultStates(c);
+  WatchWindow(core);
   out = std::move(core);
   return S_OK;
 }
@@ -197,19 +214,9 @@ HRESULT Device::Reset(PresentParameters& params) {
   if (params.enableAutoDepthStencil && GlDepthFormatOf(params.autoDepthStencilFormat) == 0)
     return InvalidCall;
   if (!c.MakeCurrent()) return DeviceLost;
-  if (params.windowed) {
-    if (c.window->IsFullScreen()) c.window->SetFullScreen(false);
-    if (params.backBufferFormat == fmt::Unknown) params.backBufferFormat = c.params.backBufferFormat;
-    int w = 0, h = 0;
-    c.window->GetDrawableSize(w, h);
-    if (params.backBufferWidth == 0) params.backBufferWidth = static_cast<std::uint32_t>(std::max(1, w));
-    if (params.backBufferHeight == 0) params.backBufferHeight = static_cast<std::uint32_t>(std::max(1, h));
-  } else if (!c.window->SetFullScreen(true, static_cast<int>(params.backBufferWidth),
-                                      static_cast<int>(params.backBufferHeight),
-                                      static_cast<int>(params.fullScreenRefreshRate))) {
-    return NotAvailable;
-  }
-  if (params.backBufferCount == 0) params.backBufferCount = 1;
+  if (params.windowed && params.backBufferFormat == fmt::Unknown)
+    params.backBufferFormat = c.params.backBufferFormat;
+  if (!EnterWindowMode(*c.window, params)) return NotAvailable;
   DestroyBackBuffer(c);
   c.params = params;
   if (!params.deviceWindow) c.params.deviceWindow = c.window;
