@@ -1,5 +1,5 @@
-// The device's own helpers, shared between the files that implement Device, each file owning one part
-// of Core and the public calls that touch it:
+// The device's own helpers, shared between the files that implement Device. Each file below but the
+// last two owns one part of Core (core.h marks which) and the public calls that touch it:
 //   device.cpp           resource creation in the pools, the scene brackets
 //   device_create.cpp    contexts and creation, destruction, loss, reset, present, device queries,
 //                        the loader thread's context
