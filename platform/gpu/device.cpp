@@ -31,9 +31,25 @@ HRESULT Device::EndScene() {
 // ---- Resources ----
 
 namespace {
+
 bool GpuPool(Pool pool) {
   return pool == Pool::Default || pool == Pool::Managed;
 }
+
+// Gives a new buffer of a GPU pool its GL storage, filled from its system-memory copy.
+HRESULT CreateGlBuffer(Core& c, std::uint32_t& name, std::uint32_t length, const void* data,
+                       std::uint32_t usage) {
+  if (!c.MakeCurrent()) return DeviceLost;
+  gl.GenBuffers(1, &name);
+  gl.BindBuffer(GL_COPY_WRITE_BUFFER, name);
+  gl.BufferData(GL_COPY_WRITE_BUFFER, length, data,
+                (usage & usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  if (gl.GetError() != GL_NO_ERROR) return OutOfVideoMemory;
+  c.FenceIfWorker();
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
@@ -42,14 +58,8 @@ HRESULT Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, st
   if (length == 0 || length > (1u << 30)) return InvalidCall;
   std::unique_ptr<VertexBuffer> buffer(new VertexBuffer(core_, length, usage, fvf, pool));
   if (GpuPool(pool)) {
-    if (!c.MakeCurrent()) return DeviceLost;
-    gl.GenBuffers(1, &buffer->buffer_);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer->buffer_);
-    gl.BufferData(GL_COPY_WRITE_BUFFER, length, buffer->shadow_.data(),
-                  (usage & usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    if (gl.GetError() != GL_NO_ERROR) return OutOfVideoMemory;
-    c.FenceIfWorker();
+    const HRESULT hr = CreateGlBuffer(c, buffer->buffer_, length, buffer->shadow_.data(), usage);
+    if (Failed(hr)) return hr;
   }
   if (pool == Pool::Default) {
     buffer->counted_ = true;
@@ -66,14 +76,8 @@ HRESULT Device::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, For
     return InvalidCall;
   std::unique_ptr<IndexBuffer> buffer(new IndexBuffer(core_, length, usage, format, pool));
   if (GpuPool(pool)) {
-    if (!c.MakeCurrent()) return DeviceLost;
-    gl.GenBuffers(1, &buffer->buffer_);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer->buffer_);
-    gl.BufferData(GL_COPY_WRITE_BUFFER, length, buffer->shadow_.data(),
-                  (usage & usage::Dynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    if (gl.GetError() != GL_NO_ERROR) return OutOfVideoMemory;
-    c.FenceIfWorker();
+    const HRESULT hr = CreateGlBuffer(c, buffer->buffer_, length, buffer->shadow_.data(), usage);
+    if (Failed(hr)) return hr;
   }
   if (pool == Pool::Default) {
     buffer->counted_ = true;
