@@ -1,5 +1,5 @@
-// The display: window and device from the settings file, presentation parameters, the default
-// render states and the render-state helpers, the device reset, and screenshots.
+// The display: the set-up of window and device from the settings file, the presentation parameters,
+// the default render states and the render-state helpers, the device reset, and screenshots.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -27,46 +27,57 @@ namespace {
 constexpr const char* SettingsSection = "VYR";
 constexpr const char* WindowClassName = "VYRMainWindow";
 
-struct DepthChoice {
-  gpu::Format format;
-  const char* line;
-};
-
-// Tried in this order; the first format the adapter accepts as a depth buffer is used.
-constexpr DepthChoice DepthTable[] = {
-    {gpu::fmt::D24FS8, "ZBuffer Format: 32-bit (24-bit depth, 8-bit stencil)"},
-    {gpu::fmt::D24X4S4, "ZBuffer Format: 32-bit (24-bit depth, 4-bit stencil)"},
-    {gpu::fmt::D24X8, "ZBuffer Format: 32-Bit (24-bit depth)"},
-    {gpu::fmt::D16, "ZBuffer Format: 16-bit"},
-};
-
-// Presentation parameters with every field zero, as a failed build hands back.
-gpu::PresentParameters ZeroParameters() {
-  gpu::PresentParameters p;
-  p.backBufferCount = 0;
-  p.swapEffect = static_cast<gpu::SwapEffect>(0);
-  p.windowed = false;
-  p.enableAutoDepthStencil = false;
-  p.autoDepthStencilFormat = gpu::fmt::Unknown;
-  return p;
-}
-
 std::int64_t WindowNumber(const platform::window::Window* window) {
   return window ? static_cast<std::int64_t>(window->Id()) : 0;
 }
 
-std::string ScreenShotName() {
-  std::error_code error;
-  if (!std::filesystem::exists("./Shot.bmp", error)) return "./Shot.bmp";
-  char name[32];
-  for (int n = 0; n <= 512; ++n) {
-    std::snprintf(name, sizeof(name), "./Shot%d.bmp", n);
-    if (!std::filesystem::exists(name, error)) return name;
+}  // namespace
+
+// ---- Set-up ----
+
+// Opens the display the settings file describes, one step after the other, each logging into the
+// set-up's group: the settings, the adapter layer and the window, the device, and the services that
+// draw and read input through it.
+HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
+  vyrLogGroup group(*this, "DirectX Initialization");
+  instance_ = instance;
+  ReadDisplaySettings();
+  if (!OpenAdapterAndWindow(caption)) return E_FAIL;
+  // A failed start leaves neither a device nor the adapter layer behind.
+  const auto abandon = [this] {
+    device_.reset();
+    gpu_.reset();
+    return E_FAIL;
+  };
+  if (!CreateDisplayDevice()) return abandon();
+  try {
+    if (Failed(StartDeviceServices())) return E_FAIL;
+  } catch (...) {
+    Item("Exeception caught creating texture pool, Camera or DInput interface.");
+    return abandon();
   }
-  return "./Shot512.bmp";
+  return S_OK;
 }
 
-}  // namespace
+void VYR::ReadDisplaySettings() {
+  adapter_ = static_cast<unsigned>(ReadInt(SettingsSection, "Adapter", 0));
+  deviceType_ = static_cast<gpu::DeviceType>(ReadInt(SettingsSection, "Device", 1));
+  adapterFormat_ = static_cast<gpu::Format>(ReadInt(SettingsSection, "Format", 0));
+  backBufferFormat_ = static_cast<gpu::Format>(ReadInt(SettingsSection, "BackBuffer", 0));
+  fullScreen_ = ReadBool(SettingsSection, "FullScreen", false);
+  modeIndex_ = ReadInt(SettingsSection, "Resolution", -1);
+  wantPure_ = ReadBool(SettingsSection, "HasPure", false);
+  useAA_ = ReadBool(SettingsSection, "UseAA", false);
+  samples_ = ReadInt(SettingsSection, "Samples", 0);
+  quality1_ = ReadInt(SettingsSection, "Quality1", 0);
+  showFps_ = ReadBool(SettingsSection, "ShowFPS", false);
+  keepAspect_ = ReadInt(SettingsSection, "KeepAspect", 1) != 0;
+  maxFps_ = std::max(0, ReadInt(SettingsSection, "MaxFPS", 0));
+  ChooseFilters(ReadInt(SettingsSection, "Filter", 0));
+
+  format32_ = adapterFormat_ != gpu::fmt::R5G6B5 && adapterFormat_ != gpu::fmt::X1R5G5B5;
+  ValueBool("32-Bit Format: ", format32_);
+}
 
 void VYR::ChooseFilters(int filterSetting) {
   switch (filterSetting) {
@@ -88,35 +99,17 @@ void VYR::ChooseFilters(int filterSetting) {
   }
 }
 
-HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
-  vyrLogGroup group(*this, "DirectX Initialization");
-  adapter_ = static_cast<unsigned>(ReadInt(SettingsSection, "Adapter", 0));
-  deviceType_ = static_cast<gpu::DeviceType>(ReadInt(SettingsSection, "Device", 1));
-  adapterFormat_ = static_cast<gpu::Format>(ReadInt(SettingsSection, "Format", 0));
-  backBufferFormat_ = static_cast<gpu::Format>(ReadInt(SettingsSection, "BackBuffer", 0));
-  fullScreen_ = ReadBool(SettingsSection, "FullScreen", false);
-  modeIndex_ = ReadInt(SettingsSection, "Resolution", -1);
-  wantPure_ = ReadBool(SettingsSection, "HasPure", false);
-  useAA_ = ReadBool(SettingsSection, "UseAA", false);
-  samples_ = ReadInt(SettingsSection, "Samples", 0);
-  quality1_ = ReadInt(SettingsSection, "Quality1", 0);
-  showFps_ = ReadBool(SettingsSection, "ShowFPS", false);
-  keepAspect_ = ReadInt(SettingsSection, "KeepAspect", 1) != 0;
-  maxFps_ = std::max(0, ReadInt(SettingsSection, "MaxFPS", 0));
-  instance_ = instance;
-  ChooseFilters(ReadInt(SettingsSection, "Filter", 0));
-
-  format32_ = adapterFormat_ != gpu::fmt::R5G6B5 && adapterFormat_ != gpu::fmt::X1R5G5B5;
-  ValueBool("32-Bit Format: ", format32_);
-
+// The adapter layer, with the settings this machine cannot honour replaced, and the window (unless
+// one was given), centred on the desktop and shown. False when either is missing.
+bool VYR::OpenAdapterAndWindow(const std::string& caption) {
   // The adapter layer answers the desktop size the new window is centred on.
   gpu_ = gpu::Gpu::Create();
   FallBackToAvailableDisplay();
   if (!window_) {
-    window_ = MakeD3DWindow(instance, caption, fullScreen_);
+    window_ = MakeD3DWindow(instance_, caption, fullScreen_);
     if (!window_) {
       Item("Failed to create a suitable DirectX window.");
-      return E_FAIL;
+      return false;
     }
     gpu::DisplayMode desktop;
     if (gpu_ && Succeeded(gpu_->GetAdapterDisplayMode(adapter_, desktop))) {
@@ -128,62 +121,11 @@ HRESULT VYR::DisplaySetup(void* instance, const std::string& caption) {
     }
     window_->Show();
   }
-
   if (!gpu_) {
     Item("Failed creating DirectX 9.0a Interface.");
-    return E_FAIL;
+    return false;
   }
-
-  caps_ = gpu::Caps{};
-  Item(Succeeded(gpu_->GetDeviceCaps(adapter_, deviceType_, caps_)) ? "Retrieved caps."
-                                                                    : "Failed getting caps.");
-
-  presentParams_ = BuildPresentParameters(true);
-
-  Value64("Creating a device on window ", WindowNumber(window_));
-  const bool hardwareVertices = caps_.vertexProcessingCaps != 0;
-  behaviorFlags_ =
-      hardwareVertices ? gpu::create::HardwareVertexProcessing : gpu::create::SoftwareVertexProcessing;
-  if (wantPure_ && hardwareVertices) behaviorFlags_ |= gpu::create::PureDevice;
-
-  const HRESULT created =
-      gpu_->CreateDevice(adapter_, deviceType_, window_, behaviorFlags_, presentParams_, device_);
-  if (ReportDirect3D(created) || !device_) {
-    Item("<font color=\"red\">Device creation failed!</font>");
-    runState_ = RunState::Failed;
-    device_.reset();
-    gpu_.reset();
-    return E_FAIL;
-  }
-  Item("<b>Created a device!</b>");
-
-  dot3_ = (caps_.textureOpCaps & gpu::texopcaps::DotProduct3) != 0 && caps_.maxTextureBlendStages >= 3;
-  Item(dot3_ ? "DOT3 Bump mapping available" : "No DOT3 bump mapping available.");
-
-  try {
-    vyrTexPool::Attach(this);
-    if (Failed(SetDefaultRenderStates())) return E_FAIL;
-    SetFilters(static_cast<int>(magFilter_), static_cast<int>(mipFilter_));
-    if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
-      Item("Attempting to continue. ALT+F4 will emergency quit.");
-    }
-    KeepCursorOnScreen();
-    // Bound input goes to the current scene; a left click goes to the GUI first.
-    SetActionHandler([this](int actionId, int event) {
-      if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
-    });
-    // A press a control takes is a click; its release is swallowed while the cursor is over a control.
-    SetLeftButtonHandler([this](bool down) { return down ? vyrGUI::OnClick() : vyrGUI::IsOverControl(); });
-    vyrCamera::Attach(this);
-    SetView(Vec3{0.0f, 0.0f, -1.0f}, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f});
-    Tick();
-  } catch (...) {
-    Item("Exeception caught creating texture pool, Camera or DInput interface.");
-    device_.reset();
-    gpu_.reset();
-    return E_FAIL;
-  }
-  return S_OK;
+  return true;
 }
 
 platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::string& caption,
@@ -228,6 +170,14 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   return ownedWindow_.get();
 }
 
+bool VYR::ChosenMode(gpu::DisplayMode& mode) {
+  if (!gpu_) return false;
+  int index = modeIndex_;
+  if (index == -1) index = static_cast<int>(gpu_->GetAdapterModeCount(adapter_, adapterFormat_)) - 1;
+  return index >= 0 &&
+         Succeeded(gpu_->EnumAdapterModes(adapter_, adapterFormat_, static_cast<unsigned>(index), mode));
+}
+
 void VYR::SetWindowIcon(platform::window::Window& window) {
   if (iconResource_ == 0) return;
   std::vector<std::uint8_t> bytes;
@@ -244,19 +194,92 @@ void VYR::SetWindowIcon(platform::window::Window& window) {
   }
 }
 
+// The device on the window, made from the adapter's capabilities and the presentation parameters.
+// False, with the run marked failed, when there is none.
+bool VYR::CreateDisplayDevice() {
+  caps_ = gpu::Caps{};
+  Item(Succeeded(gpu_->GetDeviceCaps(adapter_, deviceType_, caps_)) ? "Retrieved caps."
+                                                                    : "Failed getting caps.");
+
+  presentParams_ = BuildPresentParameters(true);
+
+  Value64("Creating a device on window ", WindowNumber(window_));
+  const bool hardwareVertices = caps_.vertexProcessingCaps != 0;
+  behaviorFlags_ =
+      hardwareVertices ? gpu::create::HardwareVertexProcessing : gpu::create::SoftwareVertexProcessing;
+  if (wantPure_ && hardwareVertices) behaviorFlags_ |= gpu::create::PureDevice;
+
+  const HRESULT created =
+      gpu_->CreateDevice(adapter_, deviceType_, window_, behaviorFlags_, presentParams_, device_);
+  if (ReportDirect3D(created) || !device_) {
+    Item("<font color=\"red\">Device creation failed!</font>");
+    runState_ = RunState::Failed;
+    return false;
+  }
+  Item("<b>Created a device!</b>");
+
+  dot3_ = (caps_.textureOpCaps & gpu::texopcaps::DotProduct3) != 0 && caps_.maxTextureBlendStages >= 3;
+  Item(dot3_ ? "DOT3 Bump mapping available" : "No DOT3 bump mapping available.");
+  return true;
+}
+
+// What draws and reads input through the new device: the texture pool, the default states and
+// filters, input and the handlers that route it, the camera. May throw; the set-up reports it.
+HRESULT VYR::StartDeviceServices() {
+  vyrTexPool::Attach(this);
+  if (Failed(SetDefaultRenderStates())) return E_FAIL;
+  SetFilters(static_cast<int>(magFilter_), static_cast<int>(mipFilter_));
+  if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
+    Item("Attempting to continue. ALT+F4 will emergency quit.");
+  }
+  KeepCursorOnScreen();
+  // Bound input goes to the current scene; a left click goes to the GUI first.
+  SetActionHandler([this](int actionId, int event) {
+    if (Scene* scene = currentScene_.get(); scene && sceneReady_) scene->OnAction(actionId, event);
+  });
+  // A press a control takes is a click; its release is swallowed while the cursor is over a control.
+  SetLeftButtonHandler([this](bool down) { return down ? vyrGUI::OnClick() : vyrGUI::IsOverControl(); });
+  vyrCamera::Attach(this);
+  SetView(Vec3{0.0f, 0.0f, -1.0f}, Vec3{0.0f, 0.0f, 0.0f}, Vec3{0.0f, 1.0f, 0.0f});
+  Tick();
+  return S_OK;
+}
+
 void VYR::KeepCursorOnScreen() {
   // The cursor stays on the virtual screen, never in the bars beside it.
   const ScreenLayout& l = screenLayout_;
   SetCursorArea(l.left, l.bottom, l.left + l.Width(), l.bottom + l.Height());
 }
 
-bool VYR::ChosenMode(gpu::DisplayMode& mode) {
-  if (!gpu_) return false;
-  int index = modeIndex_;
-  if (index == -1) index = static_cast<int>(gpu_->GetAdapterModeCount(adapter_, adapterFormat_)) - 1;
-  return index >= 0 &&
-         Succeeded(gpu_->EnumAdapterModes(adapter_, adapterFormat_, static_cast<unsigned>(index), mode));
+// ---- Presentation parameters ----
+
+namespace {
+
+struct DepthChoice {
+  gpu::Format format;
+  const char* line;
+};
+
+// Tried in this order; the first format the adapter accepts as a depth buffer is used.
+constexpr DepthChoice DepthTable[] = {
+    {gpu::fmt::D24FS8, "ZBuffer Format: 32-bit (24-bit depth, 8-bit stencil)"},
+    {gpu::fmt::D24X4S4, "ZBuffer Format: 32-bit (24-bit depth, 4-bit stencil)"},
+    {gpu::fmt::D24X8, "ZBuffer Format: 32-Bit (24-bit depth)"},
+    {gpu::fmt::D16, "ZBuffer Format: 16-bit"},
+};
+
+// Presentation parameters with every field zero, as a failed build hands back.
+gpu::PresentParameters ZeroParameters() {
+  gpu::PresentParameters p;
+  p.backBufferCount = 0;
+  p.swapEffect = static_cast<gpu::SwapEffect>(0);
+  p.windowed = false;
+  p.enableAutoDepthStencil = false;
+  p.autoDepthStencilFormat = gpu::fmt::Unknown;
+  return p;
 }
+
+}  // namespace
 
 gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
   gpu::DisplayMode desktop;
@@ -388,6 +411,14 @@ HRESULT VYR::SetDefaultRenderStates() {
   return S_OK;
 }
 
+// Depth, blending and rasterisation.
+
+HRESULT VYR::SetDepth(bool on) {
+  gpu::Device* d = device_.get();
+  return FirstFailure({SetState(d, gpu::RenderState::ZEnable, on ? 1u : 0u),
+                       SetState(d, gpu::RenderState::ZWriteEnable, on ? 1u : 0u)});
+}
+
 HRESULT VYR::SetAlphaBlend(bool on) {
   gpu::Device* d = device_.get();
   return FirstFailure(
@@ -395,6 +426,21 @@ HRESULT VYR::SetAlphaBlend(bool on) {
        SetState(d, gpu::RenderState::SrcBlend, static_cast<std::uint32_t>(gpu::Blend::SrcAlpha)),
        SetState(d, gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha))});
 }
+
+HRESULT VYR::SetCullMode(std::uint32_t mode) {
+  return SetState(device_.get(), gpu::RenderState::CullMode, mode);
+}
+HRESULT VYR::SetFillMode(std::uint32_t mode) {
+  return SetState(device_.get(), gpu::RenderState::FillMode, mode);
+}
+HRESULT VYR::SetShadeMode(std::uint32_t mode) {
+  return SetState(device_.get(), gpu::RenderState::ShadeMode, mode);
+}
+HRESULT VYR::SetDither(bool on) {
+  return SetState(device_.get(), gpu::RenderState::DitherEnable, on ? 1u : 0u);
+}
+
+// Fog and lighting.
 
 HRESULT VYR::SetFog(bool on, std::uint32_t colour, float start, float end, float density,
                     std::uint32_t tableMode) {
@@ -415,43 +461,25 @@ HRESULT VYR::SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, fl
   return SetState(device_.get(), gpu::RenderState::RangeFogEnable, 1);
 }
 
-HRESULT VYR::SetCullMode(std::uint32_t mode) {
-  return SetState(device_.get(), gpu::RenderState::CullMode, mode);
+HRESULT VYR::SetLighting(bool on, std::uint32_t ambient) {
+  lighting_ = on;
+  ambient_ = ambient;
+  gpu::Device* d = device_.get();
+  if (on && Failed(SetState(d, gpu::RenderState::Ambient, ambient))) return E_FAIL;
+  return SetState(d, gpu::RenderState::Lighting, on ? 1u : 0u);
 }
+
 HRESULT VYR::SetSpecular(bool on) {
   return SetState(device_.get(), gpu::RenderState::SpecularEnable, on ? 1u : 0u);
 }
-HRESULT VYR::SetFillMode(std::uint32_t mode) {
-  return SetState(device_.get(), gpu::RenderState::FillMode, mode);
+HRESULT VYR::PlaceLight(unsigned index, const gpu::Light& light) {
+  return device_ ? device_->SetLight(index, light) : E_FAIL;
 }
-HRESULT VYR::UseVertexShader(gpu::VertexShader* shader) {
-  return device_ ? device_->SetVertexShader(shader) : E_FAIL;
-}
-HRESULT VYR::SetVertexFormat(std::uint32_t format) {
-  return device_ ? device_->SetFvf(format) : E_FAIL;
-}
-HRESULT VYR::SetTextureTransform(std::uint32_t flags) {
-  return SetStage(device_.get(), 0, gpu::TextureStageState::TextureTransformFlags, flags);
-}
-HRESULT VYR::SetDither(bool on) {
-  return SetState(device_.get(), gpu::RenderState::DitherEnable, on ? 1u : 0u);
-}
-HRESULT VYR::SetShadeMode(std::uint32_t mode) {
-  return SetState(device_.get(), gpu::RenderState::ShadeMode, mode);
+HRESULT VYR::EnableLight(unsigned index, bool on) {
+  return device_ ? device_->LightEnable(index, on) : E_FAIL;
 }
 
-HRESULT VYR::SetFilter(std::uint32_t filter) {
-  gpu::Device* d = device_.get();
-  return FirstFailure({SetSampler(d, 0, gpu::SamplerState::MinFilter, filter),
-                       SetSampler(d, 0, gpu::SamplerState::MagFilter, filter)});
-}
-
-HRESULT VYR::SetDefaultFilters(unsigned sampler) {
-  gpu::Device* d = device_.get();
-  return FirstFailure({SetSampler(d, sampler, gpu::SamplerState::MinFilter, minFilter_),
-                       SetSampler(d, sampler, gpu::SamplerState::MagFilter, magFilter_),
-                       SetSampler(d, sampler, gpu::SamplerState::MipFilter, mipFilter_)});
-}
+// Texture stages and samplers.
 
 HRESULT VYR::SetColourStage(int kind, unsigned stage) {
   gpu::TextureOp op = gpu::TextureOp::Modulate;
@@ -476,19 +504,21 @@ HRESULT VYR::SetModulateStage(unsigned stage) {
                        SetStage(d, stage, gpu::TextureStageState::TextureTransformFlags, gpu::ttf::Disable)});
 }
 
-HRESULT VYR::SetLighting(bool on, std::uint32_t ambient) {
-  lighting_ = on;
-  ambient_ = ambient;
-  gpu::Device* d = device_.get();
-  if (on && Failed(SetState(d, gpu::RenderState::Ambient, ambient))) return E_FAIL;
-  return SetState(d, gpu::RenderState::Lighting, on ? 1u : 0u);
+HRESULT VYR::SetTextureTransform(std::uint32_t flags) {
+  return SetStage(device_.get(), 0, gpu::TextureStageState::TextureTransformFlags, flags);
 }
 
-HRESULT VYR::PlaceLight(unsigned index, const gpu::Light& light) {
-  return device_ ? device_->SetLight(index, light) : E_FAIL;
+HRESULT VYR::SetFilter(std::uint32_t filter) {
+  gpu::Device* d = device_.get();
+  return FirstFailure({SetSampler(d, 0, gpu::SamplerState::MinFilter, filter),
+                       SetSampler(d, 0, gpu::SamplerState::MagFilter, filter)});
 }
-HRESULT VYR::EnableLight(unsigned index, bool on) {
-  return device_ ? device_->LightEnable(index, on) : E_FAIL;
+
+HRESULT VYR::SetDefaultFilters(unsigned sampler) {
+  gpu::Device* d = device_.get();
+  return FirstFailure({SetSampler(d, sampler, gpu::SamplerState::MinFilter, minFilter_),
+                       SetSampler(d, sampler, gpu::SamplerState::MagFilter, magFilter_),
+                       SetSampler(d, sampler, gpu::SamplerState::MipFilter, mipFilter_)});
 }
 
 HRESULT VYR::SetMipLevel(unsigned sampler, float bias, std::uint32_t level) {
@@ -504,14 +534,17 @@ HRESULT VYR::SetClamp(bool on) {
                        SetSampler(d, 0, gpu::SamplerState::AddressV, mode)});
 }
 
-HRESULT VYR::SetDepth(bool on) {
-  gpu::Device* d = device_.get();
-  return FirstFailure({SetState(d, gpu::RenderState::ZEnable, on ? 1u : 0u),
-                       SetState(d, gpu::RenderState::ZWriteEnable, on ? 1u : 0u)});
-}
-
 int VYR::MipFilterCode() const {
   return (caps_.textureCaps & gpu::texcaps::MipMap) != 0 ? 7 : 1;
+}
+
+// Vertex input.
+
+HRESULT VYR::UseVertexShader(gpu::VertexShader* shader) {
+  return device_ ? device_->SetVertexShader(shader) : E_FAIL;
+}
+HRESULT VYR::SetVertexFormat(std::uint32_t format) {
+  return device_ ? device_->SetFvf(format) : E_FAIL;
 }
 
 // ---- Reset ----
@@ -540,6 +573,21 @@ HRESULT VYR::ResetDevice() {
 }
 
 // ---- Screenshot ----
+
+namespace {
+
+std::string ScreenShotName() {
+  std::error_code error;
+  if (!std::filesystem::exists("./Shot.bmp", error)) return "./Shot.bmp";
+  char name[32];
+  for (int n = 0; n <= 512; ++n) {
+    std::snprintf(name, sizeof(name), "./Shot%d.bmp", n);
+    if (!std::filesystem::exists(name, error)) return name;
+  }
+  return "./Shot512.bmp";
+}
+
+}  // namespace
 
 bool VYR::ScreenShot() {
   if (!device_) return false;

@@ -283,6 +283,11 @@ class VYR : public vyrLog,
   // A caught exception: the site's item, the exception block for a standard exception, run state 2.
   HRESULT CaughtFailure(const char* item, const std::exception* e);
   void DispatchMessages();
+  // The steps of DisplaySetup, in their order (display.cpp).
+  void ReadDisplaySettings();
+  bool OpenAdapterAndWindow(const std::string& caption);
+  bool CreateDisplayDevice();
+  HRESULT StartDeviceServices();
   void ChooseFilters(int filterSetting);
   // The display mode the "Resolution" setting names (the last one when unset); false when none.
   bool ChosenMode(platform::gpu::DisplayMode& mode);

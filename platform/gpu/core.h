@@ -81,7 +81,7 @@ enum class Loss { Ok, Lost, NotReset };
 enum class GlObject { Buffer, Texture, Renderbuffer, VertexArray };
 
 struct Core {
-  // ---- Identity and contexts ----
+  // ---- Identity and contexts (device_create.cpp) ----
   bool alive = true;
   std::thread::id owner;
   platform::window::Window* window = nullptr;
@@ -100,12 +100,12 @@ struct Core {
   Caps caps;
   std::vector<int> sampleCounts;  // multisample counts the back buffer format supports, ascending
 
-  // ---- Loss ----
+  // ---- Loss (device_create.cpp) ----
   Loss loss = Loss::Ok;
   bool windowGone = false;
   bool resized = false;
 
-  // ---- Framebuffers ----
+  // ---- Framebuffers and targets (device_targets.cpp) ----
   std::unique_ptr<Surface> backBuffer;
   std::unique_ptr<Surface> autoDepth;
   std::uint32_t frontFbo = 0, frontRenderbuffer = 0, scratchFbo = 0;
@@ -124,8 +124,9 @@ struct Core {
   std::uint64_t writes = 0, freshClearAt = ~std::uint64_t{0};
   std::uint64_t presentedAt = ~std::uint64_t{0};  // `writes` after the last present
   ArgbColor freshClearColour = 0;
+  Viewport viewport;
 
-  // ---- States ----
+  // ---- Fixed-function states (device_state.cpp) ----
   std::uint32_t rs[RenderStateCount] = {};
   std::uint32_t tss[MaxTextureStages][TextureStageStateCount] = {};
   std::uint32_t ss[MaxTextureStages][SamplerStateCount] = {};
@@ -134,30 +135,29 @@ struct Core {
   DeviceMaterial material;
   Light lights[MaxActiveLights];
   bool lightEnabled[MaxActiveLights] = {};
-  std::uint32_t fvf = 0;
-  VertexLayout layout;
-  VertexBuffer* stream = nullptr;
-  std::uint32_t streamOffset = 0, streamStride = 0;
-  IndexBuffer* indices = nullptr;
-  Viewport viewport;
 
-  // ---- Change tracking ----
+  // Changes waiting for the next draw: GL state to send, the program key to compute again, uniform
+  // groups to upload (each program keeps the versions it was last sent), derived values to compute.
   bool keyDirty = true;
-  bool lastDrawPoints = false;
   std::uint32_t glDirty = dirty::All;
   std::uint32_t samplerDirty = 0xFF;
   std::uint32_t textureDirty = 0xFF;
   std::uint64_t versions[GroupCount] = {1, 1, 1, 1, 1, 1};
   bool derivedTransformsDirty = true;
   bool derivedLightsDirty = true;
-  float wvp[16] = {}, wv[16] = {}, normalMatrix[9] = {};
-  float lightPosition[MaxActiveLights][3] = {}, lightDirection[MaxActiveLights][3] = {};
 
   // GL state as last applied on the main context.
   std::uint32_t appliedTexture[MaxTextureStages + 1] = {};
   std::uint32_t appliedTarget[MaxTextureStages + 1] = {};
   std::uint32_t activeUnit = 0;
   std::uint32_t samplers[MaxTextureStages] = {};
+
+  // ---- Vertex input (device_vertex.cpp) ----
+  std::uint32_t fvf = 0;
+  VertexLayout layout;
+  VertexBuffer* stream = nullptr;
+  std::uint32_t streamOffset = 0, streamStride = 0;
+  IndexBuffer* indices = nullptr;
   std::uint32_t vao = 0;  // for draws from caller memory
   std::uint32_t streamingBuffer = 0;
   // Draws from caller memory fill the streaming buffer front to back; when it is full it gets new
@@ -168,13 +168,16 @@ struct Core {
   // Bumped when vertex arrays must be set up again (another context changed shared buffers).
   std::uint64_t vaoGeneration = 1;
 
-  // ---- Programs ----
+  // ---- Programs (device_programs.cpp) ----
   std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs;
   ProgramKey key;
   Program* program = nullptr;  // the program of `key`
   std::uint32_t boundProgram = 0;
+  bool lastDrawPoints = false;
+  float wvp[16] = {}, wv[16] = {}, normalMatrix[9] = {};
+  float lightPosition[MaxActiveLights][3] = {}, lightDirection[MaxActiveLights][3] = {};
 
-  // ---- Resources ----
+  // ---- Resources (device.cpp, resources.cpp, core.cpp) ----
   std::size_t defaultPoolCount = 0;
   std::uint64_t textureBytes = 0;
   std::mutex pendingMutex;
@@ -206,14 +209,14 @@ struct Access {
   static unsigned Face(const Surface& s) { return s.face_; }
   static std::uint32_t Renderbuffer(const Surface& s) { return s.renderbuffer_; }
   static void SetRenderbuffer(Surface& s, std::uint32_t name) { s.renderbuffer_ = name; }
-  // Binds the buffer's own vertex array, set up for the current vertex format (device.cpp).
+  // Binds the buffer's own vertex array, set up for the current vertex format (device_vertex.cpp).
   static void ApplyStream(Core& core, VertexBuffer& buffer, std::uint32_t stride);
   static std::unique_ptr<Surface> MakeSurface(std::shared_ptr<Core> core, const SurfaceDesc& desc) {
     return std::unique_ptr<Surface>(new Surface(std::move(core), desc));
   }
 };
 
-// Helpers shared by device.cpp and resources.cpp.
+// The texture unit uploads bind on, past the stages' units, so that no stage's binding changes.
 inline constexpr unsigned ScratchUnit = MaxTextureStages;
 
 // Makes the GL contexts, the back buffer and the default state for a device presenting into the

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <string>
 
 namespace platform::gpu::detail {
 
@@ -136,6 +137,22 @@ bool LoadGl() {
   gl.ClipControl = nullptr;
   if (SDL_GL_ExtensionSupported("GL_ARB_clip_control")) Load(gl.ClipControl, "glClipControl");
   return ok;
+}
+
+GlExtensions ReadGlExtensions() {
+  GlExtensions found;
+  GLint extensions = 0;
+  gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions; ++i) {
+    const std::string name =
+        reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (name == "GL_EXT_texture_compression_s3tc") found.s3tc = true;
+    if (name == "GL_EXT_texture_filter_anisotropic" || name == "GL_ARB_texture_filter_anisotropic")
+      found.anisotropy = true;
+    if (name == "GL_ARB_texture_mirror_clamp_to_edge" || name == "GL_EXT_texture_mirror_clamp")
+      found.mirrorOnce = true;
+  }
+  return found;
 }
 
 }  // namespace platform::gpu::detail

@@ -128,4 +128,12 @@ extern GlFunctions gl;
 // Loads every entry point from the current context; false when one is missing.
 bool LoadGl();
 
+// The extensions the device makes use of, among those the current context names.
+struct GlExtensions {
+  bool s3tc = false;
+  bool anisotropy = false;
+  bool mirrorOnce = false;
+};
+GlExtensions ReadGlExtensions();
+
 }  // namespace platform::gpu::detail

@@ -78,17 +78,10 @@ void RunProbe(AdapterProbe& p) {
     float range[2] = {1, 1};
     gl.GetFloatv(GL_POINT_SIZE_RANGE, range);
     p.maxPointSize = range[1];
-    GLint extensions = 0;
-    gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    for (GLint i = 0; i < extensions; ++i) {
-      const std::string name =
-          reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-      if (name == "GL_EXT_texture_compression_s3tc") p.s3tc = true;
-      if (name == "GL_EXT_texture_filter_anisotropic" || name == "GL_ARB_texture_filter_anisotropic")
-        p.anisotropy = true;
-      if (name == "GL_ARB_texture_mirror_clamp_to_edge" || name == "GL_EXT_texture_mirror_clamp")
-        p.mirrorOnce = true;
-    }
+    const GlExtensions extensions = ReadGlExtensions();
+    p.s3tc = extensions.s3tc;
+    p.anisotropy = extensions.anisotropy;
+    p.mirrorOnce = extensions.mirrorOnce;
     GLint major = 0, minor = 0;
     gl.GetIntegerv(GL_MAJOR_VERSION, &major);
     gl.GetIntegerv(GL_MINOR_VERSION, &minor);
