@@ -88,6 +88,25 @@ EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
 
 EngineWorldRenderer::~EngineWorldRenderer() = default;
 
+namespace {
+
+// The faces of a closed model that turn away from the camera lie behind its own front faces, so they
+// are culled: a landmark near the camera fills much of the screen. Open models keep both sides.
+Culling BackFacesOf(const vyrMesh* model) {
+  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
+  if (!mesh) return Culling::None;
+  switch (platform::gfx::FindClosedWinding(mesh->Data())) {
+    case platform::gfx::ClosedWinding::Clockwise:
+      return Culling::CounterClockwise;
+    case platform::gfx::ClosedWinding::CounterClockwise:
+      return Culling::Clockwise;
+    default:
+      return Culling::None;
+  }
+}
+
+}  // namespace
+
 vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path) {
   if (!tried) {
     tried = true;
@@ -95,6 +114,8 @@ vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried,
     if (mesh->Load(path, asset::TexturePath)) {
       slot = std::move(mesh);
     } else {
+      // A mission whose landmark does not load shows none, not the one before it.
+      slot.reset();
       app_.Item(std::string("Model not drawn, it could not be loaded: ") + path);
     }
   }
@@ -133,7 +154,9 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
 
   // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
   // the middle of play when it first appears.
-  Model(landmark_, landmarkTried_, landmarkPath_.c_str());
+  landmarkBackFaces_ = BackFacesOf(Model(landmark_, landmarkTried_, landmarkPath_.c_str()));
+  if (landmarkBackFaces_ != Culling::None)
+    app_.Item("The landmark model is closed: the faces it turns away are not drawn.");
   Model(helicopter_, helicopterTried_, asset::HelicopterModel);
   Model(missile_, missileTried_, asset::MissileModel);
   for (const EnemyPlacement& p : mission.enemies) {
@@ -153,6 +176,7 @@ void EngineWorldRenderer::DrawSky(const Vec3& eye) {
   gpu::Device* d = app_.GetDevice();
   if (!d || !sky_) return;
   SetLighting(false);
+  SetCulling(Culling::None);
   sky_->FollowCamera(eye.x, eye.y, eye.z);
   // The sky lies at the far end of the depth range, behind everything: drawn after the ground and the
   // landmarks it is shaded only where they leave it uncovered.
@@ -185,6 +209,11 @@ void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
 void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation) {
   vyrMesh* mesh = Model(landmark_, landmarkTried_, landmarkPath_.c_str());
   if (!mesh) return;
+  // A mirrored landmark shows the other side of its faces.
+  Culling culling = landmarkBackFaces_;
+  if (scale < 0 && culling != Culling::None)
+    culling = culling == Culling::Clockwise ? Culling::CounterClockwise : Culling::Clockwise;
+  SetCulling(culling);
   app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
   mesh->Draw();

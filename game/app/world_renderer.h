@@ -70,6 +70,7 @@ class EngineWorldRenderer final : public WorldRenderer {
   std::array<std::unique_ptr<vyrMesh>, 6> enemies_;
   std::array<bool, 6> enemiesTried_{};
   std::string landmarkPath_;
+  Culling landmarkBackFaces_ = Culling::None;  // the landmark's faces that are never seen
   std::unique_ptr<vyrSkyBox> sky_;
   std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, ground_;
   int bulletTexture_ = -1, flashTexture_ = -1, groundTexture_ = -1;

@@ -286,6 +286,74 @@ std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t v) {
 
 }  // namespace
 
+ClosedWinding FindClosedWinding(const MeshData& mesh) {
+  const std::uint32_t faces = mesh.FaceCount();
+  if (faces == 0) return ClosedWinding::NotClosed;
+  Vec3 lo = mesh.Position(0), hi = lo;
+  for (std::uint32_t v = 1; v < mesh.VertexCount(); ++v) {
+    const Vec3 p = mesh.Position(v);
+    lo = Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  // Corners a millionth of the model's size apart are one point: a ring that closes where it started
+  // ends a rounding step away from its first corner.
+  const float size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+  if (!std::isfinite(size)) return ClosedWinding::NotClosed;
+  const std::vector<std::uint32_t> point = WeldPoints(mesh, size * 1e-6f);
+  auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
+  // Every directed edge once, and its reverse present: a surface without holes, borders or folds,
+  // turned the same way all over each piece.
+  std::unordered_map<std::uint64_t, bool> edges;  // directed edge -> its reverse was seen
+  std::vector<std::uint32_t> piece(point.size());
+  std::iota(piece.begin(), piece.end(), 0u);
+  std::uint32_t kept = 0;
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    const std::uint32_t c[3] = {point[mesh.indices[f * 3]], point[mesh.indices[f * 3 + 1]],
+                                point[mesh.indices[f * 3 + 2]]};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    ++kept;
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t a = c[e], b = c[(e + 1) % 3];
+      if (edges.count(key(a, b))) return ClosedWinding::NotClosed;
+      const auto reverse = edges.find(key(b, a));
+      edges[key(a, b)] = reverse != edges.end();
+      if (reverse != edges.end()) reverse->second = true;
+      piece[FindRoot(piece, a)] = FindRoot(piece, b);
+    }
+  }
+  if (kept == 0) return ClosedWinding::NotClosed;
+  for (const auto& [edge, met] : edges)
+    if (!met) return ClosedWinding::NotClosed;
+
+  // The signed volume of each piece: positive where the faces' corners run clockwise seen from outside
+  // (the normal (b - a) x (c - a) points out). The volume does not depend on where the piece lies; the
+  // centre of the mesh's box keeps the sums small.
+  const double mid[3] = {(double(lo.x) + hi.x) / 2, (double(lo.y) + hi.y) / 2, (double(lo.z) + hi.z) / 2};
+  std::unordered_map<std::uint32_t, double> volume;
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    const std::uint32_t c[3] = {point[mesh.indices[f * 3]], point[mesh.indices[f * 3 + 1]],
+                                point[mesh.indices[f * 3 + 2]]};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    double q[3][3];
+    for (int i = 0; i < 3; ++i) {
+      const Vec3 p = mesh.Position(c[i]);
+      q[i][0] = p.x - mid[0];
+      q[i][1] = p.y - mid[1];
+      q[i][2] = p.z - mid[2];
+    }
+    const double cross[3] = {q[1][1] * q[2][2] - q[1][2] * q[2][1], q[1][2] * q[2][0] - q[1][0] * q[2][2],
+                             q[1][0] * q[2][1] - q[1][1] * q[2][0]};
+    volume[FindRoot(piece, c[0])] += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
+  }
+  int outward = 0, inward = 0;
+  for (const auto& [root, v] : volume) {
+    if (!std::isfinite(v) || v == 0.0) return ClosedWinding::NotClosed;
+    (v > 0 ? outward : inward)++;
+  }
+  if (outward && inward) return ClosedWinding::NotClosed;
+  return outward ? ClosedWinding::Clockwise : ClosedWinding::CounterClockwise;
+}
+
 void ComputeNormals(MeshData& mesh, const std::uint32_t* adjacency, NormalWeighting weighting) {
   if (DescribeFvf(mesh.fvf).normal < 0) return;
   const std::uint32_t count = mesh.VertexCount();

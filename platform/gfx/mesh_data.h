@@ -107,6 +107,14 @@ bool CloneMeshData(const MeshData& source, std::uint32_t fvf, MeshData& out);
 // that do not share vertex indices are still found adjacent.
 std::vector<std::uint32_t> GenerateAdjacency(const MeshData& mesh, float epsilon);
 
+// How the faces of a closed surface turn when seen from outside. A mesh is closed when, with corners at
+// equal positions joined, every edge of a face is met by exactly one face running it the other way, and
+// each piece encloses a volume on the same side of its faces. Seen from outside such a mesh, every face
+// turned the other way lies behind one of its own, so culling those changes nothing that shows.
+// Faces with two corners at one point cover nothing and are left out.
+enum class ClosedWinding { NotClosed, Clockwise, CounterClockwise };
+ClosedWinding FindClosedWinding(const MeshData& mesh);
+
 enum class NormalWeighting { Angle, Area };
 // Recomputes every vertex normal from the faces around it. With adjacency, vertices of adjacent faces
 // at the same point are smoothed together even when they are separate vertices; without it only faces

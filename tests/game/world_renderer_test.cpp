@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "engine/graphics/mesh.h"
 #include "engine/world/collision.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/play_scene.h"
 #include "game/app/victory_scene.h"
+#include "game/episode/episode.h"
 #include "game/world/asset_names.h"
 #include "game/world/particles.h"
 #include "game/world/world.h"
@@ -84,6 +88,75 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   // Between the particles and far from them nothing was drawn.
   for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{-14, 4, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
     EXPECT_FALSE(Lit(pixelAt(empty))) << "drawn at " << empty.x << ", " << empty.y;
+  }
+}
+
+// A closed landmark is drawn without the faces it turns away from the camera (a mirrored one without
+// the others), an open one with both sides; either way it looks as it does with every face drawn, but
+// for the odd pixel at a seam. The model drawn with its front faces culled instead looks different,
+// so the comparison would see the wrong side culled.
+TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
+  game_test::StagedDir dir("korvathel_landmark_faces");
+  GameApp game;
+  ASSERT_EQ(game.Initialize(SilentRecord("Landmark")), S_OK);
+  gpu::Device* d = game.GetDevice();
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    const char* model;
+    float scale;
+    gpu::CullMode expected;
+  };
+  for (const Case& c : {Case{"./base/mdl/pine.x", 1.0f, gpu::CullMode::Ccw},
+                        Case{"./base/mdl/pine.x", -1.0f, gpu::CullMode::Cw},
+                        Case{"./base/mdl/radar.x", 0.8f, gpu::CullMode::Ccw},
+                        Case{"./base/mdl/palm.x", 1.0f, gpu::CullMode::None}}) {
+    SCOPED_TRACE(std::string(c.model) + " at scale " + std::to_string(c.scale));
+    Mission mission;
+    mission.landmarkModel = c.model;
+    EngineWorldRenderer renderer(game);
+    renderer.LoadMission(mission);
+    vyrMesh reference(&game);
+    ASSERT_TRUE(reference.Load(c.model, asset::TexturePath));
+
+    game.SetView(Vec3{30, 40, -70}, Vec3{0, 20, 0}, Vec3{0, 1, 0});
+    game.ApplyView();
+    const Vec3 at{0, 0, 0};
+    const float turn = 0.7f;
+    auto draw = [&](std::optional<gpu::CullMode> cull) {
+      d->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
+      EXPECT_EQ(d->BeginScene(), S_OK);
+      renderer.SetWorldLighting();
+      if (cull) {
+        game.SetCullMode(static_cast<std::uint32_t>(*cull));
+        game.SetWorld(gfx::MatrixScaling(c.scale, c.scale, c.scale) * gfx::MatrixRotationY(turn) *
+                      gfx::MatrixTranslation(at.x, at.y, at.z));
+        reference.Draw();
+      } else {
+        renderer.DrawLandmark(at, c.scale, turn);
+        std::uint32_t mode = 0;
+        d->GetRenderState(gpu::RenderState::CullMode, mode);
+        EXPECT_EQ(mode, static_cast<std::uint32_t>(c.expected));
+      }
+      d->EndScene();
+      return graphics_test::ReadBackBuffer(d);
+    };
+    const graphics_test::Frame drawn = draw(std::nullopt);
+    const graphics_test::Frame everyFace = draw(gpu::CullMode::None);
+    const gpu::CullMode front = c.expected == gpu::CullMode::Ccw ? gpu::CullMode::Cw : gpu::CullMode::Ccw;
+    const graphics_test::Frame backOnly = draw(front);
+    ASSERT_EQ(drawn.pixels.size(), everyFace.pixels.size());
+    std::size_t shown = 0, changed = 0, changedBackOnly = 0;
+    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+      const std::uint32_t expected = everyFace.pixels[i] | 0xFF000000u;
+      shown += Lit(expected);
+      changed += (drawn.pixels[i] | 0xFF000000u) != expected;
+      changedBackOnly += (backOnly.pixels[i] | 0xFF000000u) != expected;
+    }
+    ASSERT_GT(shown, 2000u) << "the landmark is not in view";
+    EXPECT_LE(changed, shown / 200) << "the landmark looks different";
+    if (c.expected != gpu::CullMode::None) {
+      EXPECT_GT(changedBackOnly, shown / 5) << "the far side does not show";
+    }
   }
 }
 

@@ -368,3 +368,97 @@ TEST(Shapes, TeapotIsUprightWithNormalsOnTheFrontSide) {
     }
   }
 }
+
+namespace {
+
+// A mesh's positions and faces, to be changed and put back together with MakeMesh.
+struct Surface {
+  std::vector<Vec3> positions;
+  std::vector<std::uint32_t> indices;
+
+  explicit Surface(const gfx::MeshData& mesh) : indices(mesh.indices) {
+    for (std::uint32_t v = 0; v < mesh.VertexCount(); ++v) positions.push_back(mesh.Position(v));
+  }
+  Surface& Flip(std::size_t face) {
+    std::swap(indices[face * 3 + 1], indices[face * 3 + 2]);
+    return *this;
+  }
+  Surface& FlipAll() {
+    for (std::size_t f = 0; f < indices.size() / 3; ++f) Flip(f);
+    return *this;
+  }
+  Surface& Add(const Surface& other, const Vec3& offset) {
+    const auto base = std::uint32_t(positions.size());
+    for (const Vec3& p : other.positions) positions.push_back(p + offset);
+    for (const std::uint32_t i : other.indices) indices.push_back(base + i);
+    return *this;
+  }
+  gfx::MeshData Mesh() const { return MakeMesh(positions, indices); }
+};
+
+}  // namespace
+
+TEST(MeshData, ClosedWindingTellsWhichFacesTheOutsideSees) {
+  using W = gfx::ClosedWinding;
+  const Surface box(gfx::CreateBoxData(2, 4, 6));  // four corners of its own on each side
+  const Surface sphere(gfx::CreateSphereData(1, 8, 4));  // corners shared between faces
+  const Surface square(MakeMesh({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0, 1, 2, 0, 2, 3}));
+  struct Case {
+    const char* name;
+    gfx::MeshData mesh;
+    W expected;
+  };
+  const Case cases[] = {
+      {"a box", box.Mesh(), W::Clockwise},
+      {"a sphere", sphere.Mesh(), W::Clockwise},
+      {"a box turned inside out", Surface(box).FlipAll().Mesh(), W::CounterClockwise},
+      {"two boxes apart", Surface(box).Add(box, {10, 0, 0}).Mesh(), W::Clockwise},
+      {"a sphere through a box", Surface(sphere).Add(box, {0, 0, 0}).Mesh(), W::Clockwise},
+      {"a box with a face missing",
+       [&] {
+         Surface s(box);
+         s.indices.resize(s.indices.size() - 3);
+         return s.Mesh();
+       }(),
+       W::NotClosed},
+      {"a box with one face turned", Surface(box).Flip(5).Mesh(), W::NotClosed},
+      {"a box and an inside-out box", Surface(box).Add(Surface(box).FlipAll(), {10, 0, 0}).Mesh(),
+       W::NotClosed},
+      {"a box with a face doubled",
+       [&] {
+         Surface s(box);
+         s.indices.insert(s.indices.end(), box.indices.begin(), box.indices.begin() + 3);
+         return s.Mesh();
+       }(),
+       W::NotClosed},
+      {"a box with a face of no area",
+       [&] {
+         Surface s(box);
+         s.indices.insert(s.indices.end(), {0, 0, 1});
+         return s.Mesh();
+       }(),
+       W::Clockwise},
+      {"a box with a corner a rounding step off",
+       [&] {
+         Surface s(box);
+         s.positions[0].x += 1e-6f;
+         return s.Mesh();
+       }(),
+       W::Clockwise},
+      {"a box with a corner pulled away",
+       [&] {
+         Surface s(box);
+         s.positions[0].x += 0.01f;
+         return s.Mesh();
+       }(),
+       W::NotClosed},
+      {"a square seen from both sides", Surface(square).Add(Surface(square).FlipAll(), {0, 0, 0}).Mesh(),
+       W::NotClosed},
+      {"a square", square.Mesh(), W::NotClosed},
+      {"no faces", MakeMesh({{0, 0, 0}}, {}), W::NotClosed},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gfx::IsValidMesh(c.mesh)) << c.name;
+    EXPECT_EQ(gfx::FindClosedWinding(c.mesh), c.expected) << c.name;
+  }
+}
