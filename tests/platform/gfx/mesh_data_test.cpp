@@ -400,7 +400,7 @@ struct Surface {
 
 TEST(MeshData, ClosedWindingTellsWhichFacesTheOutsideSees) {
   using W = gfx::ClosedWinding;
-  const Surface box(gfx::CreateBoxData(2, 4, 6));  // four corners of its own on each side
+  const Surface box(gfx::CreateBoxData(2, 4, 6));        // four corners of its own on each side
   const Surface sphere(gfx::CreateSphereData(1, 8, 4));  // corners shared between faces
   const Surface square(MakeMesh({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0, 1, 2, 0, 2, 3}));
   struct Case {
