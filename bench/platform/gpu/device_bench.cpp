@@ -407,8 +407,18 @@ void BM_HandWrittenFrame(benchmark::State& state) {
   state.counters["draws"] = Draws;
 }
 
-BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_HandWrittenFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Short runs of the two paths in turn, in a shuffled order: a stretch of a busy machine slows both
+// alike, and the medians compare them.
+BENCHMARK(BM_DeviceFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_HandWrittenFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly();
 
 // Keeps the mean time of each benchmark to print their ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -416,23 +426,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred && run.iterations > 0) {
+        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> times, cpuTimes;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
+  // The runs of both paths take turns unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   // The median when repetitions were asked for, else the single run.
-  auto timeOf = [&](const std::string& prefix) {
+  auto timeOf = [&](const std::string& prefix, const std::map<std::string, double>& times) {
     double single = 0;
-    for (const auto& [name, time] : reporter.times) {
+    for (const auto& [name, time] : times) {
       if (name.rfind(prefix, 0) != 0) continue;
       auto endsWith = [&](const char* suffix) {
         const std::size_t n = std::strlen(suffix);
@@ -443,9 +461,17 @@ int main(int argc, char** argv) {
     }
     return single;
   };
-  const double device = timeOf("BM_DeviceFrame"), hand = timeOf("BM_HandWrittenFrame");
+  const double device = timeOf("BM_DeviceFrame", reporter.times),
+               hand = timeOf("BM_HandWrittenFrame", reporter.times);
   if (device > 0 && hand > 0)
     std::printf("device frame %.3f ms, hand-written frame %.3f ms, ratio %.3f\n", device, hand,
                 device / hand);
+  // The drawing thread's own work: what the device adds to a frame, with less of the machine's other
+  // load in it than the wall-clock times.
+  const double deviceCpu = timeOf("BM_DeviceFrame", reporter.cpuTimes),
+               handCpu = timeOf("BM_HandWrittenFrame", reporter.cpuTimes);
+  if (deviceCpu > 0 && handCpu > 0)
+    std::printf("drawing thread: device %.3f ms, hand-written %.3f ms, ratio %.3f\n", deviceCpu, handCpu,
+                deviceCpu / handCpu);
   return 0;
 }
