@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/gfx/mesh_data.h"
 #include "platform/gfx/xfile.h"
 #include "tests/tools/asset_paths.h"
 
@@ -230,6 +231,19 @@ TEST(GeneratedModels, WindingMatchesTheCullingEachIsDrawnWith) {
   for (const char* name : {"chopper.x", "pine.x", "mesa.x", "rig.x", "radar.x", "palm.x", "spire.x"}) {
     EXPECT_GT(SignedVolume(Load(name)), 0.0) << name;
   }
+}
+
+// The game culls the far side of a closed landmark, which a landmark near the camera makes worth
+// while. The palm's fronds are leaves seen from both sides.
+TEST(GeneratedModels, LandmarksAreClosedExceptThePalm) {
+  using W = platform::gfx::ClosedWinding;
+  const std::pair<const char*, W> landmarks[] = {
+      {"pine.x", W::Clockwise},  {"rig.x", W::Clockwise},   {"palm.x", W::NotClosed},
+      {"mesa.x", W::Clockwise},  {"radar.x", W::Clockwise}, {"hoodoo.x", W::Clockwise},
+      {"pylon.x", W::Clockwise}, {"spire.x", W::Clockwise},
+  };
+  for (const auto& [name, winding] : landmarks)
+    EXPECT_EQ(platform::gfx::FindClosedWinding(Load(name).mesh), winding) << name;
 }
 
 }  // namespace

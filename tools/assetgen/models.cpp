@@ -276,7 +276,8 @@ XMesh Mesa() {
   m.AddMaterial(Plain(0.25f, 0.45f, 0.2f, 4));  // a cactus at its foot
   m.Cylinder({20, 0, 4}, {20, 13, 4}, 0.9f, 0.8f, 8);
   m.Cylinder({20, 6, 4}, {23, 7, 4}, 0.6f, 0.6f, 6);
-  m.Cylinder({23, 7, 4}, {23, 11, 4}, 0.6f, 0.5f, 6);
+  // The upright arm starts inside the one that leads to it, so that the two do not share an end.
+  m.Cylinder({23, 6.9f, 4}, {23, 11, 4}, 0.6f, 0.5f, 6);
   return m;
 }
 
