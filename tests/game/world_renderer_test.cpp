@@ -40,11 +40,20 @@ InitRecord SilentRecord(const std::string& name) {
   return record;
 }
 
-TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
-  game_test::StagedDir dir("korvathel_particles");
+// A started test game without sound, in a staged folder of its own, and its device.
+struct StartedGame {
+  explicit StartedGame(const std::string& name) : dir("korvathel_" + name) {
+    if (game.Initialize(SilentRecord(name)) == S_OK) device = game.GetDevice();
+  }
+  game_test::StagedDir dir;  // entered before the game starts, left after it ends
   GameApp game;
-  ASSERT_EQ(game.Initialize(SilentRecord("Particle")), S_OK);
-  gpu::Device* d = game.GetDevice();
+  gpu::Device* device = nullptr;
+};
+
+TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
+  StartedGame started("particles");
+  GameApp& game = started.game;
+  gpu::Device* d = started.device;
   ASSERT_NE(d, nullptr);
   EngineWorldRenderer renderer(game);
 
@@ -96,10 +105,9 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
 // for the odd pixel at a seam. The model drawn with its front faces culled instead looks different,
 // so the comparison would see the wrong side culled.
 TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
-  game_test::StagedDir dir("korvathel_landmark_faces");
-  GameApp game;
-  ASSERT_EQ(game.Initialize(SilentRecord("Landmark")), S_OK);
-  gpu::Device* d = game.GetDevice();
+  StartedGame started("landmark_faces");
+  GameApp& game = started.game;
+  gpu::Device* d = started.device;
   ASSERT_NE(d, nullptr);
   struct Case {
     const char* model;
@@ -162,10 +170,9 @@ TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
 
 // A tracer seen from above lies along z, 12 units long and 0.75 wide, brightest along its middle.
 TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
-  game_test::StagedDir dir("korvathel_tracer");
-  GameApp game;
-  ASSERT_EQ(game.Initialize(SilentRecord("Tracer")), S_OK);
-  gpu::Device* d = game.GetDevice();
+  StartedGame started("tracer");
+  GameApp& game = started.game;
+  gpu::Device* d = started.device;
   ASSERT_NE(d, nullptr);
   EngineWorldRenderer renderer(game);
   game.SetView(Vec3{0, 30, 0}, Vec3{0, 0, 0}, Vec3{0, 0, 1});
