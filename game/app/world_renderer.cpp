@@ -114,8 +114,6 @@ vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried,
     if (mesh->Load(path, asset::TexturePath)) {
       slot = std::move(mesh);
     } else {
-      // A mission whose landmark does not load shows none, not the one before it.
-      slot.reset();
       app_.Item(std::string("Model not drawn, it could not be loaded: ") + path);
     }
   }
@@ -151,6 +149,8 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
     skinTexture_ = app_.LoadTexture(mission.chopperSkin.c_str(), 0, SkinMipLevels);
   landmarkPath_ = mission.landmarkModel;
   landmarkTried_ = landmarkPath_.empty();
+  // A mission whose landmark is not named or does not load shows none, not the one before it.
+  landmark_.reset();
 
   // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
   // the middle of play when it first appears.

@@ -168,6 +168,27 @@ TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
   }
 }
 
+// A mission whose landmark is not named, or names a model that does not load, draws no landmark, even
+// after a mission that had one.
+TEST(EngineWorldRenderer, AMissionWithoutItsLandmarkDrawsNone) {
+  StartedGame started("no_landmark");
+  ASSERT_NE(started.device, nullptr);
+  EngineWorldRenderer renderer(started.game);
+  struct Case {
+    const char* model;
+    int drawn;
+  };
+  for (const Case& c : {Case{"./base/mdl/pine.x", 1}, Case{"", 0}, Case{"./base/mdl/pine.x", 1},
+                        Case{"./base/mdl/no_such_model.x", 0}}) {
+    Mission mission;
+    mission.landmarkModel = c.model;
+    renderer.LoadMission(mission);
+    const int before = renderer.DrawnObjects();
+    renderer.DrawLandmark(Vec3{0, 0, 0}, 1.0f, 0.0f);
+    EXPECT_EQ(renderer.DrawnObjects() - before, c.drawn) << "landmark '" << c.model << "'";
+  }
+}
+
 // A tracer seen from above lies along z, 12 units long and 0.75 wide, brightest along its middle.
 TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
   StartedGame started("tracer");
