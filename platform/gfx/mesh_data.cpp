@@ -345,9 +345,11 @@ ClosedWinding FindClosedWinding(const MeshData& mesh) {
                              q[1][0] * q[2][1] - q[1][1] * q[2][0]};
     volume[FindRoot(piece, c[0])] += q[0][0] * cross[0] + q[0][1] * cross[1] + q[0][2] * cross[2];
   }
+  // A sheet drawn from both sides pairs its edges up too, and encloses nothing but rounding.
+  const double flat = double(size) * size * size * 1e-6;
   int outward = 0, inward = 0;
   for (const auto& [root, v] : volume) {
-    if (!std::isfinite(v) || v == 0.0) return ClosedWinding::NotClosed;
+    if (!(std::fabs(v) > flat)) return ClosedWinding::NotClosed;
     (v > 0 ? outward : inward)++;
   }
   if (outward && inward) return ClosedWinding::NotClosed;

@@ -161,13 +161,9 @@ TEST(MeshData, AdjacencyHoldsAtTheEdgesOfTheFloatRange) {
   // Coordinates over a tiny epsilon give cell numbers far past any integer. The shared diagonal is still
   // found, and corners that fall in the same outermost cells are not taken for one another.
   const float big = 3e38f, tiny = 1e-30f;
-  const gfx::MeshData mesh = MakeMesh({{big, big, 0},
-                                       {big, -big, 0},
-                                       {-big, big, 0},
-                                       {-big, big, 0},
-                                       {big, -big, 0},
-                                       {-big, -big, 0}},
-                                      {0, 1, 2, 3, 4, 5});
+  const gfx::MeshData mesh = MakeMesh(
+      {{big, big, 0}, {big, -big, 0}, {-big, big, 0}, {-big, big, 0}, {big, -big, 0}, {-big, -big, 0}},
+      {0, 1, 2, 3, 4, 5});
   const std::vector<std::uint32_t> adj = gfx::GenerateAdjacency(mesh, tiny);
   ASSERT_EQ(adj.size(), 6u);
   // Edge 1 of face 0 runs (big,-big)->(-big,big); edge 0 of face 1 runs back.
@@ -455,6 +451,22 @@ TEST(MeshData, ClosedWindingTellsWhichFacesTheOutsideSees) {
       {"a square seen from both sides", Surface(square).Add(Surface(square).FlipAll(), {0, 0, 0}).Mesh(),
        W::NotClosed},
       {"a square", square.Mesh(), W::NotClosed},
+      {"a bent sheet far from the origin seen from both sides",
+       [] {
+         // Two sides of one grid of uneven quads, whose volumes cancel only up to rounding.
+         Surface sheet(MakeMesh({}, {}));
+         for (int j = 0; j <= 9; ++j)
+           for (int i = 0; i <= 9; ++i)
+             sheet.positions.push_back({1000.1f + i * 3.7f, 30.0f * std::sin(i * 1.3f + j),
+                                        -777.7f + j * 5.3f + 0.1f * i * i});
+         for (std::uint32_t j = 0; j < 9; ++j)
+           for (std::uint32_t i = 0; i < 9; ++i) {
+             const std::uint32_t a = j * 10 + i, b = a + 1, c = a + 11, d = a + 10;
+             sheet.indices.insert(sheet.indices.end(), {a, b, c, a, c, d});
+           }
+         return Surface(sheet).Add(Surface(sheet).FlipAll(), {0, 0, 0}).Mesh();
+       }(),
+       W::NotClosed},
       {"no faces", MakeMesh({{0, 0, 0}}, {}), W::NotClosed},
   };
   for (const Case& c : cases) {
