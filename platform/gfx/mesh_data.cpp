@@ -2,6 +2,7 @@
 #include "platform/gfx/mesh_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -287,31 +288,32 @@ std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t v) {
 }  // namespace
 
 ClosedWinding FindClosedWinding(const MeshData& mesh) {
-  const std::uint32_t faces = mesh.FaceCount();
-  if (faces == 0) return ClosedWinding::NotClosed;
-  Vec3 lo = mesh.Position(0), hi = lo;
-  for (std::uint32_t v = 1; v < mesh.VertexCount(); ++v) {
-    const Vec3 p = mesh.Position(v);
-    lo = Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
+  Vec3 lo, hi;
+  if (mesh.FaceCount() == 0 ||
+      !ComputeBoundingBox(mesh.vertices.data(), mesh.VertexCount(), mesh.stride, lo, hi))
+    return ClosedWinding::NotClosed;
   // Corners a millionth of the model's size apart are one point: a ring that closes where it started
   // ends a rounding step away from its first corner.
   const float size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
   if (!std::isfinite(size)) return ClosedWinding::NotClosed;
   const std::vector<std::uint32_t> point = WeldPoints(mesh, size * 1e-6f);
-  auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
+
+  // The faces with area, by their corners' points.
+  std::vector<std::array<std::uint32_t, 3>> corners;
+  for (std::uint32_t f = 0; f < mesh.FaceCount(); ++f) {
+    const std::array<std::uint32_t, 3> c = {point[mesh.indices[f * 3]], point[mesh.indices[f * 3 + 1]],
+                                            point[mesh.indices[f * 3 + 2]]};
+    if (c[0] != c[1] && c[1] != c[2] && c[2] != c[0]) corners.push_back(c);
+  }
+  if (corners.empty()) return ClosedWinding::NotClosed;
+
   // Every directed edge once, and its reverse present: a surface without holes, borders or folds,
   // turned the same way all over each piece.
+  auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
   std::unordered_map<std::uint64_t, bool> edges;  // directed edge -> its reverse was seen
   std::vector<std::uint32_t> piece(point.size());
   std::iota(piece.begin(), piece.end(), 0u);
-  std::uint32_t kept = 0;
-  for (std::uint32_t f = 0; f < faces; ++f) {
-    const std::uint32_t c[3] = {point[mesh.indices[f * 3]], point[mesh.indices[f * 3 + 1]],
-                                point[mesh.indices[f * 3 + 2]]};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-    ++kept;
+  for (const auto& c : corners) {
     for (int e = 0; e < 3; ++e) {
       const std::uint32_t a = c[e], b = c[(e + 1) % 3];
       if (edges.count(key(a, b))) return ClosedWinding::NotClosed;
@@ -321,7 +323,6 @@ ClosedWinding FindClosedWinding(const MeshData& mesh) {
       piece[FindRoot(piece, a)] = FindRoot(piece, b);
     }
   }
-  if (kept == 0) return ClosedWinding::NotClosed;
   for (const auto& [edge, met] : edges)
     if (!met) return ClosedWinding::NotClosed;
 
@@ -330,10 +331,7 @@ ClosedWinding FindClosedWinding(const MeshData& mesh) {
   // centre of the mesh's box keeps the sums small.
   const double mid[3] = {(double(lo.x) + hi.x) / 2, (double(lo.y) + hi.y) / 2, (double(lo.z) + hi.z) / 2};
   std::unordered_map<std::uint32_t, double> volume;
-  for (std::uint32_t f = 0; f < faces; ++f) {
-    const std::uint32_t c[3] = {point[mesh.indices[f * 3]], point[mesh.indices[f * 3 + 1]],
-                                point[mesh.indices[f * 3 + 2]]};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+  for (const auto& c : corners) {
     double q[3][3];
     for (int i = 0; i < 3; ++i) {
       const Vec3 p = mesh.Position(c[i]);
