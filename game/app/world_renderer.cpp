@@ -105,6 +105,15 @@ Culling BackFacesOf(const vyrMesh* model) {
   }
 }
 
+ModelBox BoxOf(const vyrMesh* model) {
+  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
+  if (!mesh) return ModelBox{};
+  const platform::gfx::MeshData& data = mesh->Data();
+  std::vector<Vec3> positions(data.VertexCount());
+  for (std::uint32_t i = 0; i < data.VertexCount(); ++i) positions[i] = data.Position(i);
+  return BoxOfPositions(positions.data(), positions.size());
+}
+
 }  // namespace
 
 vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path) {
@@ -155,6 +164,7 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
   // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
   // the middle of play when it first appears.
   landmarkBackFaces_ = BackFacesOf(Model(landmark_, landmarkTried_, landmarkPath_.c_str()));
+  landmarkBox_ = BoxOf(landmark_.get());
   if (landmarkBackFaces_ != Culling::None)
     app_.Item("The landmark model is closed: the faces it turns away are not drawn.");
   Model(helicopter_, helicopterTried_, asset::HelicopterModel);
@@ -206,7 +216,8 @@ void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
   }
 }
 
-void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation) {
+void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation, float opacity) {
+  if (opacity <= 0.0f) return;
   vyrMesh* mesh = Model(landmark_, landmarkTried_, landmarkPath_.c_str());
   if (!mesh) return;
   // A mirrored landmark shows the other side of its faces.
@@ -216,7 +227,30 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
   SetCulling(culling);
   app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
-  mesh->Draw();
+  gpu::Device* d = app_.GetDevice();
+  platform::gfx::Mesh* faces = mesh->GetMesh();
+  if (opacity >= 1.0f || !d || !faces) {
+    mesh->Draw();
+    ++drawn_;
+    return;
+  }
+  // Each material with its alpha scaled; blended, and leaving the depth buffer as it was.
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  d->SetFvf(MeshVertexFormat);
+  for (int i = 0; i < mesh->GetMaterialCount(); ++i) {
+    const Material& m = mesh->GetMaterials()[static_cast<std::size_t>(i)];
+    gpu::DeviceMaterial material;
+    material.diffuse = m.diffuse;
+    material.diffuse.a *= opacity;
+    material.ambient = m.ambient;
+    material.specular = m.specular;
+    material.emissive = m.emissive;
+    material.power = m.power;
+    d->SetMaterial(material);
+    app_.vyrTexPool::SetTexture(m.textures[0], 0);
+    faces->DrawSubset(static_cast<std::uint32_t>(i));
+  }
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
   ++drawn_;
 }
 
