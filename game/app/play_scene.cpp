@@ -8,6 +8,7 @@
 #include "engine/input/pad_codes.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
+#include "game/app/hud.h"
 #include "game/app/menu_scene.h"
 #include "game/app/shop_scene.h"
 #include "game/app/victory_scene.h"
@@ -22,16 +23,9 @@
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
-constexpr std::uint32_t Black = 0xFF000000u;
 constexpr int MaxAmmunition = 4000;
 constexpr int AmmunitionPerMission = 2000;
 constexpr float MarkerSize = 50.0f;
-
-std::uint8_t ColourByte(float c) {
-  if (c >= 1) return 255;
-  if (c <= 0) return 0;
-  return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
-}
 
 }  // namespace
 
@@ -336,60 +330,15 @@ HRESULT PlayScene::Render() {
 
 void PlayScene::DrawHud() {
   GameApp& g = *game_;
-  GameScreen& s = g.Screen();
-  char buffer[128];
-  if (hud_.paused) {
-    s.DrawText(font_, 400, 720, 0xFF880000u, "Paused!");
-    return;
-  }
-  if (hud_.state == HudState::Won) {
-    s.DrawText(font_, 400, 768, 0xFF0000DDu, "You win!");
-    std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", hud_.ammoBonus);
-    s.DrawText(font_, 300, 620, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", hud_.missileBonus);
-    s.DrawText(font_, 300, 570, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", hud_.killBonus);
-    s.DrawText(font_, 300, 520, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", hud_.totalCredits);
-    s.DrawText(font_, 300, 470, White, buffer);
-    return;
-  }
-  if (hud_.state == HudState::Lost) {
-    s.DrawText(font_, 400, 768, 0xFFDD0000u, "Game Over!");
-    return;
-  }
-  const float f = static_cast<float>(hud_.armour) * 0.01f;
-  std::uint32_t colour;
-  if (g.Cheats().godMode) {
-    colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
-  } else {
-    colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
-             (static_cast<std::uint32_t>(ColourByte(f)) << 8);
-  }
-  // The corner items stay in the screen's corners.
-  const ScreenLayout& layout = g.GetScreenLayout();
-  const HudPoint bar = HudCorner(layout, 143.0f - 120.0f * (1.0f - f), 981);
-  s.DrawQuad(nullptr, bar.x, bar.y, 210.0f * f, 50, colour);
-  const HudPoint frame = HudCorner(layout, 125, 991);
-  s.DrawQuad(asset::ArmourFrame, frame.x, frame.y, 250, 70, White);
   const PlayerStores& stores = g.Stores();
-  std::snprintf(buffer, sizeof buffer, "Ammo: %d", stores.ammunition);
-  const HudPoint ammo = HudCorner(layout, 40, 100);
-  s.DrawText(font_, ammo.x, ammo.y, White, buffer);
-  std::snprintf(buffer, sizeof buffer, "Credits: $%d", stores.credits);
-  const HudPoint credits = HudCorner(layout, 40, 140);
-  s.DrawText(font_, credits.x, credits.y, White, buffer);
-  const int selected = stores.missiles.Selected();
-  for (int k = 0; k < MissileKindCount; ++k) {
-    const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
-    if (count < 1) continue;
-    const HudPoint icon = HudCorner(layout, 130, 1080.0f - (k + 2) * 80.0f);
-    s.DrawQuad(k == selected ? asset::MissileIconsHighlighted[k] : asset::MissileIcons[k], icon.x, icon.y,
-               240, 90, White);
-    std::snprintf(buffer, sizeof buffer, "%d", count);
-    const HudPoint number = HudCorner(layout, 228, 1070.0f - (k + 2) * 80.0f);
-    s.DrawText(s.ConsoleFont(), number.x, number.y, Black, buffer);
-  }
+  HudView view;
+  view.layout = g.GetScreenLayout();
+  view.font = font_;
+  view.godMode = g.Cheats().godMode;
+  view.ammunition = stores.ammunition;
+  view.credits = stores.credits;
+  view.selectedMissile = stores.missiles.Selected();
+  ::DrawHud(g.Screen(), hud_, view);
 }
 
 // A marker over every enemy ahead that is in range, and another over one a homing missile has
