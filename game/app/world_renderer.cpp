@@ -43,6 +43,10 @@ constexpr std::uint32_t ExplosionKey = 0xFF000000u;
 constexpr int SmokeMipLevels = 3;
 constexpr int ExplosionMipLevels = 9;
 constexpr int SkinMipLevels = 3;
+// A far enemy wears a glint that keeps it this many units across per unit of distance (about 15
+// pixels at 1080 lines), from this distance on; nearer, its own shape reads.
+constexpr float GlintPerDistance = 0.012f;
+constexpr float GlintFrom = 250.0f;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
 std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
@@ -361,11 +365,52 @@ void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
   app_.SetWorld(world);
   mesh->Draw();
   ++drawn_;
+  DrawGlint(Vec3{world.m[3][0], world.m[3][1], world.m[3][2]});
+}
+
+// Added light: the glow of tracers and glints brightens what lies behind it, in fog too, and hides
+// nothing.
+void EngineWorldRenderer::BeginGlow() {
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  SetLighting(false);
+  d->SetRenderState(gpu::RenderState::FogEnable, 0);
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::One));
+}
+
+void EngineWorldRenderer::EndGlow(bool lit) {
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha));
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  app_.ApplyFog();
+  SetLighting(lit);
+}
+
+// A far enemy is a few pixels of fogged model: a small glint over it, as big on the screen at any
+// distance, shows where it flies.
+void EngineWorldRenderer::DrawGlint(const Vec3& at) {
+  if (!flash_ || !app_.GetDevice()) return;
+  const Vec3& eye = app_.GetPosition();
+  const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+  const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (distance < GlintFrom) return;
+  // The flash quad is 2 units across.
+  const float scale = distance * GlintPerDistance * 0.5f;
+  BeginGlow();
+  SetCulling(Culling::None);
+  DrawQuad(*flash_, Texture(flashTexture_, asset::MuzzleFlash),
+           platform::gfx::MatrixScaling(scale, scale, 1) * app_.MakeBillboard(at));
+  EndGlow(true);
 }
 
 void EngineWorldRenderer::DrawBullet(bool flat, const Matrix& world) {
   VertexBuffer* quad = flat ? flatBullet_.get() : uprightBullet_.get();
-  if (quad) DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+  if (!quad) return;
+  BeginGlow();
+  DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+  EndGlow(false);
 }
 
 void EngineWorldRenderer::DrawMissile(const Matrix& world) {

@@ -67,6 +67,9 @@ class EngineWorldRenderer final : public WorldRenderer {
   void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
   void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
   void FlushParticles();
+  void BeginGlow();
+  void EndGlow(bool lit);
+  void DrawGlint(const Vec3& at);
 
   GameApp& app_;
   std::unique_ptr<vyrMesh> helicopter_, missile_, landmark_;
