@@ -162,7 +162,7 @@ bool TextRenderer::LoadFont(const std::string& fileName) {
 
 template <typename Emit, typename Flush>
 TextRect TextRenderer::Layout(float x, float y, std::uint32_t colour, std::string_view text, bool raw,
-                              Emit&& emit, Flush&& flush) const {
+                              Emit&& emit, Flush&& flush, Pass pass) const {
   TextRect rect;
   rect.left = static_cast<int>(x);
   const int t = static_cast<int>(y) - 1024;
@@ -171,8 +171,8 @@ TextRect TextRenderer::Layout(float x, float y, std::uint32_t colour, std::strin
   rect.right = rect.left;
 
   const bool scale = !raw && app_;
-  float px = scale ? app_->ScaleX(x) : x;
-  float py = (scale ? app_->ScaleY(y) : y) - fontSize_;
+  float px = (scale ? app_->ScaleX(x) : x) + pass.dx;
+  float py = (scale ? app_->ScaleY(y) : y) - fontSize_ + pass.dy;
   const float lineStart = px;
   std::uint32_t current = colour;
   const float texW = static_cast<float>(width_), texH = static_cast<float>(height_);
@@ -181,7 +181,7 @@ TextRect TextRenderer::Layout(float x, float y, std::uint32_t colour, std::strin
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto ch = static_cast<unsigned char>(text[i]);
     if (ch == '&' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
-      current = CodeColour(text[i + 1] - '0', colour);
+      if (!pass.oneColour) current = CodeColour(text[i + 1] - '0', colour);
       ++i;
       continue;
     }
@@ -228,6 +228,20 @@ TextRect TextRenderer::Measure(float x, float y, std::string_view text, bool raw
 
 TextRect TextRenderer::Draw(float x, float y, std::uint32_t colour, std::string_view text, bool raw) {
   lastDrawCalls_ = 0;
+  return DrawPass(x, y, colour, text, raw, Pass{});
+}
+
+TextRect TextRenderer::DrawOutlined(float x, float y, std::uint32_t colour, std::uint32_t outline,
+                                    std::string_view text, float width, bool raw) {
+  lastDrawCalls_ = 0;
+  static constexpr float Directions[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                             {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+  for (const auto& d : Directions) DrawPass(x, y, outline, text, raw, Pass{d[0] * width, d[1] * width, true});
+  return DrawPass(x, y, colour, text, raw, Pass{});
+}
+
+TextRect TextRenderer::DrawPass(float x, float y, std::uint32_t colour, std::string_view text, bool raw,
+                                Pass pass) {
   if (!device_ || !buffer_) return Measure(x, y, text, raw);
   gpu::Device& d = *device_;
   if (app_) {
@@ -266,7 +280,7 @@ TextRect TextRenderer::Draw(float x, float y, std::uint32_t colour, std::string_
     locked = nullptr;
     if (more) lock();
   };
-  const TextRect rect = Layout(x, y, colour, text, raw, emit, flush);
+  const TextRect rect = Layout(x, y, colour, text, raw, emit, flush, pass);
   d.SetTexture(0, nullptr);
   return rect;
 }

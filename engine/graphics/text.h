@@ -77,6 +77,10 @@ class TextRenderer {
   bool CreateFont(const std::string& faceName, float size, bool bold, bool italic, bool underline);
   // x, y: the top-left of the text block; colour: the default ARGB colour.
   TextRect Draw(float x, float y, std::uint32_t colour, std::string_view text, bool raw = false);
+  // The text over an outline: the glyphs drawn in `outline` (colour codes ignored) around the text by
+  // `width` pixels in eight directions, then the text itself, so it reads on any background.
+  TextRect DrawOutlined(float x, float y, std::uint32_t colour, std::uint32_t outline, std::string_view text,
+                        float width = 2.0f, bool raw = false);
   TextRect Printf(float x, float y, std::uint32_t colour, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
   TextRect Measure(float x, float y, std::string_view text, bool raw = false) const;
@@ -103,9 +107,15 @@ class TextRenderer {
   int GetLastDrawCalls() const { return lastDrawCalls_; }
 
  private:
+  // A pass over the text moved by (dx, dy) pixels, in one colour when `oneColour`.
+  struct Pass {
+    float dx = 0, dy = 0;
+    bool oneColour = false;
+  };
   template <typename Emit, typename Flush>
   TextRect Layout(float x, float y, std::uint32_t colour, std::string_view text, bool raw, Emit&& emit,
-                  Flush&& flush) const;
+                  Flush&& flush, Pass pass = {}) const;
+  TextRect DrawPass(float x, float y, std::uint32_t colour, std::string_view text, bool raw, Pass pass);
   bool CreateBuffer();
   bool UploadTexture(const PackedFont& font);
 

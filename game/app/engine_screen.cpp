@@ -153,6 +153,15 @@ float EngineScreen::DrawText(int font, float x, float y, std::uint32_t colour, c
   return static_cast<float>(renderer->Draw(x, y, colour, text).right);
 }
 
+float EngineScreen::DrawOutlinedText(int font, float x, float y, std::uint32_t colour, std::uint32_t outline,
+                                     const std::string& text) {
+  const float recorded = GameScreen::DrawOutlinedText(font, x, y, colour, outline, text);
+  TextRenderer* renderer = Renderer(font);
+  if (!renderer) return recorded;
+  ++textsDrawn_;
+  return static_cast<float>(renderer->DrawOutlined(x, y, colour, outline, text).right);
+}
+
 void EngineScreen::SetConsoleOverlay(bool on) {
   GameScreen::SetConsoleOverlay(on);
   app_->SetOverlay(on);

@@ -33,6 +33,13 @@ float GameScreen::DrawText(int font, float x, float y, std::uint32_t colour, con
   return x + static_cast<float>(text.size()) * size * 0.5f;
 }
 
+float GameScreen::DrawOutlinedText(int font, float x, float y, std::uint32_t colour, std::uint32_t outline,
+                                   const std::string& text) {
+  const float right = GameScreen::DrawText(font, x, y, colour, text);
+  texts.back().outline = outline;
+  return right;
+}
+
 void GameScreen::Begin2D() {
   texts.clear();
   quads.clear();

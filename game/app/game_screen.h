@@ -15,6 +15,7 @@ class GameScreen {
     float x, y;
     std::uint32_t colour;
     std::string text;
+    std::uint32_t outline = 0;  // the outline's colour; 0 for none
   };
   struct Quad {
     std::string texture;  // empty for an untextured quad
@@ -46,6 +47,9 @@ class GameScreen {
   // Draws text whose top-left corner is at x, y; returns the right edge of the drawn block. The
   // record takes a text's width as half the font size per character.
   virtual float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text);
+  // The same over an outline of the given colour, so that it reads on any background.
+  virtual float DrawOutlinedText(int font, float x, float y, std::uint32_t colour, std::uint32_t outline,
+                                 const std::string& text);
 
   // ---- Console and 2D ----
   virtual void SetConsoleOverlay(bool on) { consoleOverlay = on; }

@@ -8,6 +8,7 @@
 #include "engine/input/pad_codes.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
+#include "game/app/hud.h"
 #include "game/app/menu_scene.h"
 #include "game/app/shop_scene.h"
 #include "game/app/victory_scene.h"
@@ -22,16 +23,9 @@
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
-constexpr std::uint32_t Black = 0xFF000000u;
 constexpr int MaxAmmunition = 4000;
 constexpr int AmmunitionPerMission = 2000;
 constexpr float MarkerSize = 50.0f;
-
-std::uint8_t ColourByte(float c) {
-  if (c >= 1) return 255;
-  if (c <= 0) return 0;
-  return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
-}
 
 }  // namespace
 
@@ -149,32 +143,36 @@ HRESULT PlayScene::Initialize() {
   return S_OK;
 }
 
-// The landmarks on show, nearest the camera first (the camera looks along -z).
-const std::vector<std::size_t>& PlayScene::NearestLandmarksFirst() {
+void PlayScene::SortLandmarks(const Vec3& eye, const Vec3& helicopter) {
   drawOrder_.clear();
+  fadedOrder_.clear();
+  opacity_.assign(landmarks_.size(), 0.0f);
+  const ModelBox box = engineRenderer_ ? engineRenderer_->LandmarkBox() : ModelBox{};
   for (std::size_t i = 0; i < landmarks_.size(); ++i) {
     // A landmark moved ahead this frame shows from the next one on.
-    if (!landmarks_[i].moved) drawOrder_.push_back(i);
+    if (landmarks_[i].moved) continue;
+    opacity_[i] = box.empty ? 1.0f : LandmarkOpacity(box, landmarks_[i], eye, helicopter);
+    if (opacity_[i] >= 1.0f) {
+      drawOrder_.push_back(i);
+    } else if (opacity_[i] > 0.0f) {
+      fadedOrder_.push_back(i);
+    }
   }
+  // The camera looks along -z.
   std::sort(drawOrder_.begin(), drawOrder_.end(),
             [this](std::size_t a, std::size_t b) { return landmarks_[a].z > landmarks_[b].z; });
-  return drawOrder_;
+  std::sort(fadedOrder_.begin(), fadedOrder_.end(),
+            [this](std::size_t a, std::size_t b) { return landmarks_[a].z < landmarks_[b].z; });
 }
 
 void PlayScene::PlaceLandmark(Landmark& l, float z) {
-  const Mission& m = game_->CurrentMission();
-  l.scale = game_->RandomBetween(m.landmarkMinScale, m.landmarkMaxScale);
-  l.z = z;
-  l.y = static_cast<float>(m.altitude);
-  l.x = game_->RandomBetween(-200.0f, 200.0f);
-  l.rotation = game_->RandomBetween(0.0f, m.landmarkRotation);
+  ::PlaceLandmark(l, game_->CurrentMission(), z,
+                  [this](float low, float high) { return game_->RandomBetween(low, high); });
 }
 
 void PlayScene::RecycleLandmarks(float z) {
-  for (Landmark& l : landmarks_) {
-    l.moved = z + 20.0f <= l.z;
-    if (l.moved) PlaceLandmark(l, z - 1000.0f);
-  }
+  ::RecycleLandmarks(landmarks_, game_->CurrentMission(), z,
+                     [this](float low, float high) { return game_->RandomBetween(low, high); });
 }
 
 HRESULT PlayScene::Restore() {
@@ -214,19 +212,10 @@ void PlayScene::DecideOutcome() {
 void PlayScene::PlaceCamera() {
   const Helicopter& h = world_->helicopter;
   const Vec3& p = h.position;
-  Vec3 eye, target;
-  if (cameraMode_ == play::WreckCameraMode) {
-    eye = wreckAnchor_;
-    target = p;
-    game_->SetVelocity(0, 0, 0);
-  } else {
-    game_->SetVelocity(0, 0, h.velocity.z);
-    float e = p.z + 30.0f;
-    if (std::fabs(p.x) > 10.0f) e += (std::fabs(p.x) - 10.0f) * 2.0f;
-    eye = Vec3{0, p.y + 10.0f, e};
-    target = Vec3{0, p.y, p.z - 40.0f};
-  }
-  game_->SetView(eye, target, Vec3{0, 1, 0});
+  const bool wreck = cameraMode_ == play::WreckCameraMode;
+  game_->SetVelocity(0, 0, wreck ? 0.0f : h.velocity.z);
+  const CameraView view = FlightCamera(p, wreck, wreckAnchor_);
+  game_->SetView(view.eye, view.target, Vec3{0, 1, 0});
 }
 
 // The sky, the ground, a landmark, every world object and the HUD drawn once in their flight states
@@ -240,8 +229,10 @@ bool PlayScene::Prepare() {
   engineRenderer_->DrawGround(at.z, static_cast<float>(g.CurrentMission().altitude));
   engineRenderer_->SetWorldLighting();
   if (!landmarks_.empty()) {
+    // Opaque, then fading as near the view.
     const Landmark& l = landmarks_.front();
-    engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+    engineRenderer_->DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation);
+    engineRenderer_->DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation, 0.5f);
   }
   engineRenderer_->DrawSky(g.GetPosition());
   engineRenderer_->Prewarm(at);
@@ -288,16 +279,23 @@ HRESULT PlayScene::Render() {
   RecycleLandmarks(h.position.z);
   if (engineRenderer_) {
     // Opaque scenery from near to far, so that what lies behind is hidden by the depth test before it is
-    // shaded: the landmarks nearest first, then the ground, then the sky in what they leave uncovered,
-    // before the world's objects, which blend over it. The landmarks are lit by the world's light, as
-    // everything in the world is.
+    // shaded: the landmarks nearest first, then the ground, then the sky in what they leave uncovered.
+    // The landmarks fading near the view follow, farthest first, blended over what lies behind them
+    // and hiding nothing of the world's objects, which come last. The landmarks are lit by the world's
+    // light, as everything in the world is.
+    SortLandmarks(g.GetPosition(), h.position);
     engineRenderer_->SetWorldLighting();
-    for (const std::size_t i : NearestLandmarksFirst()) {
+    for (const std::size_t i : drawOrder_) {
       const Landmark& l = landmarks_[i];
-      engineRenderer_->DrawLandmark(Vec3{l.x, l.y - 10.0f, l.z}, l.scale, l.rotation);
+      engineRenderer_->DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation);
     }
     engineRenderer_->DrawGround(h.position.z, static_cast<float>(g.CurrentMission().altitude));
     engineRenderer_->DrawSky(g.GetPosition());
+    if (!fadedOrder_.empty()) engineRenderer_->SetWorldLighting();
+    for (const std::size_t i : fadedOrder_) {
+      const Landmark& l = landmarks_[i];
+      engineRenderer_->DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation, opacity_[i]);
+    }
   }
   world_->Frame(g.Paused(), cameraMode_);
 
@@ -332,60 +330,15 @@ HRESULT PlayScene::Render() {
 
 void PlayScene::DrawHud() {
   GameApp& g = *game_;
-  GameScreen& s = g.Screen();
-  char buffer[128];
-  if (hud_.paused) {
-    s.DrawText(font_, 400, 720, 0xFF880000u, "Paused!");
-    return;
-  }
-  if (hud_.state == HudState::Won) {
-    s.DrawText(font_, 400, 768, 0xFF0000DDu, "You win!");
-    std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", hud_.ammoBonus);
-    s.DrawText(font_, 300, 620, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", hud_.missileBonus);
-    s.DrawText(font_, 300, 570, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", hud_.killBonus);
-    s.DrawText(font_, 300, 520, White, buffer);
-    std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", hud_.totalCredits);
-    s.DrawText(font_, 300, 470, White, buffer);
-    return;
-  }
-  if (hud_.state == HudState::Lost) {
-    s.DrawText(font_, 400, 768, 0xFFDD0000u, "Game Over!");
-    return;
-  }
-  const float f = static_cast<float>(hud_.armour) * 0.01f;
-  std::uint32_t colour;
-  if (g.Cheats().godMode) {
-    colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
-  } else {
-    colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
-             (static_cast<std::uint32_t>(ColourByte(f)) << 8);
-  }
-  // The corner items stay in the screen's corners.
-  const ScreenLayout& layout = g.GetScreenLayout();
-  const HudPoint bar = HudCorner(layout, 143.0f - 120.0f * (1.0f - f), 981);
-  s.DrawQuad(nullptr, bar.x, bar.y, 210.0f * f, 50, colour);
-  const HudPoint frame = HudCorner(layout, 125, 991);
-  s.DrawQuad(asset::ArmourFrame, frame.x, frame.y, 250, 70, White);
   const PlayerStores& stores = g.Stores();
-  std::snprintf(buffer, sizeof buffer, "Ammo: %d", stores.ammunition);
-  const HudPoint ammo = HudCorner(layout, 40, 100);
-  s.DrawText(font_, ammo.x, ammo.y, White, buffer);
-  std::snprintf(buffer, sizeof buffer, "Credits: $%d", stores.credits);
-  const HudPoint credits = HudCorner(layout, 40, 140);
-  s.DrawText(font_, credits.x, credits.y, White, buffer);
-  const int selected = stores.missiles.Selected();
-  for (int k = 0; k < MissileKindCount; ++k) {
-    const int count = hud_.missileCounts[static_cast<std::size_t>(k)];
-    if (count < 1) continue;
-    const HudPoint icon = HudCorner(layout, 130, 1080.0f - (k + 2) * 80.0f);
-    s.DrawQuad(k == selected ? asset::MissileIconsHighlighted[k] : asset::MissileIcons[k], icon.x, icon.y,
-               240, 90, White);
-    std::snprintf(buffer, sizeof buffer, "%d", count);
-    const HudPoint number = HudCorner(layout, 228, 1070.0f - (k + 2) * 80.0f);
-    s.DrawText(s.ConsoleFont(), number.x, number.y, Black, buffer);
-  }
+  HudView view;
+  view.layout = g.GetScreenLayout();
+  view.font = font_;
+  view.godMode = g.Cheats().godMode;
+  view.ammunition = stores.ammunition;
+  view.credits = stores.credits;
+  view.selectedMissile = stores.missiles.Selected();
+  ::DrawHud(g.Screen(), hud_, view);
 }
 
 // A marker over every enemy ahead that is in range, and another over one a homing missile has

@@ -10,6 +10,7 @@
 
 #include "engine/frame/scene.h"
 #include "engine/frame/screen_layout.h"
+#include "game/app/landmark_view.h"
 #include "game/world/engine_world_host.h"
 #include "game/world/pilot.h"
 #include "game/world/player_stores.h"
@@ -38,13 +39,6 @@ struct HudPoint {
   float x = 0, y = 0;
 };
 HudPoint HudCorner(const ScreenLayout& layout, float x, float y);
-
-struct Landmark {
-  float x = 0, y = 0, z = 0;
-  float scale = 1;
-  float rotation = 0;
-  bool moved = false;  // moved ahead this frame, drawn from the next
-};
 
 struct Hud {
   HudState state = HudState::Flying;
@@ -94,7 +88,9 @@ class PlayScene final : public Scene {
 
  private:
   void PlaceLandmark(Landmark& landmark, float z);
-  const std::vector<std::size_t>& NearestLandmarksFirst();
+  // Sorts the landmarks on show into the opaque ones, nearest first, and the ones fading near the
+  // view, farthest first, for the eye and the helicopter there.
+  void SortLandmarks(const Vec3& eye, const Vec3& helicopter);
   void PlaceCamera();
   void DrawHud();
   void DrawTargetMarkers();
@@ -107,9 +103,11 @@ class PlayScene final : public Scene {
   std::unique_ptr<EngineWorldRenderer> engineRenderer_;
   WorldRenderer* renderer_ = nullptr;
   std::vector<Landmark> landmarks_;
-  std::vector<std::size_t> drawOrder_;  // landmarks to draw this frame, nearest first
-  int drawnBefore_ = 0;                 // the renderer's count of drawn objects at the end of the last frame
-  int cameraMode_ = 0;                  // play::WreckCameraMode once the helicopter is down
+  std::vector<std::size_t> drawOrder_;   // opaque landmarks to draw this frame, nearest first
+  std::vector<std::size_t> fadedOrder_;  // landmarks fading near the view, farthest first
+  std::vector<float> opacity_;           // of each landmark this frame
+  int drawnBefore_ = 0;                  // the renderer's count of drawn objects at the end of the last frame
+  int cameraMode_ = 0;                   // play::WreckCameraMode once the helicopter is down
   Vec3 wreckAnchor_{};
   int music_ = -1;  // the mission's music in the stream table
   Hud hud_;

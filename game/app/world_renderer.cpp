@@ -43,6 +43,10 @@ constexpr std::uint32_t ExplosionKey = 0xFF000000u;
 constexpr int SmokeMipLevels = 3;
 constexpr int ExplosionMipLevels = 9;
 constexpr int SkinMipLevels = 3;
+// A far enemy wears a glint that keeps it this many units across per unit of distance (about 15
+// pixels at 1080 lines), from this distance on; nearer, its own shape reads.
+constexpr float GlintPerDistance = 0.012f;
+constexpr float GlintFrom = 250.0f;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
 std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
@@ -105,6 +109,15 @@ Culling BackFacesOf(const vyrMesh* model) {
   }
 }
 
+ModelBox BoxOf(const vyrMesh* model) {
+  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
+  if (!mesh) return ModelBox{};
+  const platform::gfx::MeshData& data = mesh->Data();
+  std::vector<Vec3> positions(data.VertexCount());
+  for (std::uint32_t i = 0; i < data.VertexCount(); ++i) positions[i] = data.Position(i);
+  return BoxOfPositions(positions.data(), positions.size());
+}
+
 }  // namespace
 
 vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried, const char* path) {
@@ -155,6 +168,7 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
   // Everything the flight will draw is loaded now, while the loading screen shows, rather than in
   // the middle of play when it first appears.
   landmarkBackFaces_ = BackFacesOf(Model(landmark_, landmarkTried_, landmarkPath_.c_str()));
+  landmarkBox_ = BoxOf(landmark_.get());
   if (landmarkBackFaces_ != Culling::None)
     app_.Item("The landmark model is closed: the faces it turns away are not drawn.");
   Model(helicopter_, helicopterTried_, asset::HelicopterModel);
@@ -206,7 +220,8 @@ void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
   }
 }
 
-void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation) {
+void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float rotation, float opacity) {
+  if (opacity <= 0.0f) return;
   vyrMesh* mesh = Model(landmark_, landmarkTried_, landmarkPath_.c_str());
   if (!mesh) return;
   // A mirrored landmark shows the other side of its faces.
@@ -216,7 +231,30 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
   SetCulling(culling);
   app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
-  mesh->Draw();
+  gpu::Device* d = app_.GetDevice();
+  platform::gfx::Mesh* faces = mesh->GetMesh();
+  if (opacity >= 1.0f || !d || !faces) {
+    mesh->Draw();
+    ++drawn_;
+    return;
+  }
+  // Each material with its alpha scaled; blended, and leaving the depth buffer as it was.
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  d->SetFvf(MeshVertexFormat);
+  for (int i = 0; i < mesh->GetMaterialCount(); ++i) {
+    const Material& m = mesh->GetMaterials()[static_cast<std::size_t>(i)];
+    gpu::DeviceMaterial material;
+    material.diffuse = m.diffuse;
+    material.diffuse.a *= opacity;
+    material.ambient = m.ambient;
+    material.specular = m.specular;
+    material.emissive = m.emissive;
+    material.power = m.power;
+    d->SetMaterial(material);
+    app_.vyrTexPool::SetTexture(m.textures[0], 0);
+    faces->DrawSubset(static_cast<std::uint32_t>(i));
+  }
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
   ++drawn_;
 }
 
@@ -327,11 +365,52 @@ void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
   app_.SetWorld(world);
   mesh->Draw();
   ++drawn_;
+  DrawGlint(Vec3{world.m[3][0], world.m[3][1], world.m[3][2]});
+}
+
+// Added light: the glow of tracers and glints brightens what lies behind it, in fog too, and hides
+// nothing.
+void EngineWorldRenderer::BeginGlow() {
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  SetLighting(false);
+  d->SetRenderState(gpu::RenderState::FogEnable, 0);
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::One));
+}
+
+void EngineWorldRenderer::EndGlow(bool lit) {
+  gpu::Device* d = app_.GetDevice();
+  if (!d) return;
+  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha));
+  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  app_.ApplyFog();
+  SetLighting(lit);
+}
+
+// A far enemy is a few pixels of fogged model: a small glint over it, as big on the screen at any
+// distance, shows where it flies.
+void EngineWorldRenderer::DrawGlint(const Vec3& at) {
+  if (!flash_ || !app_.GetDevice()) return;
+  const Vec3& eye = app_.GetPosition();
+  const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+  const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (distance < GlintFrom) return;
+  // The flash quad is 2 units across.
+  const float scale = distance * GlintPerDistance * 0.5f;
+  BeginGlow();
+  SetCulling(Culling::None);
+  DrawQuad(*flash_, Texture(flashTexture_, asset::MuzzleFlash),
+           platform::gfx::MatrixScaling(scale, scale, 1) * app_.MakeBillboard(at));
+  EndGlow(true);
 }
 
 void EngineWorldRenderer::DrawBullet(bool flat, const Matrix& world) {
   VertexBuffer* quad = flat ? flatBullet_.get() : uprightBullet_.get();
-  if (quad) DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+  if (!quad) return;
+  BeginGlow();
+  DrawQuad(*quad, Texture(bulletTexture_, asset::BulletTexture), world);
+  EndGlow(false);
 }
 
 void EngineWorldRenderer::DrawMissile(const Matrix& world) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/graphics/vertex_buffer.h"
+#include "game/app/landmark_view.h"
 #include "game/world/world_host.h"
 
 class GameApp;
@@ -27,8 +28,11 @@ class EngineWorldRenderer final : public WorldRenderer {
   void DrawSky(const Vec3& eye);
   // The floor strips below the mission's altitude, from just behind the helicopter forward.
   void DrawGround(float helicopterZ, float altitude);
-  // The mission's landmark model scaled, turned about y and placed.
-  void DrawLandmark(const Vec3& position, float scale, float rotation);
+  // The mission's landmark model scaled, turned about y and placed; with an opacity below 1 it is
+  // blended over what was drawn before and hides nothing drawn after it.
+  void DrawLandmark(const Vec3& position, float scale, float rotation, float opacity = 1.0f);
+  // The landmark model's box in its own space (empty without a model).
+  const ModelBox& LandmarkBox() const { return landmarkBox_; }
   // Every loaded object drawn once near `at` in each of the states the world draws it with, so that
   // the driver builds what they need before flight; not counted as drawn.
   void Prewarm(const Vec3& at);
@@ -63,6 +67,9 @@ class EngineWorldRenderer final : public WorldRenderer {
   void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
   void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
   void FlushParticles();
+  void BeginGlow();
+  void EndGlow(bool lit);
+  void DrawGlint(const Vec3& at);
 
   GameApp& app_;
   std::unique_ptr<vyrMesh> helicopter_, missile_, landmark_;
@@ -71,6 +78,7 @@ class EngineWorldRenderer final : public WorldRenderer {
   std::array<bool, 6> enemiesTried_{};
   std::string landmarkPath_;
   Culling landmarkBackFaces_ = Culling::None;  // the landmark's faces that are never seen
+  ModelBox landmarkBox_;
   std::unique_ptr<vyrSkyBox> sky_;
   std::unique_ptr<VertexBuffer> flatBullet_, uprightBullet_, flash_, ground_;
   int bulletTexture_ = -1, flashTexture_ = -1, groundTexture_ = -1;

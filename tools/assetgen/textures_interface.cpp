@@ -435,7 +435,9 @@ Image Bullet() {
       const float across = 1.0f - std::fabs((y + 0.5f) / 8.0f - 1.0f);
       const float along = Clamp01(std::min(x + 0.5f, 64 - x - 0.5f) / 10.0f);
       const float k = across * across;
-      img.At(x, y) = {1.0f, 0.85f + 0.15f * k, 0.35f + 0.65f * k * k, Clamp01(k * 1.4f) * along};
+      // Drawn as added light: a white-hot core over most of its width, fading only at the very edge,
+      // so that a tracer a few pixels wide still reads as a bright streak.
+      img.At(x, y) = {1.0f, 0.85f + 0.15f * k, 0.35f + 0.65f * k * k, Clamp01(across * 2.2f) * along};
     }
   }
   return img;

@@ -1,0 +1,91 @@
+// Drawing of the play scene's HUD.
+#include "game/app/hud.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/app/game_screen.h"
+#include "game/app/play_scene.h"
+#include "game/world/asset_names.h"
+
+namespace {
+
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+constexpr std::uint32_t Black = 0xFF000000u;
+
+std::uint8_t ColourByte(float c) {
+  if (c >= 1) return 255;
+  if (c <= 0) return 0;
+  return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
+}
+
+void Text(GameScreen& s, int font, float x, float y, std::uint32_t colour, const char* text) {
+  s.DrawOutlinedText(font, x, y, colour, OutlineFor(colour), text);
+}
+
+}  // namespace
+
+std::uint32_t OutlineFor(std::uint32_t colour) {
+  const float r = static_cast<float>((colour >> 16) & 0xFF), g = static_cast<float>((colour >> 8) & 0xFF),
+              b = static_cast<float>(colour & 0xFF);
+  const float luma = (0.299f * r + 0.587f * g + 0.114f * b) / 255.0f;
+  return luma >= 0.5f ? 0xE0000000u : 0xF0FFFFFFu;
+}
+
+void DrawHud(GameScreen& s, const Hud& h, const HudView& v) {
+  char buffer[128];
+  const int font = v.font;
+  if (h.paused) {
+    Text(s, font, 400, 720, 0xFF880000u, "Paused!");
+    return;
+  }
+  if (h.state == HudState::Won) {
+    Text(s, font, 400, 768, 0xFF0000DDu, "You win!");
+    std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", h.ammoBonus);
+    Text(s, font, 300, 620, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", h.missileBonus);
+    Text(s, font, 300, 570, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", h.killBonus);
+    Text(s, font, 300, 520, White, buffer);
+    std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", h.totalCredits);
+    Text(s, font, 300, 470, White, buffer);
+    return;
+  }
+  if (h.state == HudState::Lost) {
+    Text(s, font, 400, 768, 0xFFDD0000u, "Game Over!");
+    return;
+  }
+  const float f = static_cast<float>(h.armour) * 0.01f;
+  std::uint32_t colour;
+  if (v.godMode) {
+    colour = 0xFF000000u | (255u << 16) | (static_cast<std::uint32_t>(ColourByte(0.9f)) << 8);
+  } else {
+    colour = 0xFF000000u | (static_cast<std::uint32_t>(ColourByte(1.0f - f)) << 16) |
+             (static_cast<std::uint32_t>(ColourByte(f)) << 8);
+  }
+  // The corner items stay in the screen's corners. The bar fills the frame's window from its left
+  // edge, as far across as the armour left; the frame is drawn over its edges.
+  using namespace hud;
+  const float fill = std::fmax(0.0f, std::fmin(f, 1.0f)) * (WindowRight - WindowLeft);
+  const HudPoint bar = HudCorner(v.layout, WindowLeft + fill * 0.5f, (WindowTop + WindowBottom) * 0.5f);
+  if (fill > 0) s.DrawQuad(nullptr, bar.x, bar.y, fill, WindowTop - WindowBottom, colour);
+  const HudPoint frame = HudCorner(v.layout, FrameX, FrameY);
+  s.DrawQuad(asset::ArmourFrame, frame.x, frame.y, FrameWidth, FrameHeight, White);
+  std::snprintf(buffer, sizeof buffer, "Ammo: %d", v.ammunition);
+  const HudPoint ammo = HudCorner(v.layout, 40, 100);
+  Text(s, font, ammo.x, ammo.y, White, buffer);
+  std::snprintf(buffer, sizeof buffer, "Credits: $%d", v.credits);
+  const HudPoint credits = HudCorner(v.layout, 40, 140);
+  Text(s, font, credits.x, credits.y, White, buffer);
+  for (int k = 0; k < MissileKindCount; ++k) {
+    const int count = h.missileCounts[static_cast<std::size_t>(k)];
+    if (count < 1) continue;
+    const HudPoint icon = HudCorner(v.layout, IconX, IconY(k));
+    s.DrawQuad(k == v.selectedMissile ? asset::MissileIconsHighlighted[k] : asset::MissileIcons[k], icon.x,
+               icon.y, IconWidth, IconHeight, White);
+    // The count beside the icon's right edge, on the icon's middle.
+    std::snprintf(buffer, sizeof buffer, "%d", count);
+    const HudPoint number = HudCorner(v.layout, IconX + IconWidth * 0.5f + CountGap, IconY(k) + 16.0f);
+    Text(s, s.ConsoleFont(), number.x, number.y, Black, buffer);
+  }
+}
