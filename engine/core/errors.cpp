@@ -3,7 +3,6 @@
 
 #include <cxxabi.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -106,12 +105,20 @@ std::string ExceptionTypeName(const std::exception& e) {
   return mangled;
 }
 
-std::string LastSystemErrorText() {
-  const int code = errno;
+std::string SystemErrorText(int code) {
   if (code == 0) return {};
   return std::generic_category().message(code);
 }
 
-void ReportSystemError(vyrLog& log) {
-  log.ValueText("Windows Reports Error: ", LastSystemErrorText());
+int SystemErrorOf(const std::exception& e) {
+  const auto* system = dynamic_cast<const std::system_error*>(&e);
+  if (!system) return 0;
+  const std::error_code& code = system->code();
+  if (code.category() != std::system_category() && code.category() != std::generic_category()) return 0;
+  return code.value();
+}
+
+void ReportSystemError(vyrLog& log, int code) {
+  if (code == 0) return;
+  log.ValueText("Windows Reports Error: ", SystemErrorText(code));
 }

@@ -27,8 +27,11 @@ const char* ExceptionSentence(const std::exception& e);
 // The exception's class name as the run-time type information gives it, demangled when possible.
 std::string ExceptionTypeName(const std::exception& e);
 
-// The system's message text for the calling thread's last error (errno), or an empty text when no
-// error is recorded.
-std::string LastSystemErrorText();
-// Writes "Windows Reports Error: " with the quoted text of the last system error.
-void ReportSystemError(vyrLog& log);
+// The system's message text for an error number (errno), or an empty text for 0.
+std::string SystemErrorText(int code);
+// The system error a caught exception carries (a std::system_error of the system or generic kind),
+// or 0.
+int SystemErrorOf(const std::exception& e);
+// Writes "Windows Reports Error: " with the quoted text of `code`, the error of the failure being
+// reported. Writes nothing for 0: an errno read long after the failure names some unrelated call.
+void ReportSystemError(vyrLog& log, int code);

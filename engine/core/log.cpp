@@ -1,10 +1,12 @@
 // The HTML log: the page head, the records and their indentation, and the value formats.
 #include "engine/core/log.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "engine/core/errors.h"
 #include "platform/system/process.h"
@@ -15,6 +17,48 @@ constexpr std::size_t MaxFormattedItem = 511;
 
 std::string Spaces(int count) {
   return std::string(static_cast<std::size_t>(count), ' ');
+}
+
+bool IsAttributeValueChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' || c == '+' ||
+         c == '-';
+}
+
+// The length of one of the program's own formatting tags at the start of `text`, or 0: bold,
+// italics, line breaks, and font tags whose only attributes are a colour and a size.
+std::size_t FormattingTagLength(std::string_view text) {
+  for (const std::string_view fixed : {"<b>", "</b>", "<i>", "</i>", "</font>", "<br />"}) {
+    if (text.starts_with(fixed)) return fixed.size();
+  }
+  constexpr std::string_view FontOpen = "<font";
+  if (!text.starts_with(FontOpen)) return 0;
+  std::size_t at = FontOpen.size();
+  bool anyAttribute = false;
+  while (at < text.size() && text[at] == ' ') {
+    ++at;
+    const std::string_view rest = text.substr(at);
+    const std::size_t name = rest.starts_with("color=\"") ? 7 : rest.starts_with("size=\"") ? 6 : 0;
+    if (name == 0) return 0;
+    at += name;
+    const std::size_t valueStart = at;
+    while (at < text.size() && IsAttributeValueChar(text[at])) ++at;
+    if (at == valueStart || at >= text.size() || text[at] != '"') return 0;
+    ++at;
+    anyAttribute = true;
+  }
+  if (!anyAttribute || at >= text.size() || text[at] != '>') return 0;
+  return at + 1;
+}
+
+// The length of a character entity at the start of `text` ("&amp;", "&#39;"), or 0.
+std::size_t EntityLength(std::string_view text) {
+  for (const std::string_view named : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;"}) {
+    if (text.starts_with(named)) return named.size();
+  }
+  if (!text.starts_with("&#")) return 0;
+  std::size_t at = 2;
+  while (at < text.size() && at < 9 && text[at] >= '0' && text[at] <= '9') ++at;
+  return at > 2 && at < text.size() && text[at] == ';' ? at + 1 : 0;
 }
 
 }  // namespace
@@ -75,6 +119,38 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
+std::string SanitizeLogMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const std::string_view rest = text.substr(at);
+    std::size_t kept = 0;
+    if (c == '<') kept = FormattingTagLength(rest);
+    if (c == '&') kept = EntityLength(rest);
+    if (kept > 0) {
+      out.append(rest.substr(0, kept));
+      at += kept;
+      continue;
+    }
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      default:
+        out += c;
+    }
+    ++at;
+  }
+  return out;
+}
+
 std::string CurrentTimeStamp() {
   // std::localtime shares one buffer between callers; this keeps the copy whole.
   static std::mutex localTimeLock;
@@ -105,9 +181,14 @@ void vyrLog::Open(const char* title, bool writeHeader) {
     std::fclose(stream_);
     stream_ = nullptr;
   }
+  failure_.clear();
   if (!fileName_) return;
   stream_ = std::fopen(fileName_, "w");
-  if (!stream_) return;
+  if (!stream_) {
+    failure_ = std::generic_category().message(errno);
+    return;
+  }
+  stopped_ = false;
   std::string head = "<html>\n<head>\n  <title>";
   head += title ? title : "";
   head +=
@@ -141,17 +222,40 @@ bool vyrLog::IsOpen() const {
   return stream_ != nullptr;
 }
 
+std::string vyrLog::FailureText() const {
+  std::lock_guard guard(lock_);
+  return failure_;
+}
+
+bool vyrLog::Stopped() const {
+  std::lock_guard guard(lock_);
+  return stopped_;
+}
+
 void vyrLog::WriteRaw(std::string_view text) {
   if (!stream_) return;
-  std::fwrite(text.data(), 1, text.size(), stream_);
-  std::fflush(stream_);
+  errno = 0;
+  const bool whole = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
+  if (std::fflush(stream_) != 0 || !whole) Stop(errno != 0 ? errno : EIO);
+}
+
+// A log that cannot grow (a full disk, a file size limit) is closed where it stands and says so on
+// the error output, the one place left to say it; the program goes on without it.
+void vyrLog::Stop(int error) {
+  std::fclose(stream_);
+  stream_ = nullptr;
+  stopped_ = true;
+  failure_ = std::generic_category().message(error);
+  std::fprintf(stderr, "The log %s stopped: %s. The program goes on without it.\n",
+               fileName_ ? fileName_ : "", failure_.c_str());
+  std::fflush(stderr);
 }
 
 void vyrLog::Banner(std::string_view text) {
   std::lock_guard guard(lock_);
   if (!stream_) return;
   std::string line = "<br /><br /><span class=\"banner\">";
-  line += text;
+  line += SanitizeLogMarkup(text);
   line += "</span><br />\n<hr><br />\n";
   WriteRaw(line);
 }
@@ -160,12 +264,13 @@ void vyrLog::Item(std::string_view text) {
   std::lock_guard guard(lock_);
   if (!stream_) return;
   std::string line;
+  const std::string safe = SanitizeLogMarkup(text);
   if (depth_ == 0) {
-    line.append(text);
+    line.append(safe);
     line += "<br />\n";
   } else {
     line = Spaces(depth_ + 4) + "<li>";
-    line.append(text);
+    line.append(safe);
     line += "</li>\n";
   }
   WriteRaw(line);
@@ -184,14 +289,15 @@ void vyrLog::BeginGroup(std::string_view title) {
   std::lock_guard guard(lock_);
   if (!stream_) return;
   std::string lines;
+  const std::string safe = SanitizeLogMarkup(title);
   if (depth_ == 0) {
     lines = "  <b>";
-    lines += title;
+    lines += safe;
     lines += "</b><br />\n  <ul>\n";
   } else {
     const std::string indent = Spaces(depth_ + 2);
     lines = indent + "<li><b>";
-    lines += title;
+    lines += safe;
     lines += "</b></li>\n" + indent + "<ul>\n";
   }
   ++depth_;
@@ -229,7 +335,7 @@ void vyrLog::ValueBool(std::string_view label, bool value) {
 void vyrLog::ValueText(std::string_view label, std::string_view text) {
   std::string line(label);
   line += '"';
-  line += text;
+  line += EscapeHtml(text);
   line += '"';
   Item(line);
 }

@@ -33,9 +33,16 @@ class vyrLog {
   // then shown in the user's viewer so the player sees what went wrong.
   void Close(int runState);
   bool IsOpen() const;
+  // Why the last Open left the log closed (the system's text), or why a write stopped it; empty
+  // while it works.
+  std::string FailureText() const;
+  // True once a write failed (a full disk, a file size limit): the log stays closed from then on.
+  bool Stopped() const;
 
   void Banner(std::string_view text);
   void Item(std::string_view text);
+  // Item, group and banner texts may carry the program's own formatting (bold, font colours and
+  // sizes, entities); any other markup in them is written as text (SanitizeLogMarkup).
   // Formats into at most 511 characters, then writes the item.
   void Itemf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void BeginGroup(std::string_view title);
@@ -47,6 +54,7 @@ class vyrLog {
   void ValueInt(std::string_view label, std::int32_t value);
   void ValueReal(std::string_view label, double value);
   void ValueBool(std::string_view label, bool value);
+  // The text is data (a file name, a device name, an exception's message): it is escaped whole.
   void ValueText(std::string_view label, std::string_view text);
   void Value64(std::string_view label, std::int64_t value);
   void ValueAddress(std::string_view label, const void* address);
@@ -64,11 +72,14 @@ class vyrLog {
 
  private:
   void WriteRaw(std::string_view text);
+  void Stop(int error);
 
   const char* fileName_ = nullptr;
   std::uint16_t depth_ = 0;
   std::FILE* stream_ = nullptr;
   ViewerOpener viewer_;
+  std::string failure_;
+  bool stopped_ = false;
   // Keeps each record (and each Atomically block) whole when the main thread and the scene
   // loader write at the same time. Recursive so a block may write records.
   mutable std::recursive_mutex lock_;
@@ -106,5 +117,10 @@ std::string FormatTimeStamp(const std::tm& time);
 // Text from outside the program (file names, reasons) made safe to write into an item: the HTML
 // characters &, <, > and " become their entities.
 std::string EscapeHtml(std::string_view text);
+// A record's text as the log writes it: the formatting the program itself puts into its lines (<b>,
+// <font> with colour and size, <br />, entities) is kept; any other tag, a stray < or >, and an &
+// that starts no entity are escaped, so that no text from a file, a device or an exception can put
+// markup or script into the page.
+std::string SanitizeLogMarkup(std::string_view text);
 // The time stamp of the current local time.
 std::string CurrentTimeStamp();

@@ -72,7 +72,7 @@ void VYR::ReadDisplaySettings() {
   quality1_ = ReadInt(SettingsSection, "Quality1", 0);
   showFps_ = ReadBool(SettingsSection, "ShowFPS", false);
   keepAspect_ = ReadInt(SettingsSection, "KeepAspect", 1) != 0;
-  maxFps_ = std::max(0, ReadInt(SettingsSection, "MaxFPS", 0));
+  ClampFrameRateCap(ReadInt(SettingsSection, "MaxFPS", 0));
   ChooseFilters(ReadInt(SettingsSection, "Filter", 0));
 
   format32_ = adapterFormat_ != gpu::fmt::R5G6B5 && adapterFormat_ != gpu::fmt::X1R5G5B5;
@@ -312,9 +312,6 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
                                    : static_cast<std::uint32_t>(std::max(1, drawableHeight));
   p.backBufferFormat = fullScreen_ ? backBufferFormat_ : desktop.format;
   p.backBufferCount = 1;
-  p.multiSampleType = useAA_ ? static_cast<gpu::MultiSampleType>(samples_) : gpu::MultiSampleNone;
-  p.multiSampleQuality = useAA_ ? static_cast<std::uint32_t>(quality1_ - 1) : 0u;
-  p.swapEffect = (fullScreen_ || useAA_) ? gpu::SwapEffect::Discard : gpu::SwapEffect::Flip;
   p.deviceWindow = window_;
   p.windowed = !fullScreen_;
   p.enableAutoDepthStencil = true;
@@ -348,6 +345,11 @@ gpu::PresentParameters VYR::BuildPresentParameters(bool writeToLog) {
     }
   }
   Item(depthLine);
+
+  FallBackToAvailableAntiAliasing(p);
+  p.multiSampleType = useAA_ ? static_cast<gpu::MultiSampleType>(samples_) : gpu::MultiSampleNone;
+  p.multiSampleQuality = useAA_ ? static_cast<std::uint32_t>(quality1_ - 1) : 0u;
+  p.swapEffect = (fullScreen_ || useAA_) ? gpu::SwapEffect::Discard : gpu::SwapEffect::Flip;
 
   if (writeToLog) {
     vyrLogGroup group(*this, "Presentation Parameters");

@@ -1,7 +1,10 @@
 // Display settings that name something this machine does not offer (an adapter that is gone, a device
-// type, display format or back-buffer format that is not available, a mode index past the list) are
-// replaced by what it has before the window and the device are made: each replacement is logged and
-// remembered, and a clean quit writes the replacements back so that the next start needs none.
+// type, display format or back-buffer format that is not available, a mode index past the list, an
+// anti-aliasing kind or quality it does not offer) are replaced by what it has before the window and
+// the device are made: each replacement is logged and remembered, and a clean quit writes the
+// replacements back so that the next start needs none. An unplayable "MaxFPS" is clamped, and logged.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/frame/vyr.h"
@@ -87,4 +90,69 @@ void VYR::FallBackToAvailableDisplay() {
         "the adapter lists " + std::to_string(modes) + " mode" + (modes == 1 ? "" : "s") + " in this format",
         "the last of them");
   }
+}
+
+void VYR::FallBackToAvailableAntiAliasing(const gpu::PresentParameters& p) {
+  // Anti-aliasing off, or on without a multisample kind (kind 0), asks nothing of the adapter.
+  if (!useAA_ || samples_ == 0 || !gpu_) return;
+  // The quality levels the adapter offers for a multisample kind on both the back buffer and the
+  // depth buffer; 0 when it does not offer the kind.
+  const auto levelsOf = [&](int kind) -> std::uint32_t {
+    if (kind < 0) return 0;
+    const auto type = static_cast<gpu::MultiSampleType>(kind);
+    std::uint32_t back = 0, depth = 0;
+    if (Failed(gpu_->CheckDeviceMultiSampleType(adapter_, deviceType_, p.backBufferFormat, p.windowed, type,
+                                                &back)))
+      return 0;
+    if (!p.enableAutoDepthStencil) return back;
+    if (Failed(gpu_->CheckDeviceMultiSampleType(adapter_, deviceType_, p.autoDepthStencilFormat, p.windowed,
+                                                type, &depth)))
+      return 0;
+    return std::min(back, depth);
+  };
+
+  std::uint32_t levels = levelsOf(samples_);
+  if (levels == 0) {
+    // The most samples the adapter offers below the number asked for, else no anti-aliasing.
+    const int was = samples_;
+    int offered = 0;
+    for (int kind = std::min(was, 17) - 1; kind >= 2 && offered == 0; --kind) {
+      if ((levels = levelsOf(kind)) > 0) offered = kind;
+    }
+    if (offered == 0) {
+      useAA_ = false;
+      ReplaceDisplaySetting(
+          "UseAA", 1, 0,
+          "the adapter offers no anti-aliasing of kind " + std::to_string(was) + " (\"Samples\")",
+          "no anti-aliasing");
+      return;
+    }
+    samples_ = offered;
+    ReplaceDisplaySetting("Samples", was, offered, "the adapter offers no anti-aliasing of this kind",
+                          "the most samples it offers below it");
+  }
+
+  // "Quality1" is the quality level plus one: 1 to the number of levels offered.
+  if (quality1_ < 1 || static_cast<std::uint32_t>(quality1_) > levels) {
+    const int was = quality1_;
+    const bool low = quality1_ < 1;
+    quality1_ = low ? 1 : static_cast<int>(levels);
+    ReplaceDisplaySetting("Quality1", was, quality1_,
+                          low ? "it names no quality level"
+                              : "the adapter offers " + std::to_string(levels) + " quality level" +
+                                    (levels == 1 ? "" : "s") + " for " + std::to_string(samples_) +
+                                    "-sample anti-aliasing",
+                          low ? "the first level" : "the highest of them");
+  }
+}
+
+void VYR::ClampFrameRateCap(int setting) {
+  maxFps_ = SaneFrameRateCap(setting);
+  if (maxFps_ == setting) return;
+  Item("Setting \"MaxFPS\" " + std::to_string(setting) + ": " +
+       (setting < 0 ? std::string("a negative cap means nothing; flight is not capped")
+                    : "not a frame rate to play at; flight is capped at " + std::to_string(maxFps_) +
+                          " frames a second (" + std::to_string(LowestFrameRateCap) + " to " +
+                          std::to_string(HighestFrameRateCap) + ", or 0 for no cap)") +
+       ".");
 }

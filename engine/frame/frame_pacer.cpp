@@ -28,3 +28,8 @@ double FrameRateCap(bool flightScene, int maxFps, unsigned refreshRate) {
   const double display = refreshRate > 0 ? static_cast<double>(refreshRate) : 60.0;
   return maxFps > 0 ? std::min(display, static_cast<double>(maxFps)) : display;
 }
+
+int SaneFrameRateCap(int setting) {
+  if (setting <= 0) return 0;
+  return std::clamp(setting, LowestFrameRateCap, HighestFrameRateCap);
+}

@@ -27,3 +27,10 @@ class FramePacer {
 // vertical sync paces it); every other scene at the display's refresh rate (60 when unknown), or at
 // "MaxFPS" when that is lower.
 double FrameRateCap(bool flightScene, int maxFps, unsigned refreshRate);
+
+// "MaxFPS" as the game uses it: 0 (no cap), or a cap from 30 to 1000 frames a second. A smaller
+// positive cap (one frame a second) or a larger one is no rate a player means and is moved to the
+// nearest end of the range; a negative one means no cap.
+inline constexpr int LowestFrameRateCap = 30;
+inline constexpr int HighestFrameRateCap = 1000;
+int SaneFrameRateCap(int setting);

@@ -15,6 +15,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
 #include "platform/system/process.h"
+#include "platform/system/write_access.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
@@ -39,6 +40,7 @@ constexpr const char* NoToolSafeMode =
     "run "
     "it manually. If you need to download a new copy of the configuration tool, one may be available at ";
 constexpr const char* NoToolEnd = ". We apologize for the inconvenience.";
+constexpr const char* FilesNotWrittenCaption = "Files not saved";
 
 // The C library generator's seed: 1 + floor(t * 32767 / 32768) with t = 3 x the milliseconds since
 // the system started, modulo 2^32.
@@ -139,7 +141,7 @@ bool VYR::ReportDirectMusic(HRESULT result) {
   return ReportResult(*this, ResultSource::DirectMusic, result);
 }
 void VYR::ReportSystemError() {
-  ::ReportSystemError(*this);
+  ::ReportSystemError(*this, failureError_);
 }
 
 void VYR::LogScene(const char* label, const Scene* scene) {
@@ -148,7 +150,10 @@ void VYR::LogScene(const char* label, const Scene* scene) {
 
 HRESULT VYR::CaughtFailure(const char* item, const std::exception* e) {
   Item(item);
-  if (e) Exception(*e);
+  if (e) {
+    Exception(*e);
+    if (const int code = SystemErrorOf(*e); code != 0) failureError_ = code;
+  }
   runState_ = RunState::Failed;
   return E_FAIL;
 }
@@ -173,9 +178,21 @@ HRESULT VYR::Initialize(const InitRecord& record) {
     return E_FAIL;
   }
 
-  // 2. The log; an allowed second instance writes none.
+  // 2. The log; an allowed second instance writes none. A full disk or a file size limit stops the
+  // log (and fails a save) instead of ending the game.
+  platform::KeepRunningAtFileSizeLimit();
   vyrLog::SetFile(logFile_.c_str());
-  if (!otherInstance) Open(logTitle_.c_str(), true);
+  if (!otherInstance) {
+    Open(logTitle_.c_str(), true);
+    std::string problems;
+    if (!vyrLog::IsOpen()) problems = "the log " + logFile_ + " cannot be written (" + FailureText() + ")";
+    std::string why;
+    if (!platform::FolderTakesFiles(settingsFile_, &why)) {
+      if (!problems.empty()) problems += ", and ";
+      problems += "the settings cannot be saved to " + settingsFile_ + " (" + why + ")";
+    }
+    if (!problems.empty()) TellFilesNotWritten("This game cannot write in its folder: " + problems + ".");
+  }
 
   // 3-4.
   cameraUpdate_ = record.cameraUpdate;
@@ -306,24 +323,27 @@ HRESULT VYR::Initialize(const InitRecord& record) {
 }
 
 HRESULT VYR::RunStateCheck() {
-  const int isSetup = ReadInt(SettingsSection, "IsSetup", 0);
+  int isSetup = ReadInt(SettingsSection, "IsSetup", 0);
   if (isSetup == 1) return S_OK;
+  if (isSetup != 0 && isSetup != 2) {
+    // No run wrote this: the settings were edited or damaged, so they are set up again as on a
+    // first start rather than trusted.
+    Itemf("Run state \"IsSetup\" %d is none the game writes; treated as a first start.", isSetup);
+    isSetup = 0;
+  }
   if (isSetup == 0) {
     Item("Running external configuration utility.");
     StartConfigurationTool(false);
     runState_ = RunState::StartTool;
     return E_FAIL;
   }
-  if (isSetup == 2) {
-    using namespace platform::window;
-    const int answer =
-        ShowMessageBox(nullptr, SafeModeQuestion, "Safe Mode", mb::YesNo | mb::IconInformation);
-    if (answer == answer::No) return S_OK;
-    if (answer == answer::Yes) {
-      StartConfigurationTool(true);
-      runState_ = RunState::StartTool;
-    }
-    return E_FAIL;
+  // 2: the last run failed.
+  using namespace platform::window;
+  const int answer = ShowMessageBox(nullptr, SafeModeQuestion, "Safe Mode", mb::YesNo | mb::IconInformation);
+  if (answer == answer::No) return S_OK;
+  if (answer == answer::Yes) {
+    StartConfigurationTool(true);
+    runState_ = RunState::StartTool;
   }
   return E_FAIL;
 }
@@ -353,6 +373,15 @@ void VYR::ReportContentWarning(const std::string& message, const std::string& ca
   Item("<font color=\"#996600\">" + EscapeHtml(message) + "</font>");
   using namespace platform::window;
   ShowMessageBox(window_, message, caption.empty() ? caption_ : caption, mb::Ok | mb::IconWarning);
+}
+
+void VYR::TellFilesNotWritten(const std::string& what) {
+  if (toldFilesNotWritten_) return;
+  toldFilesNotWritten_ = true;
+  // The box's text goes to the error output as well (message_box.h), for a game started from a
+  // terminal or by a launcher.
+  using namespace platform::window;
+  ShowMessageBox(window_, what, FilesNotWrittenCaption, mb::Ok | mb::IconWarning);
 }
 
 void VYR::SaveAtQuit(const std::string& section, const std::string& key, int value) {
@@ -409,8 +438,11 @@ void VYR::Release() {
     settings.insert(settings.end(), displayCorrections_.begin(), displayCorrections_.end());
   settings.push_back(IntSetting(SettingsSection, "IsSetup", static_cast<int>(runState_.load())));
   std::string notSaved;
-  if (!WriteValues(settings, &notSaved) && GetFile())
-    ValueText("<font color=\"red\">Settings not saved:</font> ", EscapeHtml(notSaved));
+  if (!WriteValues(settings, &notSaved) && GetFile()) {
+    ValueText("<font color=\"red\">Settings not saved:</font> ", notSaved);
+    TellFilesNotWritten("The settings of this run could not be saved (" + notSaved + "). " + settingsFile_ +
+                        " keeps the settings it had.");
+  }
 
   vyrGUI::Release();
   Item("Deleted GUI.");

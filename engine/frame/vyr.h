@@ -209,7 +209,10 @@ class VYR : public vyrLog,
   bool ReportDirectSound(HRESULT result);
   bool ReportDirectInput(HRESULT result);
   bool ReportDirectMusic(HRESULT result);
+  // Writes the system error the failure of this run carried ("Windows Reports Error: "), if one did.
   void ReportSystemError();
+  // The system error (errno) behind the failure that is ending the run, reported at shutdown.
+  void RecordFailureError(int code) { failureError_ = code; }
 
   // ---- Display ----
   HRESULT DisplaySetup(void* instance, const std::string& caption);
@@ -276,6 +279,11 @@ class VYR : public vyrLog,
   void FallBackToAvailableDisplay();
   void ReplaceDisplaySetting(const char* key, int was, int now, const std::string& problem,
                              const char* replacement);
+  // Anti-aliasing ("UseAA", "Samples", "Quality1") the adapter does not offer for the parameters'
+  // back-buffer and depth formats is replaced by what it offers, or turned off.
+  void FallBackToAvailableAntiAliasing(const platform::gpu::PresentParameters& p);
+  // "MaxFPS" outside the range a player would mean is clamped into it, with a log line.
+  void ClampFrameRateCap(int setting);
 
  private:
   static unsigned SceneLoader(void* application);
@@ -292,6 +300,9 @@ class VYR : public vyrLog,
   // The display mode the "Resolution" setting names (the last one when unset); false when none.
   bool ChosenMode(platform::gpu::DisplayMode& mode);
   void KeepCursorOnScreen();
+  // The player is told once, in a message box and on the error output, when the run folder takes no
+  // log or settings.
+  void TellFilesNotWritten(const std::string& what);
 
   // Services and devices owned by the application.
   std::unique_ptr<platform::gpu::Gpu> gpu_;
@@ -349,6 +360,8 @@ class VYR : public vyrLog,
   bool contentFailure_ = false;
   bool gaveWay_ = false;
   std::uint64_t raiseRequests_ = 0;
+  int failureError_ = 0;              // errno of the failure that ended the run, 0 when it had none
+  bool toldFilesNotWritten_ = false;  // the player was told the folder keeps no log or settings
 
   // Display settings.
   void* instance_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/frame/vyr.h"
 #include "engine/graphics/texture_pool.h"
 #include "platform/gfx/math.h"
@@ -66,7 +67,7 @@ bool vyrMesh::Load(const std::string& fileName, const std::string& texturePath) 
   std::string error;
   if (Failed(gfx::LoadMeshFromX(fileName, gfx::meshopt::Managed, *target_.device, &loaded, raw, &error)) ||
       !raw) {
-    if (app_) app_->Item("Model refused: " + fileName + ": " + error);
+    if (app_) app_->Item("Model refused: " + EscapeHtml(fileName) + ": " + EscapeHtml(error));
     return false;
   }
 

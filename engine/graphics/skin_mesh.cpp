@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/mesh/mesh_host.h"
 #include "platform/gfx/math.h"
 
@@ -31,7 +32,8 @@ bool vyrSkinMesh::Load(const std::string& fileName, const std::string& texturePa
   allocator_ = std::make_unique<vyrHierarchy>(host_, texturePath, method_);
   std::string error;
   if (Failed(platform::gfx::LoadMeshHierarchyFromX(fileName, *allocator_, &root_, &controller_, &error))) {
-    host_.Item("Can't load skinned mesh: " + fileName + (error.empty() ? "" : " (" + error + ")"));
+    host_.Item("Can't load skinned mesh: " + EscapeHtml(fileName) +
+               (error.empty() ? "" : " (" + EscapeHtml(error) + ")"));
     root_ = nullptr;
     Release();
     return false;
@@ -62,7 +64,7 @@ void vyrSkinMesh::LinkBones(platform::gfx::Frame* root) {
       if (!container->skinInfo) continue;
       for (const platform::gfx::SkinBone& bone : container->skinInfo->bones) {
         auto* found = static_cast<SkinFrame*>(platform::gfx::FindFrame(root_, bone.name));
-        if (found == nullptr) host_.Item("Skinned mesh bone without a frame: " + bone.name);
+        if (found == nullptr) host_.Item("Skinned mesh bone without a frame: " + EscapeHtml(bone.name));
         container->boneMatrices.push_back(found ? &found->combined : nullptr);
       }
     }

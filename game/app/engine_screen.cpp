@@ -1,6 +1,7 @@
 // Drawing of the game's screen with the engine's graphics services.
 #include "game/app/engine_screen.h"
 
+#include "engine/core/log.h"
 #include "engine/graphics/fader.h"
 #include "engine/graphics/text.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -133,7 +134,7 @@ int EngineScreen::CreateFont(const char* face, float size) {
     if (renderer->CreateFont(face, size, false, false, false)) {
       renderers_[static_cast<std::size_t>(handle)] = std::move(renderer);
     } else {
-      app_->Item(std::string("Font not available, the GUI's font is used: ") + face);
+      app_->Item("Font not available, the GUI's font is used: " + EscapeHtml(face));
     }
   }
   return handle;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <span>
 
+#include "engine/core/log.h"
 #include "game/app/engine_screen.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
@@ -101,7 +102,7 @@ HRESULT GameApp::InitializeGame() {
   stores_.mission = 0;
   vyrDInput::SetEnabled(true);
 
-  if (!script_.error.empty()) Item("Input script not used: " + script_.error);
+  if (!script_.error.empty()) Item("Input script not used: " + EscapeHtml(script_.error));
 
   if (!LoadEpisodeContent()) {
     Item(NoLevelsLine);

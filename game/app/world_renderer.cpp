@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/log.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/world/sky.h"
@@ -127,7 +128,7 @@ vyrMesh* EngineWorldRenderer::Model(std::unique_ptr<vyrMesh>& slot, bool& tried,
     if (mesh->Load(path, asset::TexturePath)) {
       slot = std::move(mesh);
     } else {
-      app_.Item(std::string("Model not drawn, it could not be loaded: ") + path);
+      app_.Item("Model not drawn, it could not be loaded: " + EscapeHtml(path));
     }
   }
   return slot.get();

@@ -19,9 +19,18 @@ void Pilot::Fly(World& world) {
     if (nearest->position.x > h.position.x + 1) h.StrafeLeft();
     if (nearest->position.x < h.position.x - 1) h.StrafeRight();
   }
+  const std::uint32_t now = world.host.Now();
+  if (style_.randomStrafe) {
+    if (now >= nextStrafeChange_) {
+      strafe_ = std::uniform_int_distribution<int>(-1, 1)(random_);
+      nextStrafeChange_ =
+          now + std::uniform_int_distribution<std::uint32_t>(ShortestStrafe, LongestStrafe)(random_);
+    }
+    if (strafe_ > 0) h.StrafeLeft();
+    if (strafe_ < 0) h.StrafeRight();
+  }
   if (style_.fullSpeed) h.SpeedUp();
   h.Fire(false);
-  const std::uint32_t now = world.host.Now();
   if (style_.missiles && nearest && !world.host.Stores().missiles.Empty() && now >= nextMissile_ &&
       h.position.z - nearest->position.z < MissileRange) {
     h.Fire(true);

@@ -1,9 +1,10 @@
 // A pilot that flies the helicopter without a person: the timed demo's autopilot, and the campaign
-// checks that play every mission the way a careful player would, or the way one who only holds the
-// trigger would.
+// checks that play every mission the way a careful player would, the way one who only holds the
+// trigger would, or the way one who holds it and slides about at random would.
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 class World;
 
@@ -11,6 +12,8 @@ struct PilotStyle {
   bool steer = true;       // slide across to the nearest enemy ahead
   bool fullSpeed = false;  // keep the speed trimmed to the top
   bool missiles = false;   // fire an owned missile at an enemy closing in, one a second at most
+  // Slide left, right or not at all, each for a random while (in place of steering).
+  bool randomStrafe = false;
 };
 
 class Pilot {
@@ -19,7 +22,11 @@ class Pilot {
   static constexpr float MissileRange = 600;
   static constexpr std::uint32_t MissileInterval = 1000;
 
-  explicit Pilot(PilotStyle style = {}) : style_(style) {}
+  // A random strafe holds one way for this long at least and at most.
+  static constexpr std::uint32_t ShortestStrafe = 300, LongestStrafe = 1500;
+
+  // `seed` starts the pilot's own generator (random strafing), apart from the world's.
+  explicit Pilot(PilotStyle style = {}, std::uint32_t seed = 1) : style_(style), random_(seed) {}
 
   // One frame's inputs, given before the world's frame; the gun is always held.
   void Fly(World& world);
@@ -27,4 +34,7 @@ class Pilot {
  private:
   PilotStyle style_;
   std::uint32_t nextMissile_ = 0;
+  std::minstd_rand random_;
+  int strafe_ = 0;  // -1 right, 0 none, 1 left
+  std::uint32_t nextStrafeChange_ = 0;
 };

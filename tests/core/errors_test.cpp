@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "platform/gpu/types.h"
@@ -125,12 +127,31 @@ TEST_F(ErrorsTest, ExceptionBlockNamesMessageClassAndSentence) {
             "  </ul>\n");
 }
 
-TEST_F(ErrorsTest, SystemErrorWritesTheTextOfTheLastError) {
+// The line names the failure's own error; a stale errno left by some later call is never read, and a
+// failure that carried no system error writes no line at all.
+TEST_F(ErrorsTest, SystemErrorWritesTheFailuresOwnErrorOrNothing) {
   errno = ENOENT;
-  ReportSystemError(log_);
-  errno = 0;
-  ReportSystemError(log_);
-  EXPECT_EQ(Body(),
-            "Windows Reports Error: \"No such file or directory\"<br />\n"
-            "Windows Reports Error: \"\"<br />\n");
+  ReportSystemError(log_, EACCES);
+  ReportSystemError(log_, 0);
+  EXPECT_EQ(Body(), "Windows Reports Error: \"Permission denied\"<br />\n");
+}
+
+TEST(SystemErrorOf, TakesTheCodeOfSystemErrorsOnly) {
+  struct Case {
+    std::exception_ptr thrown;
+    int code;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::system_error(EACCES, std::generic_category())), EACCES},
+      {std::make_exception_ptr(std::system_error(EAGAIN, std::system_category(), "thread")), EAGAIN},
+      {std::make_exception_ptr(std::future_error(std::future_errc::broken_promise)), 0},
+      {std::make_exception_ptr(std::runtime_error("no code")), 0},
+  };
+  for (const Case& c : cases) {
+    try {
+      std::rethrow_exception(c.thrown);
+    } catch (const std::exception& e) {
+      EXPECT_EQ(SystemErrorOf(e), c.code) << e.what();
+    }
+  }
 }

@@ -116,18 +116,25 @@ TEST(FrameProcess, MissingToolIsReportedWithTheMakersAddress) {
   EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "0");
 }
 
-TEST(FrameProcess, UnknownRunStateExitsAndRecordsAClean) {
-  RunDir dir("is_setup_5");
-  const std::string program = InstallBesideTool(dir);
-  dir.Write("vyr.cfg", "[VYR]\nIsSetup=5\nFormat=22\n\n[Korvathel]\nFog=1\n");
-  ASSERT_EQ(dir.Run(program, {"quit", Caption()}), 0);
-  EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "1");
-  EXPECT_EQ(Setting(dir, "Korvathel", "Fog"), "1");
-  const auto log = LogLines(dir.Read("output.html"));
-  EXPECT_TRUE(InOrder(log, {"<font color=\"red\">Failed run state check\\.</font>", "VYR::Release\\(\\)"}));
-  EXPECT_FALSE(HasLine(log, "Running external configuration utility."));
-  EXPECT_FALSE(dir.Exists("tool_started"));
-  EXPECT_FALSE(dir.Exists("viewer_opened"));
+// A run state no run writes (a hand edit, a damaged file) is not a silent exit: it is logged and
+// treated as a first start, so the configuration tool opens and sets the game up again.
+TEST(FrameProcess, UnknownRunStateIsTreatedAsAFirstStart) {
+  for (const char* value : {"5", "-1", "3"}) {
+    RunDir dir("is_setup_unknown");
+    const std::string program = InstallBesideTool(dir);
+    dir.Write("vyr.cfg", std::string("[VYR]\nIsSetup=") + value + "\nFormat=22\n\n[Korvathel]\nFog=1\n");
+    ASSERT_EQ(dir.Run(program, {"quit", Caption()}), 0) << value;
+    EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "0") << value;
+    EXPECT_EQ(Setting(dir, "Korvathel", "Fog"), "1") << value;
+    const auto log = LogLines(dir.Read("output.html"));
+    EXPECT_TRUE(InOrder(log, {std::string("Run state \"IsSetup\" ") + value +
+                                  " is none the game writes; treated as a first start\\.",
+                              "Running external configuration utility\\.",
+                              "<font color=\"red\">Failed run state check\\.</font>", "VYR::Release\\(\\)"}))
+        << value;
+    ASSERT_TRUE(dir.WaitFor("tool_started", 10)) << value;
+    EXPECT_FALSE(dir.Exists("viewer_opened")) << value;
+  }
 }
 
 TEST(FrameProcess, SafeModeAnsweredYesStartsTheTool) {
@@ -142,15 +149,16 @@ TEST(FrameProcess, SafeModeAnsweredYesStartsTheTool) {
 
 TEST(FrameProcess, DisplayFailureRecordsAFailedRunAndShowsTheLog) {
   RunDir dir("display_failure");
-  // An anti-aliasing kind no device offers: settings the display cannot fall back from, so no
-  // device can be made.
-  dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nUseAA=1\nSamples=99\n");
-  ASSERT_EQ(dir.Run(TestApp, {"quit", Caption()}), 0);
+  // A video driver that does not exist: no window and no device can be made.
+  dir.Write("vyr.cfg", "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n");
+  ASSERT_EQ(dir.Run(TestApp, {"quit", Caption()}, {{"SDL_VIDEODRIVER", "no_such_driver"}}), 0);
   EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "2");
   const auto log = LogLines(dir.Read("output.html"));
   EXPECT_TRUE(
       InOrder(log, {"DirectX Initialization", "<font color=\"red\">DirectX Initialize has failed!</font>",
-                    "VYR::Release\\(\\)", "Windows Reports Error: \".*\"", "Uninitialized COM\\."}));
+                    "VYR::Release\\(\\)", "Uninitialized COM\\."}));
+  // The failure carried no system error: no errno read at shutdown is passed off as its cause.
+  for (const auto& line : log) EXPECT_EQ(line.find("Windows Reports Error: "), std::string::npos) << line;
   ASSERT_TRUE(dir.WaitFor("viewer_opened", 10));
   EXPECT_EQ(dir.Read("viewer_opened"), "./output.html\n");
 }
@@ -277,8 +285,9 @@ TEST(FrameProcess, SceneFailingInitializeIsDestroyedTwiceAndRecordsAFailedRun) {
   ASSERT_FALSE(address.empty());
   EXPECT_TRUE(InOrder(
       log, {"Failing Scene Initialize", "Failed initializing scene " + address, "Failing Scene Destroy",
-            Escaped(Banner("Cleaning Up!")), "VYR::Release\\(\\)", "Windows Reports Error: \".*\"",
-            "Last-Chance Deleted Scene " + address, "Failing Scene Destroy", "Uninitialized COM\\."}));
+            Escaped(Banner("Cleaning Up!")), "VYR::Release\\(\\)", "Last-Chance Deleted Scene " + address,
+            "Failing Scene Destroy", "Uninitialized COM\\."}));
+  for (const auto& line : log) EXPECT_EQ(line.find("Windows Reports Error: "), std::string::npos) << line;
   EXPECT_EQ(Setting(dir, "VYR", "IsSetup"), "2");
   ASSERT_TRUE(dir.WaitFor("viewer_opened", 10));
   EXPECT_EQ(dir.Read("viewer_opened"), "./output.html\n");

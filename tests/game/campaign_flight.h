@@ -20,10 +20,12 @@ inline constexpr int HomingPrice = 20000;
 inline constexpr double FrameMs = 20;
 inline constexpr double MissionLimitMs = 10 * 60 * 1000;
 
-// The careful pilot steers onto the enemies, flies fast and fires the missiles it bought; the other
-// one only holds the trigger.
+// The careful pilot steers onto the enemies, flies fast and fires the missiles it bought; the
+// trigger-only pilot only holds the trigger; the random strafer holds it and slides about at random.
 inline constexpr PilotStyle Careful{.steer = true, .fullSpeed = true, .missiles = true};
 inline constexpr PilotStyle TriggerOnly{.steer = false, .fullSpeed = false, .missiles = false};
+inline constexpr PilotStyle RandomStrafer{
+    .steer = false, .fullSpeed = false, .missiles = false, .randomStrafe = true};
 
 // The player's stores, starting as a new game's.
 struct Stores : PlayerStores {
@@ -37,6 +39,7 @@ struct Flight {
   int armour = 0;
   int kills = 0;  // enemies shot down
   int enemies = 0;
+  int takeoffCredits = 0;
 };
 
 // One mission from start to win or loss, as the play scene decides it.
@@ -50,8 +53,9 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
   const double takeoff = host.Clock();
   World world(host, nullptr, mission.altitude);
   world.enemies.CreateEnemies(mission.enemies);
-  Pilot pilot(style);
+  Pilot pilot(style, seed);
   Flight flight;
+  flight.takeoffCredits = takeoffCredits;
   flight.enemies = world.enemies.Count();
   std::set<EnemyId> downed;
   while (host.Clock() - takeoff < MissionLimitMs) {

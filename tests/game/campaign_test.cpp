@@ -1,10 +1,12 @@
 // The shipped campaign flown headless, mission after mission: a careful pilot (the game's pilot,
 // steering onto the enemies at full speed with bought homing missiles) wins every mission in one to
-// two and a half minutes and shoots most enemies down, while a pilot who only holds the trigger is
-// shot down by the third mission at the latest. Prints each mission's length, kills and armour left
-// for both pilots.
+// two and a half minutes, shoots most enemies down and loses more armour as the campaign goes on;
+// a pilot who only holds the trigger is shot down by the third mission at the latest, and one who
+// holds it while strafing at random loses at least half the missions.
+// Prints each mission's length, kills and armour left for the three pilots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +22,32 @@ constexpr std::size_t MinMissions = 8;
 constexpr double ShortestMission = 60, LongestMission = 150;
 // The trigger-only pilot is down in one of the first this many missions.
 constexpr std::size_t TriggerOnlyLostBy = 3;
+// How closely the careful pilot's armour lost follows the mission order (Spearman's rank correlation,
+// 1 for a loss that rises with every mission).
+constexpr double RisingLoss = 0.8;
+
+// Spearman's rank correlation of the values with their order (ties share their mean rank).
+double RankCorrelationWithOrder(const std::vector<int>& values) {
+  const std::size_t n = values.size();
+  std::vector<double> rank(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    double below = 0, equal = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      below += values[j] < values[i];
+      equal += values[j] == values[i];
+    }
+    rank[i] = below + (equal + 1) / 2;
+  }
+  const double mean = (n + 1) / 2.0;
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i + 1) - mean, y = rank[i] - mean;
+    sxy += x * y;
+    sxx += x * x;
+    syy += y * y;
+  }
+  return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+}
 
 class Campaign : public ::testing::Test {
  protected:
@@ -27,35 +55,43 @@ class Campaign : public ::testing::Test {
     const EpisodeLoadResult loaded =
         LoadEpisode(std::string(VYR_BUILD_RUN_DIR) + "/base/episode1.kep", episode_);
     ASSERT_FALSE(episode_.missions.empty()) << loaded.message;
-    Stores careful, triggerOnly;
+    Stores careful, triggerOnly, randomStrafer;
     for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
       const auto seed = static_cast<std::uint32_t>(m + 1);
       campaign::BuyMissiles(careful);
       careful_.push_back(campaign::FlyMission(episode_.missions[m], careful, campaign::Careful, seed));
       triggerOnly_.push_back(
           campaign::FlyMission(episode_.missions[m], triggerOnly, campaign::TriggerOnly, seed));
+      randomStrafer_.push_back(
+          campaign::FlyMission(episode_.missions[m], randomStrafer, campaign::RandomStrafer, seed));
     }
-    std::printf("%-3s %-22s %8s | %-28s | %-28s\n", "#", "mission", "enemies", "careful pilot",
-                "trigger-only pilot");
+    std::printf("%-3s %-16s %3s | %-38s | %-28s | %-28s\n", "#", "mission", "en.",
+                "careful pilot (credits at take-off)", "trigger-only pilot", "random-strafing pilot");
+    const auto row = [](const Flight& f) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%-4s %5.1f s %3d down %4d arm", f.won ? "won" : "lost", f.seconds,
+                    f.kills, f.armour);
+      return std::string(text);
+    };
     for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
-      const Flight &c = careful_[m], &t = triggerOnly_[m];
-      std::printf("%-3zu %-22s %8d | %-4s %6.1f s %3d down %3d arm | %-4s %6.1f s %3d down %3d arm\n", m + 1,
-                  episode_.missions[m].name.c_str(), c.enemies, c.won ? "won" : "LOST", c.seconds, c.kills,
-                  c.armour, t.won ? "won" : "lost", t.seconds, t.kills, t.armour);
+      const Flight &c = careful_[m], &t = triggerOnly_[m], &r = randomStrafer_[m];
+      std::printf("%-3zu %-16s %3d | %s %8d | %s | %s\n", m + 1, episode_.missions[m].name.c_str(), c.enemies,
+                  row(c).c_str(), c.takeoffCredits, row(t).c_str(), row(r).c_str());
     }
   }
   static void TearDownTestSuite() {
     episode_ = {};
     careful_.clear();
     triggerOnly_.clear();
+    randomStrafer_.clear();
   }
 
   static Episode episode_;
-  static std::vector<Flight> careful_, triggerOnly_;
+  static std::vector<Flight> careful_, triggerOnly_, randomStrafer_;
 };
 
 Episode Campaign::episode_;
-std::vector<Flight> Campaign::careful_, Campaign::triggerOnly_;
+std::vector<Flight> Campaign::careful_, Campaign::triggerOnly_, Campaign::randomStrafer_;
 
 TEST_F(Campaign, HasAtLeastEightMissionsEachWithItsOwnScenery) {
   ASSERT_GE(episode_.missions.size(), MinMissions);
@@ -91,6 +127,34 @@ TEST_F(Campaign, PilotWhoOnlyHoldsTheTriggerIsShotDownEarly) {
     lost = lost || !triggerOnly_[m].won;
   EXPECT_TRUE(lost) << "a pilot who only holds the trigger survives the first " << TriggerOnlyLostBy
                     << " missions";
+}
+
+TEST_F(Campaign, PilotWhoStrafesAtRandomLosesAtLeastHalfTheMissions) {
+  std::size_t lost = 0;
+  for (const Flight& f : randomStrafer_) lost += !f.won;
+  EXPECT_GE(lost * 2, randomStrafer_.size()) << "lost " << lost << " of " << randomStrafer_.size();
+}
+
+TEST_F(Campaign, TheCarefulPilotLosesMoreArmourAsTheCampaignGoesOn) {
+  std::vector<int> lost;
+  for (const Flight& f : careful_) lost.push_back(100 - f.armour);
+  ASSERT_GE(lost.size(), MinMissions);
+  EXPECT_GE(RankCorrelationWithOrder(lost), RisingLoss);
+  // The last missions cost clearly more than the first ones.
+  const std::size_t quarter = lost.size() / 4;
+  int first = 0, last = 0;
+  for (std::size_t m = 0; m < quarter; ++m) {
+    first += lost[m];
+    last += lost[lost.size() - 1 - m];
+  }
+  EXPECT_GT(last, first + 20 * static_cast<int>(quarter));
+}
+
+TEST(CampaignMeasure, RankCorrelationFollowsTheOrder) {
+  EXPECT_DOUBLE_EQ(RankCorrelationWithOrder({1, 2, 3, 4}), 1.0);
+  EXPECT_DOUBLE_EQ(RankCorrelationWithOrder({4, 3, 2, 1}), -1.0);
+  EXPECT_NEAR(RankCorrelationWithOrder({1, 3, 2, 4}), 0.8, 1e-9);
+  EXPECT_DOUBLE_EQ(RankCorrelationWithOrder({5, 5, 5}), 0.0);
 }
 
 TEST_F(Campaign, EngagingPaysBetterThanHoldingTheTrigger) {
