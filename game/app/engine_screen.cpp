@@ -1,6 +1,8 @@
 // Drawing of the game's screen with the engine's graphics services.
 #include "game/app/engine_screen.h"
 
+#include <algorithm>
+
 #include "engine/graphics/fader.h"
 #include "engine/graphics/text.h"
 #include "engine/graphics/vertex_buffer.h"
@@ -151,6 +153,17 @@ float EngineScreen::DrawText(int font, float x, float y, std::uint32_t colour, c
   if (!renderer) return recorded;
   ++textsDrawn_;
   return static_cast<float>(renderer->Draw(x, y, colour, text).right);
+}
+
+GameScreen::TextSize EngineScreen::MeasureText(int font, const std::string& text) {
+  TextRenderer* renderer = Renderer(font);
+  if (!renderer) return GameScreen::MeasureText(font, text);
+  const TextRect r = renderer->Measure(0, 1024, text);
+  // Each line break moves down by the height of the font's glyph cell, as drawing does.
+  const Glyph& cell = renderer->GetGlyphs()[0];
+  const float lineHeight = (cell.v1 - cell.v0) * static_cast<float>(renderer->GetTextureHeight());
+  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+  return {static_cast<float>(r.right - r.left), lines * lineHeight};
 }
 
 void EngineScreen::SetConsoleOverlay(bool on) {

@@ -30,6 +30,7 @@ class EngineScreen : public GameScreen {
   int CreateFont(const char* face, float size) override;
   void ReleaseFont(int font) override;
   float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text) override;
+  TextSize MeasureText(int font, const std::string& text) override;
 
   void SetConsoleOverlay(bool on) override;
   void DrawConsole() override;

@@ -46,6 +46,12 @@ class GameScreen {
   // Draws text whose top-left corner is at x, y; returns the right edge of the drawn block. The
   // record takes a text's width as half the font size per character.
   virtual float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text);
+  // The width and height a text block takes in the font, in virtual units; the record takes half the
+  // font size per character and the font size per line.
+  struct TextSize {
+    float width, height;
+  };
+  virtual TextSize MeasureText(int font, const std::string& text);
 
   // ---- Console and 2D ----
   virtual void SetConsoleOverlay(bool on) { consoleOverlay = on; }

@@ -22,6 +22,7 @@ inline constexpr char LoadoutPicture[] = "./base/tex/loadout.tex";
 inline constexpr char DamagePicture[] = "./base/tex/damage.tex";
 inline constexpr char WonPicture[] = "./base/tex/won.tex";
 inline constexpr char AwardPicture[] = "./base/tex/award.tex";
+inline constexpr char VictoryPicture[] = "./base/tex/victory.tex";
 
 // Menu and options.
 inline constexpr char NewGameButton[] = "./base/tex/ng1.tex";
@@ -106,6 +107,7 @@ inline constexpr const char* AllTextures[] = {
     DamagePicture,
     WonPicture,
     AwardPicture,
+    VictoryPicture,
     NewGameButton,
     NewGameButtonHover,
     OptionsButton,
