@@ -49,10 +49,13 @@ TEST(GeneratedMusic, EveryPieceIsNormalisedToTheSameLoudness) {
   double quietest = 1e9, loudest = -1e9;
   for (const assetgen::MusicFile& m : music) {
     const double level = GatedLevel(m.samples, assetgen::MusicSampleRate);
-    double peak = 0;
-    for (float s : m.samples) peak = std::max(peak, double(std::fabs(s)));
-    std::printf("music %-22s level %6.2f dBFS  peak %6.2f dBFS\n", m.name.c_str(), level,
-                20.0 * std::log10(std::max(peak, 1e-9)));
+    double peak = 0, sum = 0;
+    for (float s : m.samples) {
+      peak = std::max(peak, double(std::fabs(s)));
+      sum += double(s) * s;
+    }
+    std::printf("music %-22s level %6.2f dBFS  rms %6.2f dBFS  peak %6.2f dBFS\n", m.name.c_str(), level,
+                Decibels(sum / double(m.samples.size())), 20.0 * std::log10(std::max(peak, 1e-9)));
     EXPECT_NEAR(level, assetgen::MusicLoudnessTarget, 0.5) << m.name;
     EXPECT_LE(peak, 0.98) << m.name << " has no headroom left";
     quietest = std::min(quietest, level);
