@@ -195,7 +195,7 @@ std::int32_t VYR::DrawLoadingScreen() {
   if (d && !loadingCaption_.empty()) {
     if (!loadingFont_) {
       loadingFont_ = std::make_unique<TextRenderer>(this);
-      if (!loadingFont_->CreateFont("Verdana", 44.0f, true, false, false)) loadingFont_.reset();
+      if (!loadingFont_->CreateFont("Verdana", 44.0f, false, false, false)) loadingFont_.reset();
     }
     if (loadingFont_) {
       // Centred on the virtual screen, a little below the middle.

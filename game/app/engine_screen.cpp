@@ -2,6 +2,7 @@
 #include "game/app/engine_screen.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/graphics/fader.h"
 #include "engine/graphics/text.h"
@@ -158,12 +159,20 @@ float EngineScreen::DrawText(int font, float x, float y, std::uint32_t colour, c
 GameScreen::TextSize EngineScreen::MeasureText(int font, const std::string& text) {
   TextRenderer* renderer = Renderer(font);
   if (!renderer) return GameScreen::MeasureText(font, text);
-  const TextRect r = renderer->Measure(0, 1024, text);
-  // Each line break moves down by the height of the font's glyph cell, as drawing does.
+  // The renderer's rectangle runs on across line breaks, so each line is measured on its own; each
+  // break moves down by the height of the font's glyph cell, as drawing does.
+  float width = 0;
+  int lines = 0;
+  for (std::size_t start = 0; start <= text.size(); ++lines) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const TextRect r = renderer->Measure(0, 1024, std::string_view(text).substr(start, end - start));
+    width = std::max(width, static_cast<float>(r.right - r.left));
+    start = end + 1;
+  }
   const Glyph& cell = renderer->GetGlyphs()[0];
   const float lineHeight = (cell.v1 - cell.v0) * static_cast<float>(renderer->GetTextureHeight());
-  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
-  return {static_cast<float>(r.right - r.left), lines * lineHeight};
+  return {width, static_cast<float>(lines) * lineHeight};
 }
 
 void EngineScreen::SetConsoleOverlay(bool on) {

@@ -77,7 +77,7 @@ Image Victory() {
   Burst(img, 478, 330, 24, Rgb(160, 255, 150), 14, 4);
   Burst(img, 470, 420, 18, Rgb(255, 210, 90), 12, 5);
   // The medal on its laurel, with a glow behind it.
-  constexpr float MedalX = 462, MedalY = 150;
+  constexpr float MedalX = 446, MedalY = 150;
   for (int i = 6; i >= 1; --i) img.Disc(MedalX, MedalY, 44 + i * 6.0f, Rgb(255, 200, 90, 0.035f));
   Laurel(img, MedalX, MedalY, 50, 1, Rgb(70, 150, 60));
   Laurel(img, MedalX, MedalY, 50, -1, Rgb(70, 150, 60));
