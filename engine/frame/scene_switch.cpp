@@ -6,6 +6,7 @@
 
 #include "engine/frame/vyr.h"
 #include "engine/graphics/fader.h"
+#include "engine/graphics/text.h"
 #include "platform/gfx/math.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/resources.h"
@@ -130,9 +131,9 @@ void BuildQuad(QuadVertex (&quad)[4], float w, float h, std::uint32_t colour) {
 }  // namespace
 
 // The progress bar along the bottom edge of the screen: a white background bar 25 pixels high and
-// the red progress bar, 20 pixels high, growing from its left end. The loading screen sets up its own
-// screen space and restores the states it changes, so it shows whatever a loading scene left behind
-// and leaves the scene's states as they were.
+// the red progress bar, 20 pixels high, growing from its left end; above them, centred, the caption
+// when there is one. The loading screen sets up its own screen space and restores the states it
+// changes, so it shows whatever a loading scene left behind and leaves the scene's states as they were.
 std::int32_t VYR::DrawLoadingScreen() {
   vyrTexPool::SetTexture(-1, 0);
   vyrCamera::Begin2D();
@@ -191,6 +192,18 @@ std::int32_t VYR::DrawLoadingScreen() {
     d->SetTransform(gpu::TransformState::Projection, projection);
     d->SetTransform(gpu::TransformState::World, world);
   }
+  if (d && !loadingCaption_.empty()) {
+    if (!loadingFont_) {
+      loadingFont_ = std::make_unique<TextRenderer>(this);
+      if (!loadingFont_->CreateFont("Verdana", 44.0f, false, false, false)) loadingFont_.reset();
+    }
+    if (loadingFont_) {
+      // Centred on the virtual screen, a little below the middle.
+      const TextRect size = loadingFont_->Measure(0, 0, loadingCaption_);
+      const float x = 640.0f - static_cast<float>(size.right - size.left) * 0.5f;
+      loadingFont_->Draw(x, 480.0f, 0xFFF0F0F0u, loadingCaption_);
+    }
+  }
   vyrConsole::Draw();
   return 0;
 }
@@ -198,6 +211,7 @@ std::int32_t VYR::DrawLoadingScreen() {
 HRESULT VYR::InvalidateAll() {
   try {
     if (fader_) fader_->Invalidate();
+    if (loadingFont_) loadingFont_->Invalidate();
     vyrTexPool::Invalidate();
     vyrConsole::Invalidate();
     vyrGUI::Invalidate();
@@ -221,6 +235,7 @@ HRESULT VYR::RestoreAll() {
     if (Failed(SetDefaultRenderStates())) return E_FAIL;
     vyrConsole::Layout();
     if (fader_) fader_->Restore();
+    if (loadingFont_) loadingFont_->Restore();
     vyrGUI::Restore();
     if (currentScene_ && Failed(currentScene_->Restore())) {
       LogScene("Failed reinitializing scene ", currentScene_.get());

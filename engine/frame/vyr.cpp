@@ -12,6 +12,7 @@
 #include "engine/core/errors.h"
 #include "engine/frame/instance_lock.h"
 #include "engine/graphics/fader.h"
+#include "engine/graphics/text.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
 #include "platform/system/process.h"
@@ -453,6 +454,7 @@ void VYR::Release() {
     Item("Fader destroyed.");
   }
   // Device objects go before their device.
+  loadingFont_.reset();
   vyrConsole::Release();
   vyrTexPool::Clear();
   device_.reset();

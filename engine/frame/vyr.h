@@ -42,6 +42,7 @@ struct Message;
 
 class Fader;
 class InstanceLock;
+class TextRenderer;
 
 // What a program's entry point fills in before Initialize. Texts are copied by Initialize.
 struct InitRecord {
@@ -132,6 +133,10 @@ class VYR : public vyrLog,
   // Clamped to 0..100; drawn by the loading screen.
   void SetLoadingProgress(double percent);
   double GetLoadingProgress() const { return loadingProgress_.load(); }
+  // A line the loading screen shows above its bar (what is being loaded, such as a mission's name);
+  // empty for none. Main thread only.
+  void SetLoadingCaption(std::string caption) { loadingCaption_ = std::move(caption); }
+  const std::string& GetLoadingCaption() const { return loadingCaption_; }
   Scene* GetScene() const { return currentScene_.get(); }
   Scene* GetNextScene() const { return nextScene_.get(); }
   bool IsSceneReady() const { return sceneReady_.load(); }
@@ -311,6 +316,9 @@ class VYR : public vyrLog,
   platform::window::Window* window_ = nullptr;
   std::unique_ptr<Fader> fader_;
   std::unique_ptr<InstanceLock> instanceLock_;
+  // The loading screen's caption and its type, made at the first caption drawn.
+  std::string loadingCaption_;
+  std::unique_ptr<TextRenderer> loadingFont_;
 
   // Scenes. The current and next scene change only on the main thread; the loader thread runs the
   // current scene's Initialize and publishes sceneReady_ under the render lock.

@@ -1,6 +1,9 @@
 // Drawing of the game's screen with the engine's graphics services.
 #include "game/app/engine_screen.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/core/log.h"
 #include "engine/graphics/fader.h"
 #include "engine/graphics/text.h"
@@ -161,6 +164,25 @@ float EngineScreen::DrawOutlinedText(int font, float x, float y, std::uint32_t c
   if (!renderer) return recorded;
   ++textsDrawn_;
   return static_cast<float>(renderer->DrawOutlined(x, y, colour, outline, text).right);
+}
+
+GameScreen::TextSize EngineScreen::MeasureText(int font, const std::string& text) {
+  TextRenderer* renderer = Renderer(font);
+  if (!renderer) return GameScreen::MeasureText(font, text);
+  // The renderer's rectangle runs on across line breaks, so each line is measured on its own; each
+  // break moves down by the height of the font's glyph cell, as drawing does.
+  float width = 0;
+  int lines = 0;
+  for (std::size_t start = 0; start <= text.size(); ++lines) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const TextRect r = renderer->Measure(0, 1024, std::string_view(text).substr(start, end - start));
+    width = std::max(width, static_cast<float>(r.right - r.left));
+    start = end + 1;
+  }
+  const Glyph& cell = renderer->GetGlyphs()[0];
+  const float lineHeight = (cell.v1 - cell.v0) * static_cast<float>(renderer->GetTextureHeight());
+  return {width, static_cast<float>(lines) * lineHeight};
 }
 
 void EngineScreen::SetConsoleOverlay(bool on) {

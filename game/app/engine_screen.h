@@ -32,6 +32,7 @@ class EngineScreen : public GameScreen {
   float DrawText(int font, float x, float y, std::uint32_t colour, const std::string& text) override;
   float DrawOutlinedText(int font, float x, float y, std::uint32_t colour, std::uint32_t outline,
                          const std::string& text) override;
+  TextSize MeasureText(int font, const std::string& text) override;
 
   void SetConsoleOverlay(bool on) override;
   void DrawConsole() override;

@@ -161,6 +161,12 @@ void GameApp::RegisterCheats() {
   RegisterCheatCommands(static_cast<vyrConsole&>(*this));
 }
 
+std::int32_t GameApp::OnSceneStart() {
+  const bool flight = dynamic_cast<const PlayScene*>(GetScene()) != nullptr && MissionCount() > 0;
+  SetLoadingCaption(flight ? CurrentMission().name : std::string());
+  return 0;
+}
+
 void GameApp::OnDeviceLost(bool suspended) {
   if (suspended) paused_ = true;
 }

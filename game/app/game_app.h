@@ -62,6 +62,8 @@ class GameApp : public VYR {
 
   HRESULT InitializeGame() override;
   void OnDeviceLost(bool suspended) override;
+  // The loading screen names the mission a play scene is loading.
+  std::int32_t OnSceneStart() override;
   void OnConsoleCommand(int id) override;
   void OnConsoleCommandInt(int id, int a, int b, int c) override;
   void OnConsoleCommandFloat(int id, double x, double y, double z) override;

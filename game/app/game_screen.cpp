@@ -1,6 +1,8 @@
 // The record the game's screen keeps of a frame, and showing and hiding GUI controls by index.
 #include "game/app/game_screen.h"
 
+#include <algorithm>
+
 #include "engine/graphics/gui.h"
 
 void GameScreen::FaderFadeToColour() {
@@ -38,6 +40,22 @@ float GameScreen::DrawOutlinedText(int font, float x, float y, std::uint32_t col
   const float right = GameScreen::DrawText(font, x, y, colour, text);
   texts.back().outline = outline;
   return right;
+}
+
+GameScreen::TextSize GameScreen::MeasureText(int font, const std::string& text) {
+  float size = 25.0f;
+  if (font >= 0 && static_cast<std::size_t>(font) < fonts.size())
+    size = fonts[static_cast<std::size_t>(font)].size;
+  std::size_t longest = 0, lines = 1, line = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      ++lines;
+      line = 0;
+    } else {
+      longest = std::max(longest, ++line);
+    }
+  }
+  return {static_cast<float>(longest) * size * 0.5f, static_cast<float>(lines) * size};
 }
 
 void GameScreen::Begin2D() {

@@ -50,6 +50,12 @@ class GameScreen {
   // The same over an outline of the given colour, so that it reads on any background.
   virtual float DrawOutlinedText(int font, float x, float y, std::uint32_t colour, std::uint32_t outline,
                                  const std::string& text);
+  // The width and height a text block takes in the font, in virtual units; the record takes half the
+  // font size per character and the font size per line.
+  struct TextSize {
+    float width, height;
+  };
+  virtual TextSize MeasureText(int font, const std::string& text);
 
   // ---- Console and 2D ----
   virtual void SetConsoleOverlay(bool on) { consoleOverlay = on; }

@@ -13,6 +13,13 @@ constexpr std::uint32_t Black = 0xFF000000u;
 constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr const char* FogChoices[3] = {"No Fog", "Pixel Fog", "Vertex Fog"};
 
+// The credits line runs along the foot of the screen on a dark band that stops below the lowest
+// button (the quit button's foot is at 50), in light type.
+constexpr float CreditsBandTop = 48.0f;
+constexpr float CreditsY = 46.0f;
+constexpr std::uint32_t CreditsBand = 0xD0000000u;
+constexpr std::uint32_t CreditsColour = 0xFFFFE6B0u;
+
 std::string BuildCreditsText() {
   struct Role {
     const char* role;
@@ -58,8 +65,10 @@ HRESULT MenuScene::Initialize() {
   gui.SetSounds(asset::HoverSound, asset::SelectSound);
   gui.SetSoundsEnabled(true);
 
-  font_ = s.CreateFont("Impact", 40.0f);
+  // Small enough for the credits line to pass below the buttons.
+  font_ = s.CreateFont("Impact", 28.0f);
   creditsText_ = BuildCreditsText();
+  music_.Register(*game_, asset::TitleMusic);
 
   gui.Clear();
   s.FaderTexture(asset::TitlePicture);
@@ -108,7 +117,9 @@ HRESULT MenuScene::Render() {
   s.Begin2D();
   s.FaderUpdate();
   static_cast<vyrGUI&>(*game_).Draw();
-  const float right = s.DrawText(font_, creditsX_, 60, Black, creditsText_);
+  music_.KeepPlaying(*game_);
+  s.DrawQuad(nullptr, 640.0f, CreditsBandTop * 0.5f, 1280.0f, CreditsBandTop, CreditsBand);
+  const float right = s.DrawText(font_, creditsX_, CreditsY, CreditsColour, creditsText_);
   creditsX_ -= static_cast<float>(game_->GetFrameTime()) * 200.0f;
   if (right < 0) {
     creditsX_ = game_->GetWidth() + 500.0f;

@@ -7,6 +7,7 @@
 
 #include "engine/frame/scene.h"
 #include "game/app/player_actions.h"
+#include "game/app/scene_music.h"
 
 class GameApp;
 
@@ -46,10 +47,12 @@ class MenuScene final : public Scene {
 
   const std::string& CreditsText() const { return creditsText_; }
   float CreditsX() const { return creditsX_; }
+  int Music() const { return music_.Stream(); }
 
  private:
   GameApp* game_;
   int font_ = -1;
+  SceneMusic music_;
   std::string creditsText_;
   float creditsX_ = 0;
   ActionBindings pending_;

@@ -2,17 +2,69 @@
 #include "game/app/shop_scene.h"
 
 #include <cstdio>
+#include <string>
 
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
 #include "game/app/play_scene.h"
+#include "game/app/scene_music.h"
 #include "game/world/asset_names.h"
 
 namespace {
 constexpr std::uint32_t Black = 0xFF000000u;
 constexpr std::uint32_t Panel = 0x88FFFFFFu;
+
+// Where the briefing is drawn in its panel, from its top-left corner, and where it must end: inside
+// the panel's right edge and above its foot, and left of the go button (its top at 150) on the lines
+// that come down beside it.
+constexpr float DetailsX = 75, DetailsY = 260;
+constexpr float DetailsRight = 1210, DetailsBottom = 55;
+constexpr float GoButtonLeft = 1040, GoButtonTop = 155;
+
 }  // namespace
+
+std::string WithThousands(int amount) {
+  std::string digits = std::to_string(amount < 0 ? -static_cast<long long>(amount) : amount);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return amount < 0 ? "-" + digits : digits;
+}
+
+std::string WrapText(GameScreen& screen, int font, const std::string& text, float width, int wideLines,
+                     float narrowWidth) {
+  std::string out;
+  int lines = 0;
+  const auto widthOf = [&] { return lines < wideLines ? width : narrowWidth; };
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    const std::string paragraph =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line;
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      std::size_t next = paragraph.find(' ', at);
+      if (next == std::string::npos) next = paragraph.size();
+      const std::string word = paragraph.substr(at, next - at);
+      const std::string longer = line.empty() ? word : line + " " + word;
+      if (!line.empty() && screen.MeasureText(font, longer).width > widthOf()) {
+        out += line + "\n";
+        ++lines;
+        line = word;
+      } else {
+        line = longer;
+      }
+      at = next + 1;
+    }
+    out += line;
+    if (end == std::string::npos) break;
+    out += "\n";
+    ++lines;
+    start = end + 1;
+  }
+  return out;
+}
 
 ShopScene::ShopScene(GameApp* game) : Scene(game), game_(game) {}
 
@@ -38,6 +90,7 @@ HRESULT ShopScene::Initialize() {
   game_->SetLoadingProgress(50);
 
   font_ = s.CreateFont("Verdana", 25.0f);
+  smallFont_ = s.CreateFont("Verdana", 20.0f);
   auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
     gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
   };
@@ -56,6 +109,7 @@ HRESULT ShopScene::Initialize() {
   gui.SelectRadio(shop::QuantityGroup, stores.quantityChoice);
   game_->SetLoadingProgress(100);
 
+  music_.Register(*game_, asset::ShopMusic);
   OnCommand(MissileOffers[0].buttonId);
   return S_OK;
 }
@@ -66,14 +120,27 @@ HRESULT ShopScene::Render() {
   s.Begin2D();
   s.FaderUpdate();
   static_cast<vyrGUI&>(*game_).Draw();
-  char buffer[512];
+  music_.KeepPlaying(*game_);
   const PlayerStores& stores = game_->Stores();
-  std::snprintf(buffer, sizeof buffer, "Your Credits: $%d\nMissiles: %zu", stores.credits,
-                stores.missiles.Count());
-  s.DrawText(font_, 500, 850, Black, buffer);
+  // Credits in the style of the prices: with a thousands separator.
+  s.DrawText(font_, 500, 850, Black,
+             "Your Credits: $" + WithThousands(stores.credits) +
+                 "\nMissiles: " + std::to_string(stores.missiles.Count()));
   const Mission& m = game_->CurrentMission();
   s.DrawText(font_, 75, 325, Black, m.name + ":");
-  s.DrawText(font_, 75, 260, Black, m.details);
+  // The briefing wraps inside its panel; a long one takes the smaller type to fit.
+  const auto wrap = [&](int font) {
+    const float lineHeight = s.MeasureText(font, "Ag").height;
+    const int wideLines = lineHeight > 0 ? static_cast<int>((DetailsY - GoButtonTop) / lineHeight) : 0;
+    return WrapText(s, font, m.details, DetailsRight - DetailsX, wideLines, GoButtonLeft - DetailsX);
+  };
+  int font = font_;
+  std::string details = wrap(font);
+  if (s.MeasureText(font, details).height > DetailsY - DetailsBottom && smallFont_ >= 0) {
+    font = smallFont_;
+    details = wrap(font);
+  }
+  s.DrawText(font, DetailsX, DetailsY, Black, details);
   s.DrawText(font_, 500, 730, Black, description_);
   s.DrawConsole();
   return S_OK;
@@ -91,7 +158,9 @@ HRESULT ShopScene::Invalidate() {
 
 HRESULT ShopScene::Destroy() {
   if (font_ >= 0) game_->Screen().ReleaseFont(font_);
+  if (smallFont_ >= 0) game_->Screen().ReleaseFont(smallFont_);
   font_ = -1;
+  smallFont_ = -1;
   return S_OK;
 }
 

@@ -5,9 +5,19 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/app/scene_music.h"
 #include "game/world/player_stores.h"
 
 class GameApp;
+class GameScreen;
+
+// An amount of money with a comma between each group of three digits: 1234567 -> "1,234,567".
+std::string WithThousands(int amount);
+// The text broken at spaces so that none of its first `wideLines` lines is wider than `width` in the
+// font and none of the others wider than `narrowWidth`; its own line breaks stay. A word wider than
+// its line keeps a line of its own.
+std::string WrapText(GameScreen& screen, int font, const std::string& text, float width, int wideLines,
+                     float narrowWidth);
 
 // A missile kind on sale: its button (drawn with the kind's icons), price and description.
 struct MissileOffer {
@@ -58,10 +68,13 @@ class ShopScene final : public Scene {
   void Purchase();
   const std::string& Description() const { return description_; }
   int SelectedKind() const { return selectedKind_; }
+  int Music() const { return music_.Stream(); }
 
  private:
   GameApp* game_;
   int font_ = -1;
+  int smallFont_ = -1;  // for a briefing too long for the panel in the shop's own type
+  SceneMusic music_;
   std::string description_;
   int selectedKind_ = 0;
   int selectedPrice_ = 0;

@@ -1,6 +1,7 @@
 // The victory scene.
 #include "game/app/victory_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/app/game_app.h"
@@ -14,6 +15,11 @@
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
+// The title in gold, over dark glass panels that keep the firework from behind the texts.
+constexpr std::uint32_t TitleColour = 0xFFFFD040u;
+constexpr std::uint32_t Glass = 0xE0060A1Eu;
+constexpr float TitleX = 500, TitleY = 950, ScoreX = 100, ScoreY = 900, ClosingX = 20, ClosingY = 520;
+constexpr float Margin = 12;
 // The scene's one action, back to the title menu, and the keys that give it: escape, enter and space.
 constexpr int LeaveAction = 0;
 constexpr int LeaveKeys[] = {1, 28, 57};
@@ -51,8 +57,10 @@ HRESULT VictoryScene::Initialize() {
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
   GameScreen& s = game_->Screen();
   static_cast<vyrGUI&>(*game_).Clear();
-  s.FaderTexture(asset::DamagePicture);
+  s.FaderTexture(asset::VictoryPicture);
   s.FaderOpaque();
+  titleFont_ = s.CreateFont("Impact", 34.0f);
+  music_.Register(*game_, asset::VictoryMusic);
   for (const int key : LeaveKeys) game_->Bind(key, LeaveAction, 0);
   game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
   nextBurst_ = game_->GetMilliseconds();
@@ -85,10 +93,24 @@ HRESULT VictoryScene::Render() {
   s.FaderAlpha(90);
   s.FaderUpdate();
   static_cast<vyrGUI&>(*game_).Draw();
+  music_.KeepPlaying(*game_);
   const int font = s.ConsoleFont();
-  s.DrawText(font, 20, 520, White, closingText_);
-  s.DrawText(font, 500, 950, 0xFF0000FFu, "YOU WIN!");
-  s.DrawText(font, 100, 900, White, ScoreLine());
+  const std::string score = ScoreLine();
+  // One panel under the title and the score line, one under the closing credits; DrawQuad takes
+  // the centre.
+  const auto panel = [&](float left, float top, float right, float bottom) {
+    s.DrawQuad(nullptr, (left + right) * 0.5f, (top + bottom) * 0.5f, right - left, top - bottom, Glass);
+  };
+  const GameScreen::TextSize title = s.MeasureText(titleFont_, "YOU WIN!");
+  const GameScreen::TextSize scoreSize = s.MeasureText(font, score);
+  panel(ScoreX - Margin, TitleY + Margin, std::max(TitleX + title.width, ScoreX + scoreSize.width) + Margin,
+        std::min(TitleY - title.height, ScoreY - scoreSize.height) - Margin);
+  const GameScreen::TextSize closing = s.MeasureText(font, closingText_);
+  panel(ClosingX - Margin, ClosingY + Margin, ClosingX + closing.width + Margin,
+        ClosingY - closing.height - Margin);
+  s.DrawText(font, ClosingX, ClosingY, White, closingText_);
+  s.DrawText(titleFont_, TitleX, TitleY, TitleColour, "YOU WIN!");
+  s.DrawText(font, ScoreX, ScoreY, White, score);
   s.FaderAlpha(255);
   s.DrawConsole();
   return S_OK;
@@ -105,6 +127,8 @@ HRESULT VictoryScene::Invalidate() {
 }
 
 HRESULT VictoryScene::Destroy() {
+  if (titleFont_ >= 0) game_->Screen().ReleaseFont(titleFont_);
+  titleFont_ = -1;
   particles_.reset();
   renderer_.reset();
   host_.reset();

@@ -1,6 +1,6 @@
-// The victory scene after the last mission: a firework of explosions behind the tinted end picture,
-// the congratulation with the final credits as the score, and the closing credits. Escape, Return or
-// Space go back to the title menu.
+// The victory scene after the last mission: a firework of explosions behind the tinted victory
+// picture, the congratulation with the final credits as the score, and the closing credits, to the
+// victory's own music. Escape, Return or Space go back to the title menu.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/app/scene_music.h"
 
 class EngineWorldRenderer;
 class GameApp;
@@ -30,6 +31,7 @@ class VictoryScene final : public Scene {
   std::string ScoreLine() const;
   const ParticleSystem* Particles() const { return particles_.get(); }
   const EngineWorldRenderer* Renderer() const { return renderer_.get(); }
+  int Music() const { return music_.Stream(); }
 
  private:
   GameApp* game_;
@@ -38,6 +40,8 @@ class VictoryScene final : public Scene {
   // Draws the firework on the device; none when the application has no device.
   std::unique_ptr<EngineWorldRenderer> renderer_;
   std::unique_ptr<ParticleSystem> particles_;
+  int titleFont_ = -1;
+  SceneMusic music_;
   std::uint32_t nextBurst_ = 0;
   std::string closingText_;
 };

@@ -22,6 +22,7 @@ inline constexpr char LoadoutPicture[] = "./base/tex/loadout.tex";
 inline constexpr char DamagePicture[] = "./base/tex/damage.tex";
 inline constexpr char WonPicture[] = "./base/tex/won.tex";
 inline constexpr char AwardPicture[] = "./base/tex/award.tex";
+inline constexpr char VictoryPicture[] = "./base/tex/victory.tex";
 
 // Menu and options.
 inline constexpr char NewGameButton[] = "./base/tex/ng1.tex";
@@ -92,6 +93,11 @@ inline constexpr char OutOfMoneySound[] = "./base/sfx/out.sfx";
 inline constexpr char HoverSound[] = "./base/sfx/click.sfx";
 inline constexpr char SelectSound[] = "./base/sfx/select.sfx";
 
+// Music of the screens between the missions (each mission names its own in the episode).
+inline constexpr char TitleMusic[] = "./base/music/title.flac";
+inline constexpr char ShopMusic[] = "./base/music/armoury.flac";
+inline constexpr char VictoryMusic[] = "./base/music/victory.flac";
+
 // Every fixed path above, for tools and checks that walk the whole set.
 inline constexpr const char* AllTextures[] = {
     ConsoleTexture,
@@ -101,6 +107,7 @@ inline constexpr const char* AllTextures[] = {
     DamagePicture,
     WonPicture,
     AwardPicture,
+    VictoryPicture,
     NewGameButton,
     NewGameButtonHover,
     OptionsButton,
@@ -149,5 +156,6 @@ inline constexpr const char* AllSounds[] = {
     RotorSound,     GunSound,          RicochetSound,  RocketSound,    FallingSound,
     ExplosionSound, MissileBlastSound, BulletHitSound, GroundHitSound, AirHitSound,
     BuySound,       OutOfMoneySound,   HoverSound,     SelectSound};
+inline constexpr const char* AllMusic[] = {TitleMusic, ShopMusic, VictoryMusic};
 
 }  // namespace asset

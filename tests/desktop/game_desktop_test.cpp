@@ -240,7 +240,7 @@ TEST_F(DesktopGame, TitleMenuFontsAreLatinFacesWithTheUrwFontsInstalled) {
   Start("10 report\n20 shot\n30 quit\n", {"--resolution", "800x600"});
   EXPECT_EQ(WaitForExit(), 0) << Log();
   const std::string log = Log();
-  EXPECT_NE(log.find("Font \"Impact\" 40 pt: DejaVu Sans Condensed Bold, standing in ("), std::string::npos)
+  EXPECT_NE(log.find("Font \"Impact\" 28 pt: DejaVu Sans Condensed Bold, standing in ("), std::string::npos)
       << log;
   EXPECT_NE(log.find("Font \"Verdana\" 20 pt: DejaVu Sans, standing in ("), std::string::npos) << log;
   EXPECT_NE(log.find("Font \"Verdana\" 25 pt: DejaVu Sans, standing in ("), std::string::npos) << log;

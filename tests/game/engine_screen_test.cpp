@@ -105,7 +105,7 @@ TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
   game_.Stores().credits = 123456;
   ResetBetweenFrames("shop");
   EXPECT_EQ(game_.Stores().credits, 123456);
-  ASSERT_NE(game_.Screen().FindText("Your Credits: $123456"), nullptr) << "the shop draws its texts again";
+  ASSERT_NE(game_.Screen().FindText("Your Credits: $123,456"), nullptr) << "the shop draws its texts again";
 
   // The loading screen: a reset while the play scene loads.
   game_.Stores().missiles = {0, 1};

@@ -73,6 +73,40 @@ double Oscillator(Wave wave, double phase) {
   return 0;
 }
 
+// Linear up to the knee, then bending smoothly towards the ceiling, which it never reaches.
+float Limit(double x) {
+  constexpr double Knee = 0.6, Ceiling = 0.95;
+  const double a = std::fabs(x);
+  if (a <= Knee) return static_cast<float>(x);
+  const double bent = Knee + (Ceiling - Knee) * std::tanh((a - Knee) / (Ceiling - Knee));
+  return static_cast<float>(x < 0 ? -bent : bent);
+}
+
+// The integrated level of MusicLoudnessTarget: 400 ms blocks every 100 ms, the mean of the blocks
+// above -70 dB, then the mean of those less than 10 dB below that.
+double GatedLevel(const std::vector<float>& samples) {
+  const auto decibels = [](double meanSquare) { return 10.0 * std::log10(std::max(meanSquare, 1e-20)); };
+  const std::size_t block = MusicSampleRate * 4 / 10, hop = block / 4;
+  std::vector<double> blocks;
+  for (std::size_t at = 0; at + block <= samples.size(); at += hop) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + block; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    blocks.push_back(sum / static_cast<double>(block));
+  }
+  const auto meanAbove = [&](double gate) {
+    double sum = 0;
+    int n = 0;
+    for (const double b : blocks) {
+      if (decibels(b) > gate) {
+        sum += b;
+        ++n;
+      }
+    }
+    return n > 0 ? sum / n : 0.0;
+  };
+  return decibels(meanAbove(decibels(meanAbove(-70.0)) - 10.0));
+}
+
 class Piece {
  public:
   Piece(const Mood& mood, int bars)
@@ -157,14 +191,19 @@ class Piece {
     }
   }
 
-  // Loudness evened out and peaks rounded off.
+  // The piece at the common loudness, its rare peaks rounded off by a soft limiter. The limiter takes
+  // a little of the level, so the gain is found in a few rounds. Both act sample by sample, so the
+  // seamless loop stays seamless.
   std::vector<float> Finish() const {
-    double peak = 1e-9;
-    for (float s : samples_) peak = std::max(peak, static_cast<double>(std::fabs(s)));
     std::vector<float> out(samples_.size());
-    for (std::size_t i = 0; i < samples_.size(); ++i) {
-      out[i] = static_cast<float>(0.85 * std::tanh(1.3 * samples_[i] / peak));
+    double gain = 1.0;
+    for (int round = 0; round < 6; ++round) {
+      for (std::size_t i = 0; i < samples_.size(); ++i) out[i] = Limit(gain * samples_[i]);
+      const double level = GatedLevel(out);
+      gain *= std::pow(10.0, (MusicLoudnessTarget - level) / 20.0);
+      if (std::fabs(MusicLoudnessTarget - level) < 0.02) break;
     }
+    for (std::size_t i = 0; i < samples_.size(); ++i) out[i] = Limit(gain * samples_[i]);
     return out;
   }
 
@@ -304,7 +343,7 @@ std::vector<float> Compose(const Mood& mood) {
   return piece.Finish();
 }
 
-// One mood per mission of the campaign, and a spare for the title.
+// One mood per mission of the campaign, then the title menu's, the shop's and the victory's.
 constexpr Mood Moods[] = {
     {"dawn_patrol.flac",
      104,
@@ -402,6 +441,31 @@ constexpr Mood Moods[] = {
      4,
      0.5,
      18},
+    {"title.flac", 100, 50, Major, {0, 5, 3, 4, 0, 5, 3, 4}, Wave::Saw, Wave::Saw, Wave::Saw, 1, 4, 0.55, 21},
+    {"armoury.flac",
+     92,
+     45,
+     Dorian,
+     {0, 3, 0, 3, 0, 3, 4, 3},
+     Wave::Triangle,
+     Wave::Sine,
+     Wave::Triangle,
+     2,
+     2,
+     0.3,
+     22},
+    {"victory.flac",
+     120,
+     55,
+     Major,
+     {0, 3, 4, 0, 5, 3, 4, 4},
+     Wave::Saw,
+     Wave::Saw,
+     Wave::Square,
+     1,
+     1,
+     0.65,
+     23},
 };
 
 }  // namespace

@@ -10,6 +10,10 @@ namespace assetgen {
 inline constexpr int MusicSampleRate = 22050;
 // Every piece loops seamlessly and lasts at least this long.
 inline constexpr double ShortestMusicSeconds = 60.0;
+// Every piece's integrated loudness, in dB below full scale: the mean square of 400 ms blocks, with
+// the blocks 10 dB below the piece's mean left out (programme loudness without its K-weighting).
+// Well below full scale, so the mixed-in effects keep their headroom.
+inline constexpr double MusicLoudnessTarget = -18.0;
 
 struct MusicFile {
   std::string name;            // file name under music/

@@ -16,6 +16,8 @@ void Star(Image& img, float cx, float cy, float outer, float inner, Colour c, fl
 
 // The interface pictures, buttons, HUD pieces and effects, in the order the list has them.
 void AddInterfaceTextures(std::vector<TextureFile>& list);
+// The victory picture of the campaign's end.
+void AddVictoryTextures(std::vector<TextureFile>& list);
 // The floors, skies, helicopter skins and model textures of the missions.
 void AddSceneryTextures(std::vector<TextureFile>& list);
 

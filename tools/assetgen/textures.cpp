@@ -29,6 +29,7 @@ void Star(Image& img, float cx, float cy, float outer, float inner, Colour c, fl
 std::vector<TextureFile> MakeTextures() {
   std::vector<TextureFile> list;
   AddInterfaceTextures(list);
+  AddVictoryTextures(list);
   AddSceneryTextures(list);
   return list;
 }
