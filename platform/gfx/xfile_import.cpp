@@ -20,7 +20,10 @@ using namespace xfile;
 namespace xfile {
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
-  return platform::ReadFileBounded(path, MaxFileBytes, out, error) == platform::ReadStatus::Ok;
+  const platform::ReadStatus status = platform::ReadFileBounded(path, MaxFileBytes, out, error);
+  if (status == platform::ReadStatus::TooLarge && error)
+    *error += std::string(": models are at most ") + MaxFileText;
+  return status == platform::ReadStatus::Ok;
 }
 
 // assimp's importer undoes the file's handedness, winding and texture orientation; converting back
