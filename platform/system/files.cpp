@@ -38,8 +38,7 @@ const char* KindOf(mode_t mode) {
 }
 
 ReadStatus NotAFile(const std::string& path, mode_t mode, std::string* error) {
-  return Refuse(ReadStatus::NotAFile, error,
-                path + " is " + KindOf(mode) + ", not a regular file: it is not read");
+  return Refuse(ReadStatus::NotAFile, error, path + " is " + KindOf(mode) + ", not a regular file");
 }
 
 // Reads into any byte container with size(), resize() and data().
