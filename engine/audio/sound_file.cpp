@@ -88,15 +88,22 @@ std::optional<SoundFile> ParseSoundFile(std::span<const std::uint8_t> bytes, std
     fields.U16(effective.formatTag);
   }
 
+  // A rate of 0 or no samples would load and then fail at every play: such a file is refused here.
   if (audio::PlayableAsIs(effective)) {
+    if (std::string why = audio::WhyNotPlayable(effective, data->size()); !why.empty())
+      return Refuse(error, why);
     file.format = effective;
     file.samples.assign(data->begin(), data->end());
     return file;
   }
+  if (data->empty() || effective.samplesPerSec == 0)
+    return Refuse(error, audio::WhyNotPlayable(effective, data->size()));
   std::string reason;
   auto decoded = audio::DecodeToPcm16(bytes, &reason);
   if (!decoded)
     return Refuse(error, Describe(file.format) + " cannot be played or converted (" + reason + ")");
+  if (std::string why = audio::WhyNotPlayable(decoded->format, decoded->samples.size()); !why.empty())
+    return Refuse(error, why);
   file.format = decoded->format;
   file.samples = std::move(decoded->samples);
   return file;

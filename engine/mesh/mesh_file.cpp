@@ -1,11 +1,10 @@
 // The records of the engine's mesh files.
 #include "engine/mesh/mesh_file.h"
 
-#include <fstream>
-
 #include "engine/mesh/mesh_host.h"
 #include "platform/gfx/math.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/files.h"
 
 namespace meshfile {
 
@@ -119,14 +118,8 @@ std::string FileNamePart(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > MaxFileSize) return false;
-  out.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
+  return platform::ReadFileBounded(path, MaxFileSize, out, error) == platform::ReadStatus::Ok;
 }
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -47,8 +47,8 @@ bool ReadPart(Reader& in, MeshPart& out);
 // The texture's stored name with everything up to and including the last '/' removed.
 std::string FileNamePart(const std::string& name);
 
-// Reads a whole file of at most MaxFileSize bytes.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Reads a whole regular file of at most MaxFileSize bytes; `error` gets the reason when it cannot.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 // Writes a whole file atomically.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <string_view>
+
+#include "platform/system/files.h"
 
 namespace {
 
@@ -177,13 +178,8 @@ InputScript ParseInputScript(std::span<const char> text) {
 }
 
 InputScript LoadInputScript(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return InputScript{{}, "cannot open " + path};
-  std::string bytes;
-  char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > MaxScriptBytes) break;
-  }
+  std::string bytes, error;
+  if (platform::ReadFileBounded(path, MaxScriptBytes, bytes, &error) != platform::ReadStatus::Ok)
+    return InputScript{{}, error};
   return ParseInputScript(bytes);
 }

@@ -60,5 +60,6 @@ inline constexpr std::size_t MaxScriptEvents = 100000;
 inline constexpr std::uint64_t MaxScriptFrame = 100000000;
 
 InputScript ParseInputScript(std::span<const char> text);
-// Reads and parses the file; a missing or unreadable file gives an error.
+// Reads and parses the file; a file that is missing, unreadable, longer than MaxScriptBytes or no
+// regular file (a folder, a pipe, a device) gives an error naming it.
 InputScript LoadInputScript(const std::string& path);

@@ -10,7 +10,9 @@
 //   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
 //                        given), so that a run repeats exactly
 // The exit status is 0 after a clean run (and when the start handed over to the configuration tool or
-// to the instance already running), 1 when the start or the run failed, 2 for unknown options.
+// to the instance already running), 1 when the start or the run failed, 2 for options that cannot be
+// honoured (unknown, without their value, out of range, or naming a script that cannot be played or
+// a trace that cannot be written), each told on stderr with the option and the reason.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -22,9 +24,11 @@
 #include <vector>
 
 #include "game/app/game_app.h"
+#include "game/app/input_script.h"
 #include "game/app/timedemo_stats.h"
 #include "game/world/asset_names.h"
 #include "platform/gfx/image.h"
+#include "platform/system/files.h"
 #include "platform/system/user_folders.h"
 #include "platform/window/message_box.h"
 
@@ -52,35 +56,70 @@ bool ParseResolution(const char* text, int& width, int& height) {
   return true;
 }
 
+// Says why an option cannot be honoured, naming it, on stderr; the program then ends with status 2.
+bool Refuse(std::string_view option, const std::string& reason) {
+  std::fprintf(stderr, "Korvathel: %.*s: %s\n", static_cast<int>(option.size()), option.data(),
+               reason.c_str());
+  return false;
+}
+
 bool ParseOptions(int argc, char** argv, GameOptions& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    const bool hasValue = i + 1 < argc;
+    const bool takesValue = a == "--script" || a == "--frame-ms" || a == "--mission" || a == "--frames" ||
+                            a == "--trace" || a == "--resolution" || a == "--seed";
+    if (!takesValue && a != "--timedemo") return Refuse(a, "unknown option");
+    if (takesValue && i + 1 >= argc) return Refuse(a, "needs a value");
+    const char* value = takesValue ? argv[++i] : "";
+    const std::string quoted = std::string("'") + value + "'";
     int n = 0;
-    if (a == "--script" && hasValue) {
-      o.scriptPath = argv[++i];
-    } else if (a == "--frame-ms" && hasValue && ToInt(argv[i + 1], n) && n > 0 && n <= 1000) {
+    if (a == "--script") {
+      if (!*value) return Refuse(a, "needs a file name");
+      o.scriptPath = value;
+    } else if (a == "--frame-ms") {
+      if (!ToInt(value, n) || n <= 0 || n > 1000)
+        return Refuse(a, quoted + " is not a whole number from 1 to 1000");
       o.fixedFrameMs = n;
-      ++i;
     } else if (a == "--timedemo") {
       o.timedemo = true;
-    } else if (a == "--mission" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+    } else if (a == "--mission") {
+      if (!ToInt(value, n) || n < 0) return Refuse(a, quoted + " is not a mission number (0 or more)");
       o.timedemoMission = n;
-      ++i;
-    } else if (a == "--frames" && hasValue && ToInt(argv[i + 1], n) && n > 0) {
+    } else if (a == "--frames") {
+      if (!ToInt(value, n) || n <= 0) return Refuse(a, quoted + " is not a frame count (1 or more)");
       o.timedemoFrames = n;
-      ++i;
-    } else if (a == "--trace" && hasValue) {
-      o.tracePath = argv[++i];
-    } else if (a == "--resolution" && hasValue && ParseResolution(argv[i + 1], o.width, o.height)) {
-      ++i;
-    } else if (a == "--seed" && hasValue && ToInt(argv[i + 1], n) && n >= 0) {
+    } else if (a == "--trace") {
+      if (!*value) return Refuse(a, "needs a file name");
+      o.tracePath = value;
+    } else if (a == "--resolution") {
+      if (!ParseResolution(value, o.width, o.height))
+        return Refuse(a, quoted + " is not WxH with both sides from 64 to 8192");
+    } else if (a == "--seed") {
+      if (!ToInt(value, n) || n < 0) return Refuse(a, quoted + " is not a seed (a whole number, 0 or more)");
       o.seed = static_cast<std::uint32_t>(n);
-      ++i;
-    } else {
-      std::fprintf(stderr, "Korvathel: unknown or incomplete option '%s'\n", argv[i]);
-      return false;
     }
+  }
+  return true;
+}
+
+// The files the options name, checked before anything starts: a script that cannot be played (missing,
+// a folder, a pipe or device, unreadable, or with a bad line) or a trace that has nowhere to go would
+// otherwise leave a run that never ends or measures for nothing.
+bool CheckOptionFiles(const GameOptions& o) {
+  if (!o.scriptPath.empty()) {
+    const InputScript script = LoadInputScript(o.scriptPath);
+    if (!script.error.empty()) {
+      const bool namesFile = script.error.find(o.scriptPath) != std::string::npos;
+      return Refuse("--script", namesFile ? script.error : o.scriptPath + ": " + script.error);
+    }
+  }
+  if (!o.tracePath.empty()) {
+    std::string target, error;
+    if (!platform::ResolveOutputFile(o.tracePath, "", target, error)) return Refuse("--trace", error);
+    std::error_code code;
+    const std::filesystem::path folder = std::filesystem::absolute(target, code).parent_path();
+    if (!std::filesystem::is_directory(folder, code))
+      return Refuse("--trace", "the folder " + folder.string() + " of " + o.tracePath + " does not exist");
   }
   return true;
 }
@@ -96,7 +135,7 @@ bool HasContentFolder() {
 
 int main(int argc, char** argv) {
   GameOptions options;
-  if (!ParseOptions(argc, argv, options)) return 2;
+  if (!ParseOptions(argc, argv, options) || !CheckOptionFiles(options)) return 2;
 
   // Installed, the game reads its data from the prefix and keeps the player's files in the user's
   // folders; in a run directory everything stays beside it.
@@ -104,6 +143,8 @@ int main(int argc, char** argv) {
   // A script named relative to where the game was started still plays after the change of folder.
   if (folders.installed && !options.scriptPath.empty())
     options.scriptPath = std::filesystem::absolute(options.scriptPath).string();
+  if (folders.installed && !options.tracePath.empty())
+    options.tracePath = std::filesystem::absolute(options.tracePath).string();
   if (std::string error; !platform::EnterProgramFolders(folders, error)) {
     std::fprintf(stderr, "Korvathel: %s\n", error.c_str());
     return 1;
@@ -135,6 +176,13 @@ int main(int argc, char** argv) {
     GameApp game(std::string(DefaultEpisodePath), options);
     game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
     if (Succeeded(game.Initialize(record))) {
+      // The mission count is known once the episode is loaded.
+      if (options.timedemo && options.timedemoMission >= game.MissionCount()) {
+        Refuse("--mission", std::to_string(options.timedemoMission) +
+                                " is not a mission of the episode (it has " +
+                                std::to_string(game.MissionCount()) + ")");
+        return 2;
+      }
       game.MainLoop(game.MakeFirstScene());
       if (game.GetRunState() == RunState::Failed) status = 1;
     } else if (game.GetRunState() != RunState::StartTool && !game.GaveWayToOtherInstance()) {

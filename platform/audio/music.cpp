@@ -4,17 +4,19 @@
 
 #include <AL/al.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/system/files.h"
 
 namespace platform::audio {
 namespace {
@@ -26,12 +28,13 @@ constexpr auto FeedPeriod = std::chrono::milliseconds(10);
 }  // namespace
 
 bool IsSegmentFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  int fd = -1;
+  if (platform::OpenRegularFile(path, fd) != platform::ReadStatus::Ok) return false;
   unsigned char head[12] = {};
-  const std::size_t got = std::fread(head, 1, sizeof(head), f);
-  std::fclose(f);
-  return got == sizeof(head) && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "DMSG", 4) == 0;
+  const ssize_t got = ::read(fd, head, sizeof(head));
+  ::close(fd);
+  return got == ssize_t(sizeof(head)) && std::memcmp(head, "RIFF", 4) == 0 &&
+         std::memcmp(head + 8, "DMSG", 4) == 0;
 }
 
 struct MusicStream::State {
@@ -156,7 +159,11 @@ struct MusicStream::State {
 
 std::unique_ptr<MusicStream> MusicStream::Open(const std::string& path, std::string* error) {
   auto state = std::make_unique<State>();
-  state->file = sf_open(path.c_str(), SFM_READ, &state->info);
+  // Only a regular file is handed to the decoder: a pipe or a device would hold its reads.
+  int fd = -1;
+  if (platform::OpenRegularFile(path, fd, error) != platform::ReadStatus::Ok) return nullptr;
+  // libsndfile owns the descriptor from here: sf_close closes it, and so does a failed open.
+  state->file = sf_open_fd(fd, SFM_READ, &state->info, SF_TRUE);
   if (!state->file) {
     if (error) *error = sf_strerror(nullptr);
     return nullptr;

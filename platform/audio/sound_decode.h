@@ -27,6 +27,15 @@ inline constexpr std::size_t MaxDecodedSoundBytes = 256u << 20;
 // low-frequency channel left out. Nothing, with the reason in `error`, when the file cannot be decoded.
 std::optional<DecodedSound> DecodeToPcm16(std::span<const std::uint8_t> fileBytes, std::string* error);
 
+// Sample rates a sound buffer is made at, in frames a second.
+inline constexpr std::uint32_t MinSampleRate = 100;
+inline constexpr std::uint32_t MaxSampleRate = 200000;
+
+// Why samples of this format and length cannot be put in a sound buffer (a rate outside the range
+// above, no samples, less than one frame), or empty when they can; for the format of PlayableAsIs or
+// of a decoded sound.
+std::string WhyNotPlayable(const WaveFormat& format, std::size_t sampleBytes);
+
 // Whether the device plays samples of this format as they are: integer PCM of 8 or 16 bits in one or
 // two channels with a consistent block alignment.
 bool PlayableAsIs(const WaveFormat& format);

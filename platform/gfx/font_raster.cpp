@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+
+#include "platform/system/files.h"
 
 namespace platform::gfx {
 
@@ -91,6 +94,15 @@ bool SameName(const std::string& a, const char* b) {
   return true;
 }
 
+// FreeType opens font files by path and reads them as they come: a named pipe or a device under a
+// font's name would hold it, so only regular files are handed to it.
+bool IsRegularFile(const std::string& file, std::string* error) {
+  int fd = -1;
+  if (platform::OpenRegularFile(file, fd, error) != platform::ReadStatus::Ok) return false;
+  ::close(fd);
+  return true;
+}
+
 // Whether the face has every printable ASCII character: letters, digits and punctuation.
 bool HasLatin(FcPattern* font) {
   FcCharSet* charset = nullptr;
@@ -108,13 +120,14 @@ bool NamesLettersAsLetters(const std::string& file, int index) {
   if (FT_Init_FreeType(&library) != 0) return false;
   FT_Face face = nullptr;
   bool letters = false;
-  if (FT_New_Face(library, file.c_str(), index, &face) == 0) {
+  if (IsRegularFile(file, nullptr) && FT_New_Face(library, file.c_str(), index, &face) == 0) {
     letters = true;
     if (FT_HAS_GLYPH_NAMES(face)) {
       for (const char* letter : {"A", "K", "R", "a", "k", "r"}) {
         char name[64] = {};
         const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(letter[0]));
-        if (glyph == 0 || FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0 || std::strcmp(name, letter) != 0) {
+        if (glyph == 0 || FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0 ||
+            std::strcmp(name, letter) != 0) {
           letters = false;
           break;
         }
@@ -262,6 +275,7 @@ std::unique_ptr<FontRasterizer> FontRasterizer::Create(const std::string& faceNa
   FontRasterDetail& d = *r->d_;
   d.chosen = chosen;
   if (FT_Init_FreeType(&d.library) != 0) return fail("FreeType could not start");
+  if (std::string why; !IsRegularFile(file, &why)) return fail(why);
   if (FT_New_Face(d.library, file.c_str(), faceIndex, &d.face) != 0)
     return fail("FreeType cannot open " + file);
   if (FT_Set_Pixel_Sizes(d.face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {

@@ -40,8 +40,12 @@ bool Unpack(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& plai
   ByteReader in(bytes);
   std::uint32_t total;
   if (!in.Skip(HeaderBytes) || !in.U32(total)) return SetError(error, "compressed .x file truncated"), false;
-  if (total < HeaderBytes || total > MaxFileBytes)
-    return SetError(error, "compressed .x file size out of range"), false;
+  if (total < HeaderBytes) return SetError(error, "compressed .x file size out of range"), false;
+  if (total > MaxFileBytes) {
+    return SetError(error, "compressed .x file unpacks to " + std::to_string(total) +
+                               " bytes, more than a model may have (" + MaxFileText + ")"),
+           false;
+  }
   plain.assign(bytes.begin(), bytes.begin() + HeaderBytes);
   std::memcpy(plain.data() + 8, std::memcmp(&bytes[8], "bzip", 4) == 0 ? "bin " : "txt ", 4);
   std::vector<std::uint8_t> block;
@@ -259,8 +263,8 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
   while (!in.AtEnd()) {
     std::uint16_t token;
     if (!in.U16(token)) return damaged();
-    // Numbers take a few times more room as text; the text is held to the same size as any file.
-    if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+    // Numbers take a few times more room as text; the text is held to a bound of its own.
+    if (out.size() > MaxTextBytes) return SetError(error, "file too large as text"), false;
     switch (token) {
       case 1:
       case 2: {
@@ -293,7 +297,7 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
         if (!in.U32(count) || !in.Fits(count, width)) return damaged();
         // The whole list is there, so the reads of its items cannot fail.
         for (std::uint32_t i = 0; i < count; ++i) {
-          if (out.size() > MaxFileBytes) return SetError(error, "file too large"), false;
+          if (out.size() > MaxTextBytes) return SetError(error, "file too large as text"), false;
           if (token == 6) {
             std::uint32_t value;
             in.U32(value);
@@ -353,7 +357,8 @@ bool BinaryToText(std::span<const std::uint8_t> b, std::string& out, std::string
 HRESULT CheckXFile(std::span<const std::uint8_t> bytes, std::string& text, std::string* error) {
   text.clear();
   if (bytes.size() > MaxFileBytes) {
-    SetError(error, "file too large");
+    SetError(error, "file of " + std::to_string(bytes.size()) + " bytes, more than a model may have (" +
+                        MaxFileText + ")");
     return E_FAIL;
   }
   if (!HasXHeader(bytes)) {

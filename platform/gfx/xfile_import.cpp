@@ -7,11 +7,11 @@
 #include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "platform/gfx/math.h"
 #include "platform/gfx/xfile.h"
 #include "platform/gfx/xfile_local.h"
+#include "platform/system/files.h"
 
 namespace platform::gfx {
 
@@ -20,24 +20,10 @@ using namespace xfile;
 namespace xfile {
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    SetError(error, "cannot open " + path);
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || std::uint64_t(size) > MaxFileBytes) {
-    SetError(error, "file too large or unreadable: " + path);
-    return false;
-  }
-  in.seekg(0);
-  out.resize(std::size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-    SetError(error, "cannot read " + path);
-    return false;
-  }
-  return true;
+  const platform::ReadStatus status = platform::ReadFileBounded(path, MaxFileBytes, out, error);
+  if (status == platform::ReadStatus::TooLarge && error)
+    *error += std::string(": models are at most ") + MaxFileText;
+  return status == platform::ReadStatus::Ok;
 }
 
 // assimp's importer undoes the file's handedness, winding and texture orientation; converting back

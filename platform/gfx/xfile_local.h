@@ -27,8 +27,13 @@ class Importer;
 
 namespace platform::gfx::xfile {
 
-// Largest file the loaders accept; models of the game are far smaller.
-inline constexpr std::size_t MaxFileBytes = 256u << 20;
+// Largest model file the loaders accept, as stored and as unpacked: 8 MB, some seventy times the
+// largest model the game ships (chopper.x, 113 KB), and read, checked and imported in about a second.
+// A file past it is refused at once, before a byte is read.
+inline constexpr std::size_t MaxFileBytes = 8u << 20;
+inline constexpr const char* MaxFileText = "8 MB";
+// A binary file rewritten as text takes a few times its room, numbers being longer as text.
+inline constexpr std::size_t MaxTextBytes = 3 * MaxFileBytes;
 // "xof ", a four-character version, the encoding and the float size.
 inline constexpr std::size_t HeaderBytes = 16;
 // Deepest nesting of objects a file may have, and of frames a walk over a loaded hierarchy follows.

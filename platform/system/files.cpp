@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -27,13 +28,25 @@ ReadStatus OpenFailure(const std::string& path, int code, std::string* error) {
   return Refuse(ReadStatus::Failed, error, "cannot open " + path + ": " + std::strerror(code));
 }
 
+// What a path that is no regular file names, for the sentence that refuses it.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+ReadStatus NotAFile(const std::string& path, mode_t mode, std::string* error) {
+  return Refuse(ReadStatus::NotAFile, error, path + " is " + KindOf(mode) + ", not a regular file");
+}
+
 // Reads into any byte container with size(), resize() and data().
 template <typename Bytes>
 ReadStatus ReadBounded(const std::string& path, std::size_t limit, Bytes& out, std::string* error) {
   out.clear();
-  // Non-blocking open: a pipe without a writer must not hold the program at the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return OpenFailure(path, errno, error);
+  int fd = -1;
+  if (const ReadStatus status = OpenRegularFile(path, fd, error); status != ReadStatus::Ok) return status;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
@@ -41,24 +54,17 @@ ReadStatus ReadBounded(const std::string& path, std::size_t limit, Bytes& out, s
 
   struct stat info {};
   if (::fstat(fd, &info) != 0) return OpenFailure(path, errno, error);
-  if (S_ISDIR(info.st_mode)) return OpenFailure(path, EISDIR, error);
-  const bool regular = S_ISREG(info.st_mode);
-  if (regular && static_cast<std::uint64_t>(info.st_size) > limit) {
+  if (static_cast<std::uint64_t>(info.st_size) > limit) {
     return Refuse(ReadStatus::TooLarge, error,
                   path + " is too large (" + std::to_string(info.st_size) + " bytes, at most " +
                       std::to_string(limit) + ")");
   }
-  if (!regular) {
-    // Devices and pipes are read like files, still no further than the cap.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
 
-  // Sized from the file when it says; grown in steps otherwise. One byte past the cap tells a file
-  // that is too large from one that is exactly at it.
+  // Sized from the file; grown in steps should it grow while it is read. One byte past the cap tells
+  // a file that is too large from one that is exactly at it.
   const std::size_t want = limit + 1 < limit ? limit : limit + 1;
   std::size_t size = 0;
-  std::size_t capacity = regular ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024;
+  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
   if (capacity > want) capacity = want;
   out.resize(capacity);
   for (;;) {
@@ -88,6 +94,29 @@ ReadStatus ReadBounded(const std::string& path, std::size_t limit, Bytes& out, s
 }
 
 }  // namespace
+
+ReadStatus OpenRegularFile(const std::string& path, int& fd, std::string* error) {
+  // Non-blocking open: a pipe without a writer must not hold the program at the open.
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return OpenFailure(path, errno, error);
+  struct stat info {};
+  ReadStatus status = ReadStatus::Ok;
+  if (::fstat(fd, &info) != 0) {
+    status = OpenFailure(path, errno, error);
+  } else if (S_ISDIR(info.st_mode)) {
+    status = OpenFailure(path, EISDIR, error);
+  } else if (!S_ISREG(info.st_mode)) {
+    status = NotAFile(path, info.st_mode, error);
+  } else {
+    // Reads of a regular file block as usual from here on.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return ReadStatus::Ok;
+  }
+  ::close(fd);
+  fd = -1;
+  return status;
+}
 
 ReadStatus ReadFileBounded(const std::string& path, std::size_t limit, std::string& out, std::string* error) {
   return ReadBounded(path, limit, out, error);
@@ -124,6 +153,56 @@ std::string ResolvePathIgnoringCase(const std::string& name) {
     if (!found) return name;
   }
   return resolved.string();
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool ResolveOutputFile(const std::string& path, const std::string& input, std::string& target,
+                       std::string& error) {
+  target.clear();
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    target = path;  // nothing there yet: a new file
+    return true;
+  }
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) {
+    error = path + " is a link to a file that does not exist: nothing is written";
+    return false;
+  }
+  if (S_ISDIR(file.st_mode)) {
+    error = path + " is a folder, not a file: nothing is written";
+    return false;
+  }
+  if (!S_ISREG(file.st_mode)) {
+    error = path + " is " + KindOf(file.st_mode) + ", not a regular file: nothing is written";
+    return false;
+  }
+  struct stat source {};
+  if (!input.empty() && ::stat(input.c_str(), &source) == 0 && source.st_dev == file.st_dev &&
+      source.st_ino == file.st_ino) {
+    error = path + " is the input file " + input + ": it is not overwritten";
+    return false;
+  }
+  if (!S_ISLNK(link.st_mode)) {
+    target = path;
+    return true;
+  }
+  // The file the link leads to is replaced; the link stays as it is.
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) {
+    error = "cannot follow the link " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  target = real;
+  std::free(real);
+  return true;
 }
 
 }  // namespace platform

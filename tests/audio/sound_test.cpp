@@ -186,12 +186,10 @@ TEST_F(SoundSystem, UnreadableAndMalformedFilesAddNothing) {
 
 TEST_F(SoundSystem, NonCanonicalHeaderIsReadByWhateverStandsAtTheOffsets) {
   Start();
-  // A 44-byte file whose data length field is 0: accepted with no samples, and unplayable.
+  // A 44-byte file whose data length field is 0 holds nothing to play: refused at load (the log
+  // line is checked with the other refusals).
   WriteFile(dir_.File("empty.sfx"), CanonicalWave(1, 16, 22050, {}));
-  const int s = sound_.LoadSound(dir_.File("empty.sfx"), false, 0);
-  ASSERT_GE(s, 0);
-  EXPECT_EQ(sound_.Sound(s).length, 0u);
-  EXPECT_EQ(sound_.PlaySound(s, false), -1);
+  EXPECT_EQ(sound_.LoadSound(dir_.File("empty.sfx"), false, 0), -1);
   // Bytes after the declared data are not part of the sound.
   auto withTail = CanonicalWave(1, 8, 8000, std::vector<std::uint8_t>(100, 0x80));
   withTail.insert(withTail.end(), {'L', 'I', 'S', 'T'});
@@ -391,6 +389,17 @@ TEST_F(SoundSystem, FilesThatCannotBePlayedAreRefusedWithALogLineNamingThemAndWh
       {"cut.sfx", CanonicalWave(1, 16, 22050, samples, samples.size() + 10), "runs past the end of the file"},
       {"codec.sfx", sound_test::RiffWave({{"fmt ", FormatChunk(0x1234, 1, 22050, 4)}, {"data", samples}}),
        "format 4660, 4 bits, 1 channel cannot be played or converted"},
+      // These would load and then fail at every play.
+      {"rate0.sfx", CanonicalWave(1, 16, 0, samples), "the sample rate is 0"},
+      {"rate50.sfx", CanonicalWave(1, 16, 50, samples),
+       "the sample rate of 50 Hz is outside 100 to 200000 Hz"},
+      {"rate0-24bit.sfx", sound_test::RiffWave({{"fmt ", FormatChunk(1, 1, 0, 24)}, {"data", {0, 0, 0}}}),
+       "the sample rate is 0"},
+      {"empty.sfx", CanonicalWave(1, 16, 22050, {}), "the &quot;data&quot; chunk is empty"},
+      {"empty-24bit.sfx", sound_test::RiffWave({{"fmt ", FormatChunk(1, 2, 22050, 24)}, {"data", {}}}),
+       "the &quot;data&quot; chunk is empty"},
+      {"halfframe.sfx", CanonicalWave(2, 16, 22050, {0, 0}),
+       "the &quot;data&quot; chunk holds less than one sample frame (2 bytes, 4 to a frame)"},
   };
   for (const Case& c : cases) {
     WriteFile(dir_.File(c.name), c.bytes);

@@ -113,7 +113,7 @@ TEST_F(GameStart, AnEpisodeThatCannotBeReadIsToldAndNotRecordedAsACrash) {
       {"missing", [](const fs::path& p) { fs::remove(p); }, "./base/episode1.kep does not exist"},
       {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }, "is a folder"},
       {"endless", [](const fs::path& p) { fs::remove_all(p), fs::create_symlink("/dev/zero", p); },
-       "is too large"},
+       "is a character device, not a regular file"},
       {"not an episode",
        [](const fs::path& p) { fs::remove_all(p), test_support::WriteFile(p, "KOE?garbage"); },
        "Not a valid Korvathel episode file."},

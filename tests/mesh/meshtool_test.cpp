@@ -1,11 +1,19 @@
 // meshtool on files the tests write: import of 3DS and OBJ, summaries, dynamic mesh conversion, errors.
 #include "tools/meshtool/meshtool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "engine/mesh/dynamic_mesh.h"
 #include "engine/mesh/static_mesh.h"
@@ -251,6 +259,105 @@ TEST(MeshTool, TheBuiltProgramImportsAFile) {
   vyrStaticMesh mesh(host);
   EXPECT_TRUE(mesh.Load(out));
   EXPECT_EQ(mesh.GetIndexCount(), 6u);
+}
+
+// Runs the built program with a time limit; -1 when it had to be killed (it waited on something).
+int RunProgram(const std::vector<std::string>& args, int seconds, std::string* err = nullptr,
+               const std::string& errFile = "") {
+  const std::string program = VYR_MESHTOOL_PROGRAM;
+  std::vector<std::string> store{program};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -2;
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (err && !errFile.empty()) {
+    std::ifstream in(errFile);
+    *err = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(MeshTool, PipesAndDevicesAsInputAreRefusedWithoutWaiting) {
+  // A named pipe without a writer held the program at the open for ever.
+  test_support::TempDir dir("mesh");
+  ASSERT_EQ(::mkfifo(dir.File("pipe.obj").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("pipe.vsm").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero.vsm"));
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"info", dir.File("pipe.vsm")}, "a named pipe, not a regular file"},
+      {{"info", dir.File("zero.vsm")}, "a character device, not a regular file"},
+      {{"import", dir.File("pipe.obj"), dir.File("out.vsm")}, "Failed opening .OBJ file: "},
+      {{"convert", dir.File("pipe.vsm"), dir.File("out.vsm")}, "Can't open dynamic mesh: "},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(RunProgram(c.args, 20, &err, dir.File("err.txt")), 1) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_FALSE(dir.Exists("out.vsm"));
+  }
+}
+
+TEST(MeshTool, OutputsThatAreNoRegularFileOrAreTheInputAreRefused) {
+  namespace fs = std::filesystem;
+  test_support::TempDir dir("mesh");
+  dir.Write("quad.obj", QuadObj);
+  ASSERT_EQ(Tool({"import", dir.File("quad.obj"), dir.File("quad.vsm")}).code, 0);
+  const std::string quad = dir.Read<std::string>("quad.vsm");
+  ASSERT_EQ(::mkfifo(dir.File("pipe.vsm").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir.File("null.vsm"));
+  fs::create_directories(dir.Path() / "folder.vsm");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"import", dir.File("quad.obj"), dir.File("pipe.vsm")}, "a named pipe, not a regular file"},
+      {{"import", dir.File("quad.obj"), dir.File("null.vsm")}, "a character device, not a regular file"},
+      {{"import", dir.File("quad.obj"), dir.File("folder.vsm")}, "is a folder"},
+      {{"import", dir.File("quad.obj"), dir.File("quad.obj")}, "is the input file"},
+      {{"convert", dir.File("quad.vsm"), dir.File("quad.vsm")}, "is the input file"},
+      {{"convert", dir.File("quad.vsm"), dir.File("pipe.vsm")}, "a named pipe, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.code, 1) << c.args[0] << " " << c.args[2];
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // Each stayed what it was.
+  EXPECT_TRUE(fs::is_fifo(dir.File("pipe.vsm")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("null.vsm")));
+  EXPECT_TRUE(fs::is_character_file(dir.File("null.vsm")));
+  EXPECT_TRUE(fs::is_directory(dir.File("folder.vsm")));
+  EXPECT_EQ(dir.Read<std::string>("quad.obj"), QuadObj);
+  EXPECT_EQ(dir.Read<std::string>("quad.vsm"), quad);
+
+  // A link to a regular file is written through: the link stays and the file it leads to is new.
+  fs::create_directories(dir.Path() / "real");
+  dir.Write("real/target.vsm", std::string("old"));
+  fs::create_symlink(dir.File("real/target.vsm"), dir.File("link.vsm"));
+  ASSERT_EQ(Tool({"import", dir.File("quad.obj"), dir.File("link.vsm")}).code, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.vsm")));
+  EXPECT_EQ(dir.Read<std::string>("real/target.vsm"), quad);
 }
 
 }  // namespace

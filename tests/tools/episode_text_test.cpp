@@ -3,6 +3,7 @@
 #include "tools/episode-text/episode_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -250,6 +251,64 @@ TEST_F(ConverterFiles, InputsThatAreNotFilesOrTooLargeAreRefused) {
   }
   EXPECT_EQ(dir_.Read("out.kep"), "previous");
   EXPECT_EQ(dir_.Read("out.txt"), "previous");
+}
+
+// Run as root, the converter replaced a device or a pipe named as its output with a plain file, a
+// link with a plain file, and its own input when it was named as the output too.
+TEST_F(ConverterFiles, OutputsThatAreNoRegularFileOrAreTheInputAreRefused) {
+  const Episode original = Awkward();
+  const std::string text = FormatEpisodeText(original);
+  dir_.Write("in.txt", text);
+  std::string error;
+  ASSERT_TRUE(CompileEpisodeText(Path("in.txt"), Path("in.kep"), error)) << error;
+  const std::string kep = dir_.Read("in.kep");
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", Path("null"));
+  fs::create_directories(Path("folder"));
+  fs::create_hard_link(Path("in.kep"), Path("hard.kep"));
+  fs::create_symlink(Path("in.txt"), Path("link-to-in.txt"));
+  struct Case {
+    bool toText;  // episode file to text, else text to episode file
+    std::string output, message;
+  } cases[] = {
+      {true, Path("pipe"), "a named pipe, not a regular file"},
+      {false, Path("pipe"), "a named pipe, not a regular file"},
+      {true, Path("null"), "a character device, not a regular file"},
+      {false, Path("null"), "a character device, not a regular file"},
+      {true, Path("folder"), "is a folder"},
+      {false, Path("folder"), "is a folder"},
+      {true, Path("in.kep"), "is the input file"},
+      {true, Path("hard.kep"), "is the input file"},
+      {false, Path("in.txt"), "is the input file"},
+      {false, Path("link-to-in.txt"), "is the input file"},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    const bool ok = c.toText ? DecompileEpisode(Path("in.kep"), c.output, error)
+                             : CompileEpisodeText(Path("in.txt"), c.output, error);
+    EXPECT_FALSE(ok) << c.output;
+    EXPECT_NE(error.find(c.output), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+  EXPECT_TRUE(fs::is_symlink(Path("null")));
+  EXPECT_TRUE(fs::is_character_file(Path("null")));
+  EXPECT_TRUE(fs::is_directory(Path("folder")));
+  EXPECT_TRUE(fs::is_symlink(Path("link-to-in.txt")));
+  EXPECT_EQ(dir_.Read("in.txt"), text);
+  EXPECT_EQ(dir_.Read("in.kep"), kep);
+
+  // A link to a regular file is written through: the link stays, the file it leads to is replaced.
+  dir_.Write("real.txt", "previous");
+  dir_.Write("real.kep", "previous");
+  fs::create_symlink(Path("real.txt"), Path("link.txt"));
+  fs::create_symlink(Path("real.kep"), Path("link.kep"));
+  ASSERT_TRUE(DecompileEpisode(Path("in.kep"), Path("link.txt"), error)) << error;
+  ASSERT_TRUE(CompileEpisodeText(Path("in.txt"), Path("link.kep"), error)) << error;
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_TRUE(fs::is_symlink(Path("link.kep")));
+  EXPECT_EQ(dir_.Read("real.txt"), text);
+  EXPECT_EQ(dir_.Read("real.kep"), kep);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "game/episode/formations.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/files.h"
 
 namespace {
 
@@ -543,7 +544,9 @@ bool CompileEpisodeText(const std::string& textPath, const std::string& episodeP
     error = textPath + ":" + std::to_string(textError.line) + ": " + textError.message;
     return false;
   }
-  const EpisodeSaveResult saved = SaveEpisode(episodePath, episode);
+  std::string target;
+  if (!platform::ResolveOutputFile(episodePath, textPath, target, error)) return false;
+  const EpisodeSaveResult saved = SaveEpisode(target, episode);
   if (!saved.ok) {
     error = episodePath + ": " + saved.message;
     return false;
@@ -566,8 +569,9 @@ bool DecompileEpisode(const std::string& episodePath, const std::string& textPat
     std::fwrite(text.data(), 1, text.size(), stdout);
     return true;
   }
-  std::string writeError;
-  if (!platform::WriteFileAtomically(textPath, std::string_view(text), &writeError)) {
+  std::string target, writeError;
+  if (!platform::ResolveOutputFile(textPath, episodePath, target, error)) return false;
+  if (!platform::WriteFileAtomically(target, std::string_view(text), &writeError)) {
     error = "cannot write " + textPath + ": " + writeError;
     return false;
   }

@@ -14,6 +14,7 @@
 #include "engine/mesh/mesh_host.h"
 #include "engine/mesh/static_mesh.h"
 #include "platform/system/byte_io.h"
+#include "platform/system/files.h"
 
 namespace {
 
@@ -184,7 +185,12 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     host.WriteLog(err);
     return 1;
   }
-  if (!(parts ? mesh.SaveParts(target) : mesh.Save(target))) {
+  std::string output, why;
+  if (!platform::ResolveOutputFile(target, model, output, why)) {
+    err << "meshtool: " << why << '\n';
+    return 1;
+  }
+  if (!(parts ? mesh.SaveParts(output) : mesh.Save(output))) {
     err << "meshtool: cannot write " << target << '\n';
     return 1;
   }
@@ -201,8 +207,8 @@ int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   const std::string& file = args[1];
   std::vector<std::uint8_t> bytes;
-  if (!meshfile::ReadFile(file, bytes)) {
-    err << "meshtool: cannot read " << file << '\n';
+  if (std::string why; !meshfile::ReadFile(file, bytes, &why)) {
+    err << "meshtool: cannot read " << file << ": " << why << '\n';
     return 1;
   }
   std::uint16_t version = 0;  // stays 0 for a file shorter than its version
@@ -254,6 +260,11 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << Usage;
     return 2;
   }
+  std::string output, why;
+  if (!platform::ResolveOutputFile(args[2], args[1], output, why)) {
+    err << "meshtool: " << why << '\n';
+    return 1;
+  }
   ToolHost host;
   DynamicMesh dynamic(host);
   if (!dynamic.Load(args[1])) {
@@ -272,7 +283,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 1;
   }
   const bool partsForm = args.size() == 4;
-  if (!(partsForm ? mesh.SaveParts(args[2]) : mesh.Save(args[2]))) {
+  if (!(partsForm ? mesh.SaveParts(output) : mesh.Save(output))) {
     err << "meshtool: cannot write " << args[2] << '\n';
     return 1;
   }
