@@ -228,7 +228,7 @@ bool VYR::CreateDisplayDevice() {
 HRESULT VYR::StartDeviceServices() {
   vyrTexPool::Attach(this);
   if (Failed(SetDefaultRenderStates())) return E_FAIL;
-  SetFilters(static_cast<int>(magFilter_), static_cast<int>(mipFilter_));
+  SetSamplerFilter(static_cast<int>(magFilter_));
   if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
     Item("Attempting to continue. ALT+F4 will emergency quit.");
   }
