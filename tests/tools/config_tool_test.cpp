@@ -364,8 +364,8 @@ TEST_F(ConfigToolTest, TheCloseBoxWritesNothing) {
 // Launch with no "EXE" confirms, closes, and writes every key in order with "IsSetup" = 1.
 TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
   StartTool();
-  Choose(ResolutionCombo,
-         5);  // 1600x1200@60hz; a new resolution refills the anti-aliasing list, so it goes first
+  // 1600x1200@60hz; a new resolution refills the anti-aliasing list, so it goes first.
+  Choose(ResolutionCombo, 5);
   Click(AntiAliasCheck);
   Choose(AntiAliasCombo, 3);
   Click(LaunchButton);
@@ -376,15 +376,13 @@ TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
   EXPECT_FALSE(Dialog().IsAlive());
 
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"MVol", "75"},           {"SVol", "100"},     {"Channels", "32"},   {"Adapter", "0"},
-      {"Device", "1"},          {"Format", "22"},    {"BackBuffer", "22"}, {"UseAA", "1"},
-      {"VSync", "0"},           {"Music", "1"},      {"Sound", "1"},       {"HWSound", "0"},
-      {"Samples", "4"},         {"Quality1", "1"},   {"Quality2", "1"},    {"AAIndex", "3"},
-      {"FullScreen", "1"},      {"ShowFPS", "0"},    {"Resolution", "6"},  {"ResIndex", "5"},
-      {"FormIndex", "0"},       {"DevIndex", "0"},   {"AdapIndex", "0"},   {"IsSetup", "1"},
-      {"HasPure", "0"},         {"DXTN", "3"},       {"Filter", "1"},      {"FiltIndex", "2"},
-      {"Connection", "0"},      {"KeepAspect", "1"}, {"MaxFPS", "0"},      {"WindowWidth", "1600"},
-      {"WindowHeight", "1200"},
+      {"MVol", "75"},     {"SVol", "100"},      {"Channels", "32"}, {"Adapter", "0"},    {"Device", "1"},
+      {"Format", "22"},   {"BackBuffer", "22"}, {"UseAA", "1"},     {"VSync", "0"},      {"Music", "1"},
+      {"Sound", "1"},     {"HWSound", "0"},     {"Samples", "4"},   {"Quality1", "1"},   {"Quality2", "1"},
+      {"AAIndex", "3"},   {"FullScreen", "1"},  {"ShowFPS", "0"},   {"Resolution", "6"}, {"ResIndex", "5"},
+      {"FormIndex", "0"}, {"DevIndex", "0"},    {"AdapIndex", "0"}, {"IsSetup", "1"},    {"HasPure", "0"},
+      {"DXTN", "3"},      {"Filter", "1"},      {"FiltIndex", "2"}, {"Connection", "0"}, {"KeepAspect", "1"},
+      {"MaxFPS", "0"},
   };
   EXPECT_EQ(KeysOf(Settings()), expected);
 }
@@ -415,7 +413,7 @@ TEST_F(ConfigToolTest, LaunchReplacesTheSettingsFileOnce) {
   const auto keys = KeysOf(Settings());
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.front(), (std::pair<std::string, std::string>{"EXE", ""}));
-  EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"WindowHeight", "1080"}));
+  EXPECT_EQ(keys.back(), (std::pair<std::string, std::string>{"MaxFPS", "0"}));
 }
 
 TEST_F(ConfigToolTest, SavedChoicesAreRestoredAndWrittenBack) {
@@ -564,18 +562,22 @@ TEST_F(ConfigToolTest, AWindowIsOfferedTheUsualSizesThatFitTheDesktop) {
   EXPECT_EQ(Key("WindowWidth"), "1280");
   EXPECT_EQ(Key("WindowHeight"), "720");
 
-  // Full screen lists the modes alone, sorted whatever order the adapter gives them in.
+  // Full screen lists the modes alone, sorted whatever order the adapter gives them in; the window's
+  // size is kept for the list, and in the settings.
   machine_.modes[gpu::fmt::X8R8G8B8] = {
       {1600, 900, 60, 22}, {1024, 768, 75, 22}, {1280, 720, 60, 22}, {1024, 768, 60, 22}};
-  WriteSettings("[VYR]\nFullScreen=1\n");
   StartTool();
+  Click(FullScreenCheck);
   EXPECT_EQ(ComboTexts(ResolutionCombo),
             (std::vector<std::string>{"1024x768@60hz", "1024x768@75hz", "1280x720@60hz", "1600x900@60hz"}));
-  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 3);
+  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 2);
   Choose(ResolutionCombo, 1);
   Click(LaunchButton);
+  EXPECT_EQ(Key("FullScreen"), "1");
   EXPECT_EQ(Key("Resolution"), "1");
   EXPECT_EQ(Key("ResIndex"), "1");
+  EXPECT_EQ(Key("WindowWidth"), "1280");
+  EXPECT_EQ(Key("WindowHeight"), "720");
 }
 
 // "Test=0" hides the Test button; the volume sliders keep what is saved.

@@ -427,8 +427,9 @@ bool ConfigTool::SaveSettings() {
   write("KeepAspect", checked(KeepAspectCheck));
   const int maxFps = dialog_.GetComboData(MaxFpsCombo, -1);
   if (maxFps >= 0) write("MaxFPS", maxFps);
-  // The size a window opens at; a window size need not be one of the adapter's modes.
-  if (resolution) {
+  // The size a window opens at (a window size need not be one of the adapter's modes); a full-screen
+  // choice keeps the window size saved before.
+  if (resolution && !dialog_.IsChecked(FullScreenCheck)) {
     write("WindowWidth", static_cast<int>(resolution->width));
     write("WindowHeight", static_cast<int>(resolution->height));
   }
