@@ -141,12 +141,18 @@ platform::window::Window* VYR::MakeD3DWindow(void* /*instance*/, const std::stri
   desc.y = 0;
   desc.width = fullScreen ? 800 : 640;
   desc.height = fullScreen ? 600 : 480;
-  // A window opens at the chosen resolution, no larger than the desktop.
+  // A window opens at the chosen resolution, no larger than the desktop: the window size the
+  // configuration tool saved, else the size of the chosen mode.
   if (!fullScreen) {
     gpu::DisplayMode mode, desktop;
+    const int savedWidth = ReadInt(SettingsSection, "WindowWidth", 0);
+    const int savedHeight = ReadInt(SettingsSection, "WindowHeight", 0);
     if (windowedWidth_ > 0 && windowedHeight_ > 0) {
       desc.width = static_cast<int>(windowedWidth_);
       desc.height = static_cast<int>(windowedHeight_);
+    } else if (savedWidth > 0 && savedHeight > 0) {
+      desc.width = savedWidth;
+      desc.height = savedHeight;
     } else if (ChosenMode(mode)) {
       desc.width = static_cast<int>(mode.width);
       desc.height = static_cast<int>(mode.height);
@@ -228,7 +234,7 @@ bool VYR::CreateDisplayDevice() {
 HRESULT VYR::StartDeviceServices() {
   vyrTexPool::Attach(this);
   if (Failed(SetDefaultRenderStates())) return E_FAIL;
-  SetFilters(static_cast<int>(magFilter_), static_cast<int>(mipFilter_));
+  SetSamplerFilter(static_cast<int>(magFilter_));
   if (ReportDirectInput(vyrDInput::Initialize(this, static_cast<int>(width_), static_cast<int>(height_)))) {
     Item("Attempting to continue. ALT+F4 will emergency quit.");
   }

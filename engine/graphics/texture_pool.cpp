@@ -78,6 +78,22 @@ void vyrTexPool::SetFilters(int imageFilter, int mipFilter) {
   mipFilter_ = mipFilter;
 }
 
+int vyrTexPool::LoaderFilterFor(int samplerFilter) {
+  switch (samplerFilter) {
+    case 0:
+      return 1;  // none
+    case 1:
+      return 2;  // point
+    default:
+      return 3;  // linear, anisotropic
+  }
+}
+
+void vyrTexPool::SetSamplerFilter(int samplerFilter) {
+  const int filter = LoaderFilterFor(samplerFilter);
+  SetFilters(filter, filter);
+}
+
 void vyrTexPool::SetPool(int memoryPool) {
   std::lock_guard lock(mutex_);
   memoryPool_ = memoryPool;

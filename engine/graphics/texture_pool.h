@@ -65,6 +65,12 @@ class vyrTexPool {
 
   // Loader codes: 1 none, 2 point, 3 linear.
   void SetFilters(int imageFilter, int mipFilter);
+  // The loader code for a texture filter of the device's samplers (0 none, 1 point, 2 linear,
+  // 3 anisotropic): point stays point, linear and anisotropic filter linearly.
+  static int LoaderFilterFor(int samplerFilter);
+  // Both loader filters from the filter textures are drawn with, so that images are scaled and their
+  // mip levels made as smoothly as they will be sampled.
+  void SetSamplerFilter(int samplerFilter);
   // 0: default pool (released at Invalidate), 1: managed.
   void SetPool(int memoryPool);
   int GetPool() const { return memoryPool_; }

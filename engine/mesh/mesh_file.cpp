@@ -1,6 +1,9 @@
 // The records of the engine's mesh files.
 #include "engine/mesh/mesh_file.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "engine/mesh/mesh_host.h"
 #include "platform/gfx/math.h"
 #include "platform/system/atomic_file.h"
@@ -118,6 +121,31 @@ std::string FileNamePart(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+std::string StoredTextureName(const std::string& loadedName, TextureNames names) {
+  if (names == TextureNames::FileName) return FileNamePart(loadedName);
+  std::string stored = loadedName;
+  if (!stored.empty() && stored.front() == '/') {
+    // Texture names are compared ignoring case, so the working folder is too.
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).generic_string();
+    if (!error) {
+      if (folder.empty() || folder.back() != '/') folder.push_back('/');
+      auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+      };
+      if (lower(stored).starts_with(lower(folder))) stored = "./" + stored.substr(folder.size());
+    }
+  }
+  if (stored.size() >= MaxTextureNameLength) return FileNamePart(stored);
+  return stored;
+}
+
+std::string TextureFileOf(const std::string& storedName, TextureNames names) {
+  if (names == TextureNames::FileName || storedName.find('/') != std::string::npos) return storedName;
+  return TextureFolder + storedName;
+}
+
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
   return platform::ReadFileBounded(path, MaxFileSize, out, error) == platform::ReadStatus::Ok;
 }
@@ -180,25 +208,26 @@ void WriteBounds(Writer& out, const MeshBounds& b) {
 }
 
 std::vector<Material> LoadMaterialTextures(const std::vector<MaterialRecord>& records, MeshHost& host,
-                                           int mipLevels) {
+                                           int mipLevels, TextureNames names) {
   std::vector<Material> materials;
   for (const MaterialRecord& record : records) {
     Material material = record.material;
     for (std::size_t slot = 0; slot < record.textureNames.size(); ++slot) {
-      material.textures[slot] = host.LoadTexture(record.textureNames[slot], 0, mipLevels);
+      material.textures[slot] =
+          host.LoadTexture(TextureFileOf(record.textureNames[slot], names), 0, mipLevels);
     }
     materials.push_back(material);
   }
   return materials;
 }
 
-void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host) {
+void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host, TextureNames names) {
   for (const Material& material : materials) {
-    std::vector<std::string> names;
+    std::vector<std::string> stored;
     for (int slot = 0; slot < MaterialTextureSlots && material.textures[slot] != -1; ++slot) {
-      names.push_back(FileNamePart(host.TextureName(material.textures[slot])));
+      stored.push_back(StoredTextureName(host.TextureName(material.textures[slot]), names));
     }
-    WriteMaterial(out, material, names);
+    WriteMaterial(out, material, stored);
   }
 }
 

@@ -47,6 +47,19 @@ bool ReadPart(Reader& in, MeshPart& out);
 // The texture's stored name with everything up to and including the last '/' removed.
 std::string FileNamePart(const std::string& name);
 
+// Where the textures of mesh files are looked for when a file names them without a folder.
+inline constexpr const char* TextureFolder = "./base/tex/";
+// How a mesh file names its textures: by file name alone, or by the path they were loaded from,
+// relative to the game's folder (the working folder).
+enum class TextureNames { FileName, Path };
+// The name a texture loaded as `loadedName` is written under: `FileName` keeps the file name;
+// `Path` keeps the path, made relative to the working folder when it lies inside it (a path that
+// would not fit a file's name length, MaxTextureNameLength, keeps the file name only).
+std::string StoredTextureName(const std::string& loadedName, TextureNames names);
+// The file a stored name is loaded from: as stored, except that under `Path` a bare file name (as
+// older files and the file-name form hold) is looked for in TextureFolder.
+std::string TextureFileOf(const std::string& storedName, TextureNames names);
+
 // Reads a whole regular file of at most MaxFileSize bytes; `error` gets the reason when it cannot.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 // Writes a whole file atomically.
@@ -76,8 +89,9 @@ void WriteBounds(Writer& out, const MeshBounds& bounds);
 
 // Materials as read, with their texture names loaded through the pool (colour key 0).
 std::vector<Material> LoadMaterialTextures(const std::vector<MaterialRecord>& records, MeshHost& host,
-                                           int mipLevels);
-// Each material with the slots in use before the first empty one, each by its texture's file name.
-void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host);
+                                           int mipLevels, TextureNames names = TextureNames::FileName);
+// Each material with the slots in use before the first empty one, each by StoredTextureName.
+void WriteMaterials(Writer& out, const std::vector<Material>& materials, MeshHost& host,
+                    TextureNames names = TextureNames::FileName);
 
 }  // namespace meshfile

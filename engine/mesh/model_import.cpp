@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/mesh/mesh_file.h"
@@ -519,23 +521,137 @@ bool ReadFloats(std::string_view s, float* out, int count) {
   return true;
 }
 
-// The vertex number of one face corner ("v", "v/vt", "v//vn" or "v/vt/vn") as a 0-based index; negative
-// numbers count back from the last vertex read. -1 when the corner names no vertex that exists.
-long CornerVertex(std::string_view corner, std::size_t vertexCount) {
-  const std::string text(corner.substr(0, corner.find('/')));
+// One number of a face corner as a 0-based index into a list of `count` items; negative numbers count
+// back from the last item read. -1 when the text is no number or names no item that exists.
+long ObjIndex(std::string_view text, std::size_t count) {
+  const std::string number(text);
   char* end = nullptr;
-  const long number = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || number == 0) return -1;
-  const long index = number > 0 ? number - 1 : static_cast<long>(vertexCount) + number;
-  return index >= 0 && static_cast<std::size_t>(index) < vertexCount ? index : -1;
+  const long value = std::strtol(number.c_str(), &end, 10);
+  if (number.empty() || end == number.c_str() || *end != '\0' || value == 0) return -1;
+  const long index = value > 0 ? value - 1 : static_cast<long>(count) + value;
+  return index >= 0 && static_cast<std::size_t>(index) < count ? index : -1;
 }
 
+// What one face corner names: a position, and a texture coordinate and normal or none (-1).
+struct ObjCorner {
+  long position = -1, texture = -1, normal = -1;
+  bool operator==(const ObjCorner&) const = default;
+};
+
+// A corner in one of the forms "v", "v/vt", "v//vn" and "v/vt/vn", with each number counted against the
+// lines read so far. The position must exist; a texture coordinate or normal that does not is left out
+// and counted in `missing`.
+bool ReadCorner(std::string_view text, std::size_t positions, std::size_t textures, std::size_t normals,
+                ObjCorner& out, std::size_t& missing) {
+  const std::size_t first = text.find('/');
+  out = ObjCorner{};
+  out.position = ObjIndex(text.substr(0, first), positions);
+  if (out.position < 0) return false;
+  if (first == std::string_view::npos) return true;
+  std::string_view rest = text.substr(first + 1);
+  const std::size_t second = rest.find('/');
+  const std::string_view texture = rest.substr(0, second);
+  const std::string_view normal =
+      second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
+  if (!texture.empty()) {
+    out.texture = ObjIndex(texture, textures);
+    missing += out.texture < 0 ? 1 : 0;
+  }
+  if (!normal.empty()) {
+    out.normal = ObjIndex(normal, normals);
+    missing += out.normal < 0 ? 1 : 0;
+  }
+  return true;
+}
+
+// Builds the vertices from the corners: vertex i is position i, taking the texture coordinate and
+// normal of the first corner that uses it; a corner naming the same position with another texture
+// coordinate or normal gets a vertex of its own (one per distinct corner), added after the positions.
+// Corners without a normal get smooth ones, each position facing the average of the faces around it.
+void BuildObjVertices(Imported& data, const std::vector<Vec3>& positions,
+                      const std::vector<std::array<float, 2>>& textures, const std::vector<Vec3>& normals,
+                      const std::vector<ObjCorner>& corners) {
+  data.vertices.assign(positions.size(), MeshVertex{});
+  std::vector<ObjCorner> owner(positions.size());  // the corner a position's vertex was given to
+  std::vector<std::uint32_t> positionOf(positions.size());
+  for (std::size_t p = 0; p < positions.size(); ++p) {
+    data.vertices[p].x = positions[p].x;
+    data.vertices[p].y = positions[p].y;
+    data.vertices[p].z = positions[p].z;
+    positionOf[p] = static_cast<std::uint32_t>(p);
+  }
+  std::vector<bool> computedNormal(positions.size(), true);
+  std::map<std::tuple<long, long, long>, std::uint32_t> splits;  // corner -> its own vertex
+  auto give = [&](std::uint32_t vertex, const ObjCorner& c) {
+    MeshVertex& v = data.vertices[vertex];
+    if (c.texture >= 0) {
+      v.u = textures[static_cast<std::size_t>(c.texture)][0];
+      v.v = textures[static_cast<std::size_t>(c.texture)][1];
+    }
+    if (c.normal >= 0) {
+      const Vec3& n = normals[static_cast<std::size_t>(c.normal)];
+      v.nx = n.x;
+      v.ny = n.y;
+      v.nz = n.z;
+    }
+    computedNormal[vertex] = c.normal < 0;
+  };
+  std::vector<bool> given(positions.size(), false);
+  data.indices.reserve(corners.size());
+  for (const ObjCorner& c : corners) {
+    const auto p = static_cast<std::uint32_t>(c.position);
+    std::uint32_t vertex = p;
+    if (!given[p]) {
+      given[p] = true;
+      owner[p] = c;
+      give(p, c);
+    } else if (!(owner[p] == c)) {
+      const auto key = std::make_tuple(c.position, c.texture, c.normal);
+      const auto found = splits.find(key);
+      if (found != splits.end()) {
+        vertex = found->second;
+      } else {
+        vertex = static_cast<std::uint32_t>(data.vertices.size());
+        data.vertices.push_back(data.vertices[p]);
+        data.vertices.back().u = data.vertices.back().v = 0;
+        data.vertices.back().nx = data.vertices.back().ny = data.vertices.back().nz = 0;
+        positionOf.push_back(p);
+        computedNormal.push_back(true);
+        give(vertex, c);
+        splits.emplace(key, vertex);
+      }
+    }
+    data.indices.push_back(vertex);
+  }
+  std::vector<Vec3> sums(positions.size());
+  for (std::size_t f = 0; f + 2 < corners.size(); f += 3) {
+    const Vec3& a = positions[static_cast<std::size_t>(corners[f].position)];
+    const Vec3& b = positions[static_cast<std::size_t>(corners[f + 1].position)];
+    const Vec3& c = positions[static_cast<std::size_t>(corners[f + 2].position)];
+    const Vec3 normal = platform::gfx::Vec3Normalize(platform::gfx::Vec3Cross(
+        Vec3{b.x - a.x, b.y - a.y, b.z - a.z}, Vec3{c.x - a.x, c.y - a.y, c.z - a.z}));
+    for (int k = 0; k < 3; ++k)
+      sums[static_cast<std::size_t>(corners[f + static_cast<std::size_t>(k)].position)] += normal;
+  }
+  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+    if (!computedNormal[i]) continue;
+    const Vec3 n = platform::gfx::Vec3Normalize(sums[positionOf[i]]);
+    data.vertices[i].nx = n.x;
+    data.vertices[i].ny = n.y;
+    data.vertices[i].nz = n.z;
+  }
+}
+
+// Reads the whole file first, so that every vertex number means the position it names whatever
+// follows; faces take the material of the "usemtl" line before them (none before the first).
 void ReadOBJ(std::string_view text, MeshHost& host, Imported& data) {
-  std::size_t nextTexture = 0, nextNormal = 0;
-  std::size_t skipped = 0;
-  std::vector<std::uint32_t> corners;
+  std::vector<Vec3> positions, normals;
+  std::vector<std::array<float, 2>> textures;
+  std::vector<ObjCorner> corners;  // three per triangle
+  std::size_t skipped = 0, missing = 0;
+  std::vector<ObjCorner> polygon;
   std::vector<Vec3> points;
-  const std::uint32_t material = 0;  // every face draws with the first material, or the default
+  std::uint32_t material = MeshPart::DefaultMaterial;
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -545,61 +661,57 @@ void ReadOBJ(std::string_view text, MeshHost& host, Imported& data) {
     const std::string_view word = NextWord(line);
     if (word == "v") {
       float p[3];
-      if (!ReadFloats(line, p, 3)) continue;
-      MeshVertex v;
-      v.x = p[0];
-      v.y = p[1];
-      v.z = p[2];
-      data.vertices.push_back(v);
+      if (ReadFloats(line, p, 3)) positions.push_back({p[0], p[1], p[2]});
     } else if (word == "vt") {
-      float t[2];
-      if (!ReadFloats(line, t, 2) || nextTexture >= data.vertices.size()) continue;
-      data.vertices[nextTexture].u = t[0];
-      data.vertices[nextTexture].v = t[1];
-      ++nextTexture;
+      float t[2] = {0, 0};
+      if (ReadFloats(line, t, 1)) {
+        ReadFloats(line, t, 2);  // the second number may be left out
+        textures.push_back({t[0], t[1]});
+      }
     } else if (word == "vn") {
       float n[3];
-      if (!ReadFloats(line, n, 3) || nextNormal >= data.vertices.size()) continue;
-      data.vertices[nextNormal].nx = n[0];
-      data.vertices[nextNormal].ny = n[1];
-      data.vertices[nextNormal].nz = n[2];
-      ++nextNormal;
+      if (ReadFloats(line, n, 3)) normals.push_back({n[0], n[1], n[2]});
     } else if (word == "usemtl") {
       const std::string name(NextWord(line));
-      bool known = false;
-      for (const Material& m : data.materials) known = known || m.name == name;
-      if (!known) {
+      material = MeshPart::DefaultMaterial;
+      for (std::size_t m = 0; m < data.materials.size(); ++m) {
+        if (data.materials[m].name == name) material = static_cast<std::uint32_t>(m);
+      }
+      if (material == MeshPart::DefaultMaterial) {
         Material m;
         m.name = name;
+        material = static_cast<std::uint32_t>(data.materials.size());
         data.materials.push_back(m);
+        data.partOrder.push_back(material);
         host.Item("Creating material: " + name);
       }
     } else if (word == "f") {
-      corners.clear();
+      polygon.clear();
       bool valid = true;
+      std::size_t faceMissing = 0;
       for (std::string_view c = NextWord(line); !c.empty() && valid; c = NextWord(line)) {
-        const long vertex = CornerVertex(c, data.vertices.size());
-        valid = vertex >= 0;
-        corners.push_back(static_cast<std::uint32_t>(vertex));
+        ObjCorner corner;
+        valid = ReadCorner(c, positions.size(), textures.size(), normals.size(), corner, faceMissing);
+        polygon.push_back(corner);
       }
-      if (!valid || corners.size() < 3) {
+      if (!valid || polygon.size() < 3) {
         ++skipped;
         continue;
       }
+      missing += faceMissing;
       points.clear();
-      for (std::uint32_t c : corners) {
-        const MeshVertex& v = data.vertices[c];
-        points.push_back({v.x, v.y, v.z});
-      }
+      for (const ObjCorner& c : polygon) points.push_back(positions[static_cast<std::size_t>(c.position)]);
       for (const auto& triangle : Triangulate(points)) {
-        for (std::size_t k : triangle) data.indices.push_back(corners[k]);
-        data.faceMaterials.push_back(data.materials.empty() ? MeshPart::DefaultMaterial : material);
+        for (std::size_t k : triangle) corners.push_back(polygon[k]);
+        data.faceMaterials.push_back(material);
       }
     }
   }
   if (skipped != 0) host.Item("Skipped faces naming vertices that do not exist: " + std::to_string(skipped));
-  // A file without normals gets smooth ones, each vertex facing the average of the faces around it.
-  if (nextNormal == 0) ComputeVertexNormals(data.vertices, data.indices);
+  if (missing != 0) {
+    host.Item("Left out texture coordinates and normals that do not exist: " + std::to_string(missing));
+  }
+  BuildObjVertices(data, positions, textures, normals, corners);
 }
 
 // Refuses an import that read nothing to draw, so that an unreadable file never becomes an empty mesh.

@@ -66,7 +66,8 @@ bool vyrStaticMesh::LoadFromMemory(std::span<const std::uint8_t> bytes, const st
     host_.Item("Static Mesh Parts Out Of Range: " + fileName);
     return false;
   }
-  materials_ = meshfile::LoadMaterialTextures(materials, host_, StaticMeshMipLevels);
+  materials_ =
+      meshfile::LoadMaterialTextures(materials, host_, StaticMeshMipLevels, meshfile::TextureNames::Path);
   version_ = FileVersion;
   return true;
 }
@@ -83,10 +84,10 @@ std::vector<std::uint8_t> vyrStaticMesh::Serialize(Form form) const {
   meshfile::WriteIndices(out, indices_);
   if (form == Form::WithBounds) {
     for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
-    meshfile::WriteMaterials(out, materials_, host_);
+    meshfile::WriteMaterials(out, materials_, host_, meshfile::TextureNames::Path);
     meshfile::WriteBounds(out, bounds_);
   } else {
-    meshfile::WriteMaterials(out, materials_, host_);
+    meshfile::WriteMaterials(out, materials_, host_, meshfile::TextureNames::Path);
     for (const MeshPart& part : parts_) meshfile::WritePart(out, part);
   }
   return out.Data();

@@ -17,6 +17,7 @@
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu.h"
+#include "platform/window/window.h"
 #include "tests/frame/file_replacements.h"
 #include "tests/support/temp_dir.h"
 
@@ -235,6 +236,20 @@ TEST(VYRDisplay, WindowedBackBufferHasTheDesktopSize) {
   EXPECT_TRUE(p.windowed);
   EXPECT_EQ(p.swapEffect, gpu::SwapEffect::Flip);
   EXPECT_EQ(p.presentationInterval, gpu::present::IntervalImmediate);
+}
+
+// A window opens at the size the configuration tool saved, which need not be one of the adapter's
+// modes, and draws at that size.
+TEST(VYRDisplay, AWindowOpensAtTheSavedWindowSize) {
+  Started s(std::string(Windowed) + "WindowWidth=1024\nWindowHeight=640\n");
+  ASSERT_EQ(s.result, S_OK) << s.Log();
+  ASSERT_NE(s.app.GetWindow(), nullptr);
+  int width = 0, height = 0;
+  s.app.GetWindow()->GetClientSize(width, height);
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 640);
+  EXPECT_EQ(s.app.GetPresentParameters().backBufferWidth, 1024u);
+  EXPECT_EQ(s.app.GetPresentParameters().backBufferHeight, 640u);
 }
 
 TEST(VYRDisplay, MissingResolutionUsesTheLastModeOfTheFormat) {

@@ -315,3 +315,42 @@ TEST_F(TexturePool, AnAtlasWhoseSidesAreNoPowerOfTwoKeepsItsCellsWhereTheyWereDr
         << x << "," << y << " " << std::hex << frame.AtUp(x, y);
   }
 }
+
+// The "Filter" setting reaches the image loader in its own codes: with bilinear, trilinear or
+// anisotropic filtering the mip levels of a texture are averaged, with point filtering they are
+// picked. A one-pixel checkerboard shows which: averaged, its second level is grey.
+TEST(TexturePoolFiltering, TheFilterSettingDecidesHowMipLevelsAreMade) {
+  struct Case {
+    int filter;
+    bool averaged;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, true}};
+  std::vector<std::uint32_t> checker(16);
+  for (int i = 0; i < 16; ++i)
+    checker[static_cast<std::size_t>(i)] = ((i + i / 4) % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+  for (const Case& c : cases) {
+    WorkingDir work(TestName() + std::to_string(c.filter));
+    work.Write("vyr.cfg",
+               "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\nFilter=" + std::to_string(c.filter) + "\n");
+    WriteBytes("./base/tex/checker.tex", Bmp(4, 4, checker));
+    VYR app;
+    InitRecord record;
+    record.caption = "VYR Filter " + std::to_string(c.filter) + " " + std::to_string(::getpid());
+    record.sound = false;
+    ASSERT_EQ(app.Initialize(record), S_OK);
+    const int index = app.LoadTexture("./base/tex/checker.tex", 0, 3);
+    ASSERT_GE(index, 0);
+    auto* texture = dynamic_cast<gpu::Texture*>(app.GetTexture(index));
+    ASSERT_NE(texture, nullptr);
+    gpu::LockedRect level;
+    ASSERT_EQ(texture->LockRect(1, level, nullptr, gpu::lock::ReadOnly), S_OK);
+    const std::uint32_t pixel = *static_cast<const std::uint32_t*>(level.bits) | 0xFF000000u;
+    texture->UnlockRect(1);
+    if (c.averaged) {
+      EXPECT_LE(Distance(pixel, 0xFF808080u), 2) << "Filter=" << c.filter << " " << std::hex << pixel;
+    } else {
+      EXPECT_TRUE(pixel == 0xFF000000u || pixel == 0xFFFFFFFFu)
+          << "Filter=" << c.filter << " " << std::hex << pixel;
+    }
+  }
+}

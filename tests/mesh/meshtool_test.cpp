@@ -79,7 +79,8 @@ TEST(MeshTool, ImportsA3DSFileIntoTheStaticMeshFile) {
   EXPECT_EQ(mesh.Indices(), (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3}));
   EXPECT_EQ(mesh.Vertices()[3].u, 1);
   EXPECT_NEAR(mesh.Materials()[0].diffuse.g, 128 / 255.0f, 1e-6f);
-  EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[0]), "hull.png");  // folder dropped on saving
+  EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[0]),
+            "skins/hull.png");  // the path it was loaded from
   EXPECT_EQ(mesh.Parts()[0].materialIndex, 0u);
 }
 

@@ -1,9 +1,14 @@
 // The OBJ and 3DS importers on small files written by the tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 #include "engine/mesh/static_mesh.h"
+#include "platform/gfx/math.h"
 #include "tests/mesh/mesh_test_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -166,26 +171,224 @@ TEST(ImportOBJ, DuplicateUsemtlCreatesOneMaterial) {
   EXPECT_TRUE(host.Logged("Successfully copied materials: 2"));
 }
 
-TEST(ImportOBJ, TextureCoordinatesAndNormalsGoToVerticesInOrder) {
+// OBJ fixtures whose corners name their texture coordinates and normals out of file order, some with
+// a normal and some without, over several materials: faces before the first "usemtl", a material taken
+// up again after another, quads and negative numbers.
+const char* const ScrambledBox =
+    "# three faces of a box, texture coordinates listed out of order\n"
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\n"
+    "vt 0.9 0.1\nvt 0.2 0.8\nvt 0.5 0.5\nvt 0.1 0.9\nvt 0.7 0.3\n"
+    "vn 0 0 -1\nvn 0 -1 0\n"
+    "f 1/4 3/2 2/3\n"  // before any material, no normals
+    "usemtl hull\n"
+    "f 1/1/1 4/2/1 3/5/1\n"
+    "usemtl glass\n"
+    "f 1/3/2 2/1/2 6/4/2 5/2/2\n"  // a quad in the x-z plane
+    "usemtl hull\n"
+    "f 1/2 3/1/1 2/5\n"          // one normal of three
+    "f -3/-5/-2 -5/-1 -6/-4\n";  // counted from the end: 4/1/1 2/5 1/2
+const char* const SharedCorners =
+    "v -1 1 0\nv 1 1 0\nv 1 -1 0\nv -1 -1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0.5 0.5\n"
+    "vn 0 0 -1\nvn 0 0.6 -0.8\n"
+    "usemtl a\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+    "usemtl b\nf 1/5/1 3/3/1 4/4/2\n"   // 1 again with another coordinate; 4 with another normal
+    "usemtl a\nf 4/4/1 3/3/1 2/2/1\n";  // the first face's corners again: no new vertex
+
+// What a fixture says, read the plain way: each face fanned into triangles, each corner with its
+// position, texture coordinate (0, 0 when none) and normal (none: has = false), and the material
+// named before the face ("" before any).
+struct FileCorner {
+  Vec3 position;
+  float u = 0, v = 0;
+  bool hasNormal = false;
+  Vec3 normal;
+};
+struct FileTriangle {
+  FileCorner corner[3];
+  std::string material;
+};
+
+std::vector<FileTriangle> ReadFixture(const std::string& text) {
+  std::vector<Vec3> v, n;
+  std::vector<std::pair<float, float>> t;
+  std::vector<FileTriangle> triangles;
+  std::string material;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    auto index = [](const std::string& number, std::size_t count) {
+      const long k = std::stol(number);
+      return static_cast<std::size_t>(k > 0 ? k - 1 : static_cast<long>(count) + k);
+    };
+    if (word == "v" || word == "vn") {
+      Vec3 p;
+      in >> p.x >> p.y >> p.z;
+      (word == "v" ? v : n).push_back(p);
+    } else if (word == "vt") {
+      float a, b;
+      in >> a >> b;
+      t.emplace_back(a, b);
+    } else if (word == "usemtl") {
+      in >> material;
+    } else if (word == "f") {
+      std::vector<FileCorner> face;
+      for (std::string c; in >> c;) {
+        FileCorner corner;
+        const auto s1 = c.find('/');
+        corner.position = v.at(index(c.substr(0, s1), v.size()));
+        if (s1 != std::string::npos) {
+          const auto s2 = c.find('/', s1 + 1);
+          const std::string tt = c.substr(s1 + 1, s2 == std::string::npos ? std::string::npos : s2 - s1 - 1);
+          if (!tt.empty()) std::tie(corner.u, corner.v) = t.at(index(tt, t.size()));
+          if (s2 != std::string::npos) {
+            corner.hasNormal = true;
+            corner.normal = n.at(index(c.substr(s2 + 1), n.size()));
+          }
+        }
+        face.push_back(corner);
+      }
+      for (std::size_t k = 1; k + 1 < face.size(); ++k) {
+        triangles.push_back({{face[0], face[k], face[k + 1]}, material});
+      }
+    }
+  }
+  return triangles;
+}
+
+Vec3 FaceNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 e{b.x - a.x, b.y - a.y, b.z - a.z}, f{c.x - a.x, c.y - a.y, c.z - a.z};
+  Vec3 n{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+  const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  return {n.x / length, n.y / length, n.z / length};
+}
+
+bool Same(const Vec3& a, const Vec3& b, float within = 1e-5f) {
+  return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within && std::abs(a.z - b.z) <= within;
+}
+
+// Every corner of every imported triangle, part by part, against what the file says of it: the
+// material named before its face, its position, its texture coordinate and its normal, or, where the
+// file gives none, the average of the faces around its position.
+TEST(ImportOBJ, EachCornerTakesThePositionTextureAndNormalItsNumbersName) {
+  for (const char* fixture : {ScrambledBox, SharedCorners}) {
+    SCOPED_TRACE(fixture);
+    test_support::TempDir dir("obj");
+    dir.Write("fixture.obj", std::string(fixture));
+    TestMeshHost host;
+    vyrStaticMesh mesh(host);
+    ASSERT_TRUE(mesh.ImportOBJ(dir.File("fixture.obj")));
+    const std::vector<FileTriangle> file = ReadFixture(fixture);
+
+    // The file's triangles of each material, in file order, are the faces of that material's part.
+    std::vector<FileTriangle> imported;
+    std::set<std::string> partMaterials;
+    for (const MeshPart& part : mesh.Parts()) {
+      const std::string name = part.materialIndex == MeshPart::DefaultMaterial
+                                   ? std::string()
+                                   : mesh.Materials().at(part.materialIndex).name;
+      EXPECT_TRUE(partMaterials.insert(name).second) << "one part per material: " << name;
+      for (std::uint32_t f = part.firstFace; f < part.firstFace + part.faceCount; ++f) {
+        FileTriangle t;
+        t.material = name;
+        for (int k = 0; k < 3; ++k) {
+          const MeshVertex& v = mesh.Vertices().at(part.baseVertex + mesh.Indices().at(f * 3 + k));
+          t.corner[k].position = {v.x, v.y, v.z};
+          t.corner[k].u = v.u;
+          t.corner[k].v = v.v;
+          t.corner[k].normal = {v.nx, v.ny, v.nz};
+        }
+        imported.push_back(t);
+      }
+    }
+    std::vector<FileTriangle> expected;
+    for (const std::string& name : partMaterials) {
+      for (const FileTriangle& t : file) {
+        if (t.material == name) expected.push_back(t);
+      }
+    }
+    std::stable_sort(imported.begin(), imported.end(),
+                     [](const FileTriangle& a, const FileTriangle& b) { return a.material < b.material; });
+    ASSERT_EQ(imported.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(imported[i].material, expected[i].material) << "triangle " << i;
+      for (int k = 0; k < 3; ++k) {
+        const FileCorner& want = expected[i].corner[k];
+        const FileCorner& got = imported[i].corner[k];
+        EXPECT_TRUE(Same(got.position, want.position)) << "triangle " << i << " corner " << k;
+        EXPECT_EQ(got.u, want.u) << "triangle " << i << " corner " << k;
+        EXPECT_EQ(got.v, want.v) << "triangle " << i << " corner " << k;
+        Vec3 normal = want.normal;
+        if (!want.hasNormal) {
+          Vec3 sum{};
+          for (const FileTriangle& t : file) {
+            for (const FileCorner& c : t.corner) {
+              if (Same(c.position, want.position, 0)) {
+                sum += FaceNormal(t.corner[0].position, t.corner[1].position, t.corner[2].position);
+                break;
+              }
+            }
+          }
+          const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
+          normal = {sum.x / length, sum.y / length, sum.z / length};
+        }
+        EXPECT_TRUE(Same(got.normal, normal)) << "triangle " << i << " corner " << k << ": " << got.normal.x
+                                              << " " << got.normal.y << " " << got.normal.z;
+      }
+    }
+  }
+}
+
+// A corner is a position with its texture coordinate and normal: corners alike share one vertex,
+// a position used with another coordinate or normal is split into a vertex of its own.
+TEST(ImportOBJ, VerticesAreSplitWhereCornersOfAPositionDiffer) {
   TestMeshHost host;
   vyrStaticMesh mesh(host);
-  ASSERT_TRUE(ImportObj(mesh,
-                        "vt 9 9\n"  // before any vertex: nothing to give it to
-                        "v 0 0 0\nv 1 0 0\n"
-                        "vt 0.25 0.5\nvn 0 0 -1\n"
-                        "v 0 1 0\n"
-                        "vt 0.75 1\nvt 0.5 0.5\nvt 7 7\n"  // the last one has no vertex left
-                        "vn 0 1 0\n"
-                        "f 1 2 3\n"));
-  const auto& v = mesh.Vertices();
-  ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0].u, 0.25f);
-  EXPECT_EQ(v[0].v, 0.5f);
-  EXPECT_EQ(v[1].u, 0.75f);
-  EXPECT_EQ(v[2].u, 0.5f);
-  EXPECT_EQ(v[0].nz, -1);
-  EXPECT_EQ(v[1].ny, 1);
-  EXPECT_EQ(v[2].ny, 0);
+  ASSERT_TRUE(ImportObj(mesh, SharedCorners));
+  // Four positions with their first corners, then 1/5/1 and 4/4/2.
+  EXPECT_EQ(mesh.GetVertexCount(), 6u);
+  EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2, 0, 2, 3, 3, 2, 1, 4, 2, 5}));
+  EXPECT_EQ(mesh.Vertices()[4].u, 0.5f);
+  EXPECT_EQ(mesh.Vertices()[4].x, -1);
+  EXPECT_FLOAT_EQ(mesh.Vertices()[5].ny, 0.6f);
+  EXPECT_EQ(mesh.Vertices()[5].u, 0);
+  EXPECT_EQ(mesh.Vertices()[5].v, 1);
+}
+
+// Faces draw with the material named before them: one part per material, the parts in the order the
+// materials were named and the faces before any "usemtl" last, with the default material.
+TEST(ImportOBJ, FacesTakeTheMaterialNamedBeforeThem) {
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(ImportObj(mesh, ScrambledBox));
+  ASSERT_EQ(mesh.GetMaterialCount(), 2u);
+  EXPECT_EQ(mesh.Materials()[0].name, "hull");
+  EXPECT_EQ(mesh.Materials()[1].name, "glass");
+  ASSERT_EQ(mesh.GetPartCount(), 3u);
+  const std::pair<std::uint32_t, std::uint32_t> parts[] = {{0, 3}, {1, 2}, {MeshPart::DefaultMaterial, 1}};
+  std::uint32_t first = 0;
+  for (std::size_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(mesh.Parts()[p].materialIndex, parts[p].first) << p;
+    EXPECT_EQ(mesh.Parts()[p].faceCount, parts[p].second) << p;
+    EXPECT_EQ(mesh.Parts()[p].firstFace, first) << p;
+    first += parts[p].second;
+  }
+  EXPECT_TRUE(host.Logged("Successfully copied parts: 3"));
+}
+
+// Texture coordinate and normal numbers that name nothing are left out (the corner keeps its
+// position and gets a computed normal) and counted in the log; the face stays.
+TEST(ImportOBJ, CornerNumbersNamingNoCoordinateOrNormalAreLeftOut) {
+  TestMeshHost host;
+  vyrStaticMesh mesh(host);
+  ASSERT_TRUE(ImportObj(mesh, std::string(Square) + "vt 0.5 0.25\nf 1/1/7 2/9 3/x\n"));
+  EXPECT_EQ(mesh.Indices(), (Indices{0, 1, 2}));
+  EXPECT_EQ(mesh.Vertices()[0].u, 0.5f);
+  EXPECT_EQ(mesh.Vertices()[1].u, 0);
+  EXPECT_NEAR(mesh.Vertices()[0].nz, -1, 1e-6f);
+  EXPECT_TRUE(host.Logged("Left out texture coordinates and normals that do not exist: 3"));
 }
 
 TEST(ImportOBJ, ReportsAFileThatCannotBeOpened) {

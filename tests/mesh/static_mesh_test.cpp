@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/mesh/mesh_file.h"
 #include "tests/mesh/mesh_test_host.h"
 #include "tests/support/temp_dir.h"
@@ -29,7 +31,7 @@ void MakeQuad(vyrStaticMesh& mesh, TestMeshHost& host) {
   red.emissive = {0.7f, 0.8f, 0.9f, 1};
   red.power = 12;
   red.textures[0] = host.LoadTexture("./base/tex/deep/red.png", 0, 9);
-  red.textures[1] = host.LoadTexture("plain.bmp", 0, 9);
+  red.textures[1] = host.LoadTexture("./base/tex/plain.bmp", 0, 9);
   MeshPart part;
   part.materialIndex = 0;
   part.faceCount = 2;
@@ -73,7 +75,7 @@ struct FormCase {
 
 class StaticMeshForms : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(StaticMeshForms, SaveThenLoadKeepsEverythingButTextureFolders) {
+TEST_P(StaticMeshForms, SaveThenLoadKeepsEverythingWithTheTexturePaths) {
   const auto form = GetParam().form;
   test_support::TempDir dir("mesh");
   TestMeshHost host;
@@ -90,8 +92,8 @@ TEST_P(StaticMeshForms, SaveThenLoadKeepsEverythingButTextureFolders) {
   EXPECT_EQ(loaded.Parts(), saved.Parts());
   ASSERT_EQ(loaded.GetMaterialCount(), 1u);
   ExpectSameColors(loaded.Materials()[0], saved.Materials()[0]);
-  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[0]), "red.png");
-  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[1]), "plain.bmp");
+  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[0]), "./base/tex/deep/red.png");
+  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[1]), "./base/tex/plain.bmp");
   EXPECT_EQ(loaded.Materials()[0].textures[2], -1);
   EXPECT_EQ(host.loads.back().mipLevels, 9);
   EXPECT_EQ(host.loads.back().colorKey, 0u);
@@ -149,7 +151,7 @@ TEST(StaticMesh, ReadsTheByteLayoutOfBothForms) {
   for (const auto form : {vyrStaticMesh::Form::WithBounds, vyrStaticMesh::Form::Parts}) {
     TestMeshHost host;
     vyrStaticMesh mesh(host);
-    const auto bytes = HandWritten(form, {"a.png"});
+    const auto bytes = HandWritten(form, {"./base/tex/a.png"});
     ASSERT_TRUE(mesh.LoadFromMemory(bytes, "hand", form));
     ASSERT_EQ(mesh.GetVertexCount(), 1u);
     EXPECT_EQ(mesh.Vertices()[0].z, 3);
@@ -163,7 +165,7 @@ TEST(StaticMesh, ReadsTheByteLayoutOfBothForms) {
     EXPECT_EQ(m.diffuse.b, 0.6f);
     EXPECT_EQ(m.specular.g, 0.8f);
     EXPECT_EQ(m.power, 5);
-    EXPECT_EQ(host.TextureName(m.textures[0]), "a.png");
+    EXPECT_EQ(host.TextureName(m.textures[0]), "./base/tex/a.png");
     if (form == vyrStaticMesh::Form::WithBounds) {
       EXPECT_EQ(mesh.Bounds().boxMax.y, 5);
       EXPECT_EQ(mesh.Bounds().boxMin.z, -6);
@@ -172,6 +174,44 @@ TEST(StaticMesh, ReadsTheByteLayoutOfBothForms) {
       EXPECT_EQ(mesh.Bounds().radius, 9);
     }
     EXPECT_EQ(mesh.Serialize(form), bytes);
+  }
+}
+
+// Texture names as files hold them and where they are loaded from: a path is kept as it was loaded,
+// relative to the game's folder; a bare file name, as older files hold, is looked for in base/tex/.
+TEST(StaticMesh, TexturePathsAreKeptRelativeToTheGameFolder) {
+  test_support::WorkingDir game("meshgame");
+  const std::string inside = std::filesystem::current_path().generic_string() + "/Mods/Tex/hull.png";
+  struct Case {
+    std::string loadedAs, stored, loadedAgainAs;
+  } cases[] = {
+      {"./base/tex/hull.tex", "./base/tex/hull.tex", "./base/tex/hull.tex"},
+      {"mods/skins/hull.png", "mods/skins/hull.png", "mods/skins/hull.png"},
+      {inside, "./Mods/Tex/hull.png", "./Mods/Tex/hull.png"},
+      {"/elsewhere/hull.png", "/elsewhere/hull.png", "/elsewhere/hull.png"},
+      {"/" + std::string(70, 'd') + "/hull.png", "hull.png", "./base/tex/hull.png"},
+  };
+  for (const Case& c : cases) {
+    TestMeshHost host;
+    vyrStaticMesh mesh(host);
+    Material textured;
+    textured.textures[0] = host.LoadTexture(c.loadedAs, 0, 9);
+    MeshPart part;
+    part.faceCount = 1;
+    ASSERT_TRUE(
+        mesh.Assign({Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(0, 1, 0)}, {0, 1, 2}, {part}, {textured}));
+    ASSERT_TRUE(mesh.Save("hull.vsm"));
+    const auto bytes = game.Read<std::vector<std::uint8_t>>("hull.vsm");
+    // Header 18, vertices 96, indices 6, the part 24, the material's 17 floats and count, the length.
+    meshfile::Reader in(std::span<const std::uint8_t>(bytes).subspan(18 + 96 + 6 + 24 + 68 + 4));
+    std::uint32_t length = 0;
+    const std::uint8_t* text = nullptr;
+    ASSERT_TRUE(in.U32(length));
+    ASSERT_TRUE(in.Bytes(length, text));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), c.stored) << c.loadedAs;
+    vyrStaticMesh loaded(host);
+    ASSERT_TRUE(loaded.Load("hull.vsm"));
+    EXPECT_EQ(host.loads.back().name, c.loadedAgainAs) << c.loadedAs;
   }
 }
 
@@ -195,7 +235,7 @@ TEST(StaticMesh, NameOfLength63LoadsAndLength64EndsTheList) {
   ASSERT_TRUE(mesh.LoadFromMemory(HandWritten(vyrStaticMesh::Form::WithBounds, {name63, name64, "after.png"}),
                                   "n", vyrStaticMesh::Form::WithBounds));
   const Material& m = mesh.Materials()[0];
-  EXPECT_EQ(host.TextureName(m.textures[0]), name63);
+  EXPECT_EQ(host.TextureName(m.textures[0]), "./base/tex/" + name63);
   EXPECT_EQ(m.textures[1], -1);
   EXPECT_EQ(m.textures[2], -1);
   EXPECT_EQ(host.loads.size(), 1u);
@@ -209,7 +249,7 @@ TEST(StaticMesh, AZeroLengthNameEndsTheListAndNamesEndAtAZeroByte) {
   ASSERT_TRUE(mesh.LoadFromMemory(
       HandWritten(vyrStaticMesh::Form::Parts, {std::string("x.png\0junk", 10), "", "y.png"}), "z",
       vyrStaticMesh::Form::Parts));
-  EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[0]), "x.png");
+  EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[0]), "./base/tex/x.png");
   EXPECT_EQ(mesh.Materials()[0].textures[1], -1);
   EXPECT_EQ(mesh.GetPartCount(), 1u);
 }
@@ -222,11 +262,11 @@ TEST(StaticMesh, KeepsEightNamesOfALongerList) {
   ASSERT_TRUE(mesh.LoadFromMemory(HandWritten(vyrStaticMesh::Form::WithBounds, names), "ten",
                                   vyrStaticMesh::Form::WithBounds));
   for (int slot = 0; slot < 8; ++slot)
-    EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[slot]), names[slot]);
+    EXPECT_EQ(host.TextureName(mesh.Materials()[0].textures[slot]), "./base/tex/" + names[slot]);
   EXPECT_EQ(mesh.Bounds().radius, 9);
 }
 
-TEST(StaticMesh, SavesAllEightSlotsWithTheirFileNames) {
+TEST(StaticMesh, SavesAllEightSlotsWithTheirPaths) {
   TestMeshHost host;
   vyrStaticMesh mesh(host);
   Material full;
@@ -246,7 +286,7 @@ TEST(StaticMesh, SavesAllEightSlotsWithTheirFileNames) {
     const std::uint8_t* text;
     ASSERT_TRUE(in.U32(length));
     ASSERT_TRUE(in.Bytes(length, text));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), "t" + std::to_string(slot));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), "dir/t" + std::to_string(slot));
   }
   EXPECT_EQ(in.Remaining(), 24u);  // the part
 }
@@ -262,7 +302,7 @@ TEST(StaticMesh, SavesTheSlotsBeforeTheFirstEmptyOne) {
   vyrStaticMesh loaded(host);
   ASSERT_TRUE(loaded.LoadFromMemory(mesh.Serialize(vyrStaticMesh::Form::WithBounds), "gap",
                                     vyrStaticMesh::Form::WithBounds));
-  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[0]), "a");
+  EXPECT_EQ(host.TextureName(loaded.Materials()[0].textures[0]), "./base/tex/a");
   EXPECT_EQ(loaded.Materials()[0].textures[1], -1);
   EXPECT_EQ(loaded.Materials()[0].textures[2], -1);
 }

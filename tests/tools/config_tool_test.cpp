@@ -262,13 +262,17 @@ TEST_F(ConfigToolTest, StartUpFillsTheListsFromTheMachine) {
   EXPECT_TRUE(Dialog().IsChecked(FullScreenCheck));
   EXPECT_EQ(ComboTexts(FormatCombo), (std::vector<std::string>{"32-bit X8, X8", "32-bit X8, A8", "16-bit"}));
   EXPECT_EQ(ComboData(FormatCombo), (std::vector<int>{0, 1, 4}));
-  // The desktop's 1920 x 1080 first, then every size of at least 800 x 600 whatever its shape;
-  // 640 x 480 is not offered.
+  // Every mode of at least 800 x 600 whatever its shape, smallest first; 640 x 480 is not offered.
+  // The desktop's 1920 x 1080 is chosen, as no "ResIndex" is saved.
   EXPECT_EQ(
       ComboTexts(ResolutionCombo),
-      (std::vector<std::string>{"1920x1080@60hz", "800x600@60hz", "1024x768@60hz", "1280x960@60hz",
-                                "1280x1024@60hz", "1280x1024@75hz", "1600x1200@60hz", "1920x1440@60hz"}));
-  EXPECT_EQ(ComboData(ResolutionCombo), (std::vector<int>{7, 1, 2, 3, 4, 5, 6, 8}));
+      (std::vector<std::string>{"800x600@60hz", "1024x768@60hz", "1280x960@60hz", "1280x1024@60hz",
+                                "1280x1024@75hz", "1600x1200@60hz", "1920x1080@60hz", "1920x1440@60hz"}));
+  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 6);
+  std::vector<int> modes;
+  for (int i = 0; i < Dialog().GetComboCount(ResolutionCombo); ++i)
+    modes.push_back(tool_->Enumerator()->GetResolutionEntry(Dialog().GetComboData(ResolutionCombo, i))->mode);
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));  // each item's index in the mode list
   EXPECT_TRUE(Dialog().IsChecked(KeepAspectCheck));
   EXPECT_EQ(Dialog().GetComboItemText(MaxFpsCombo, Dialog().GetComboSelection(MaxFpsCombo)), "No Cap");
   EXPECT_EQ(ComboTexts(FilterCombo),
@@ -281,7 +285,11 @@ TEST_F(ConfigToolTest, StartUpFillsTheListsFromTheMachine) {
   EXPECT_TRUE(Dialog().IsControlEnabled(AntiAliasCombo));
   EXPECT_EQ(ComboTexts(NetSpeedCombo).size(), 6u);
   EXPECT_EQ(Dialog().GetComboItemText(NetSpeedCombo, 5), "T3+ (35Mbps)");
-  EXPECT_FALSE(Dialog().IsControlVisible(TestButton));
+  // The Test button and both volume sliders are shown.
+  EXPECT_TRUE(Dialog().IsControlVisible(TestButton));
+  EXPECT_TRUE(Dialog().IsControlVisible(MusicVolumeSlider));
+  EXPECT_TRUE(Dialog().IsControlVisible(SoundVolumeSlider));
+  EXPECT_EQ(Dialog().GetSliderPosition(SoundVolumeSlider), 100);
   EXPECT_FALSE(Dialog().IsControlEnabled(EaxCheck));
   EXPECT_TRUE(Dialog().IsControlEnabled(PureDeviceCheck));  // the HAL device reports a pure device
   EXPECT_TRUE(Dialog().IsControlEnabled(LaunchButton));
@@ -356,7 +364,8 @@ TEST_F(ConfigToolTest, TheCloseBoxWritesNothing) {
 // Launch with no "EXE" confirms, closes, and writes every key in order with "IsSetup" = 1.
 TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
   StartTool();
-  Choose(ResolutionCombo, 5);  // a new resolution refills the anti-aliasing list, so it goes first
+  // 1600x1200@60hz; a new resolution refills the anti-aliasing list, so it goes first.
+  Choose(ResolutionCombo, 5);
   Click(AntiAliasCheck);
   Choose(AntiAliasCombo, 3);
   Click(LaunchButton);
@@ -370,7 +379,7 @@ TEST_F(ConfigToolTest, LaunchWithoutAProgramConfirmsAndWritesEveryKeyInOrder) {
       {"MVol", "75"},     {"SVol", "100"},      {"Channels", "32"}, {"Adapter", "0"},    {"Device", "1"},
       {"Format", "22"},   {"BackBuffer", "22"}, {"UseAA", "1"},     {"VSync", "0"},      {"Music", "1"},
       {"Sound", "1"},     {"HWSound", "0"},     {"Samples", "4"},   {"Quality1", "1"},   {"Quality2", "1"},
-      {"AAIndex", "3"},   {"FullScreen", "1"},  {"ShowFPS", "0"},   {"Resolution", "5"}, {"ResIndex", "5"},
+      {"AAIndex", "3"},   {"FullScreen", "1"},  {"ShowFPS", "0"},   {"Resolution", "6"}, {"ResIndex", "5"},
       {"FormIndex", "0"}, {"DevIndex", "0"},    {"AdapIndex", "0"}, {"IsSetup", "1"},    {"HasPure", "0"},
       {"DXTN", "3"},      {"Filter", "1"},      {"FiltIndex", "2"}, {"Connection", "0"}, {"KeepAspect", "1"},
       {"MaxFPS", "0"},
@@ -423,7 +432,9 @@ TEST_F(ConfigToolTest, SavedChoicesAreRestoredAndWrittenBack) {
   EXPECT_EQ(Key("Format"), "22");
   EXPECT_EQ(Key("BackBuffer"), "21");
   EXPECT_EQ(Key("ResIndex"), "1");
-  EXPECT_EQ(Key("Resolution"), "1");
+  EXPECT_EQ(Key("Resolution"), "2");  // the window's list: 800x600, then 1024x768, mode 2
+  EXPECT_EQ(Key("WindowWidth"), "1024");
+  EXPECT_EQ(Key("WindowHeight"), "768");
   EXPECT_EQ(Key("Filter"), "3");
   EXPECT_EQ(Key("ShowFPS"), "1");
   EXPECT_EQ(Key("HasPure"), "1");
@@ -500,20 +511,118 @@ TEST_F(ConfigToolTest, ExitAsksAndSavesOnlyOnYes) {
   }
 }
 
-TEST_F(ConfigToolTest, FullScreenRebuildsDevicesAndFormatsButNotResolutions) {
+// "Full Screen" refills the resolutions with the devices and formats: a window is offered other sizes
+// than full screen. The chosen size stays where the new list has it, else the desktop's is chosen,
+// and what is saved belongs to the new list.
+TEST_F(ConfigToolTest, FullScreenRefillsTheResolutionsKeepingTheChosenSize) {
   StartTool();
-  Choose(ResolutionCombo, 3);
+  Choose(ResolutionCombo, 3);  // 1280x1024@60hz
   Click(FullScreenCheck);
   EXPECT_FALSE(Dialog().IsChecked(FullScreenCheck));
   EXPECT_EQ(ComboTexts(FormatCombo), (std::vector<std::string>{"32-bit X8, X8", "32-bit X8, A8"}));
   EXPECT_EQ(Dialog().GetComboSelection(FormatCombo), 0);
-  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 3);
-  EXPECT_EQ(Dialog().GetComboCount(ResolutionCombo), 8);
+  EXPECT_EQ(
+      ComboTexts(ResolutionCombo),
+      (std::vector<std::string>{"800x600", "1024x768", "1152x864", "1280x720", "1280x800", "1280x960",
+                                "1280x1024", "1366x768", "1440x900", "1600x900", "1680x1050", "1920x1080"}));
+  EXPECT_EQ(Dialog().GetComboItemText(ResolutionCombo, Dialog().GetComboSelection(ResolutionCombo)),
+            "1280x1024");
+
+  Click(FullScreenCheck);
+  EXPECT_EQ(ComboTexts(ResolutionCombo).size(), 8u);
+  EXPECT_EQ(Dialog().GetComboItemText(ResolutionCombo, Dialog().GetComboSelection(ResolutionCombo)),
+            "1280x1024@60hz");
+  Choose(ResolutionCombo, 7);  // 1920x1440@60hz: no window of it fits the desktop
+  Click(FullScreenCheck);
+  EXPECT_EQ(Dialog().GetComboItemText(ResolutionCombo, Dialog().GetComboSelection(ResolutionCombo)),
+            "1920x1080");
+  Click(LaunchButton);
+  EXPECT_EQ(Key("FullScreen"), "0");
+  EXPECT_EQ(Key("ResIndex"), "11");
+  EXPECT_EQ(Key("Resolution"), "7");  // the 1920x1080 mode
+  EXPECT_EQ(Key("WindowWidth"), "1920");
+  EXPECT_EQ(Key("WindowHeight"), "1080");
+}
+
+// A window may take any size that fits the desktop: one that lists a single mode still offers the
+// usual window sizes below it, smallest first. One the adapter lists no mode of is saved with
+// "Resolution" -1 (the last mode) and its size.
+TEST_F(ConfigToolTest, AWindowIsOfferedTheUsualSizesThatFitTheDesktop) {
+  machine_.desktop = {1600, 900, 60, gpu::fmt::X8R8G8B8};
+  machine_.modes[gpu::fmt::X8R8G8B8] = {{1600, 900, 60, 22}};
+  WriteSettings("[VYR]\nFullScreen=0\n");
+  StartTool();
+  EXPECT_EQ(ComboTexts(ResolutionCombo),
+            (std::vector<std::string>{"800x600", "1024x768", "1152x864", "1280x720", "1280x800", "1366x768",
+                                      "1440x900", "1600x900"}));
+  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 7);  // the desktop's size
+  Choose(ResolutionCombo, 3);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("Resolution"), "-1");
+  EXPECT_EQ(Key("WindowWidth"), "1280");
+  EXPECT_EQ(Key("WindowHeight"), "720");
+
+  // Full screen lists the modes alone, sorted whatever order the adapter gives them in; the window's
+  // size is kept for the list, and in the settings.
+  machine_.modes[gpu::fmt::X8R8G8B8] = {
+      {1600, 900, 60, 22}, {1024, 768, 75, 22}, {1280, 720, 60, 22}, {1024, 768, 60, 22}};
+  StartTool();
+  Click(FullScreenCheck);
+  EXPECT_EQ(ComboTexts(ResolutionCombo),
+            (std::vector<std::string>{"1024x768@60hz", "1024x768@75hz", "1280x720@60hz", "1600x900@60hz"}));
+  EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 2);
+  Choose(ResolutionCombo, 1);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("FullScreen"), "1");
+  EXPECT_EQ(Key("Resolution"), "1");
+  EXPECT_EQ(Key("ResIndex"), "1");
+  EXPECT_EQ(Key("WindowWidth"), "1280");
+  EXPECT_EQ(Key("WindowHeight"), "720");
+}
+
+// "Test=0" hides the Test button; the volume sliders keep what is saved.
+TEST_F(ConfigToolTest, TheTestButtonCanBeHiddenAndTheVolumesAreRestoredAndSaved) {
+  WriteSettings("[VYR]\nTest=0\nMVol=20\nSVol=55\n");
+  StartTool();
+  EXPECT_FALSE(Dialog().IsControlVisible(TestButton));
+  EXPECT_EQ(Dialog().GetSliderPosition(MusicVolumeSlider), 20);
+  EXPECT_EQ(Dialog().GetSliderPosition(SoundVolumeSlider), 55);
+  Dialog().SetSliderPosition(SoundVolumeSlider, 30);
+  Click(LaunchButton);
+  EXPECT_EQ(Key("MVol"), "20");
+  EXPECT_EQ(Key("SVol"), "30");
+}
+
+// A saved adapter past the list (a display unplugged) falls back to the first adapter, whose lists
+// are filled with their first device and format and the desktop's size; the tool says so once the
+// dialog is up, and Launch saves the first adapter.
+TEST_F(ConfigToolTest, ASavedAdapterPastTheListFallsBackToTheFirstAndSaysSo) {
+  WriteSettings("[VYR]\nAdapIndex=2\nDevIndex=1\nFormIndex=2\nResIndex=40\nAdapter=2\n");
+  StartTool();
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].caption, "Display Adapter Not Found");
+  EXPECT_EQ(asked_[0].icon, MessageIcon::Information);
+  EXPECT_NE(asked_[0].text.find("(number 2)"), std::string::npos) << asked_[0].text;
+  EXPECT_NE(asked_[0].text.find(machine_.adapters[0]), std::string::npos) << asked_[0].text;
+  EXPECT_EQ(Dialog().GetComboSelection(AdapterCombo), 0);
+  EXPECT_EQ(Dialog().GetComboSelection(DeviceCombo), 0);
+  EXPECT_EQ(Dialog().GetComboSelection(FormatCombo), 0);
+  EXPECT_EQ(Dialog().GetComboItemText(ResolutionCombo, Dialog().GetComboSelection(ResolutionCombo)),
+            "1920x1080@60hz");
+  EXPECT_TRUE(Dialog().IsControlEnabled(AntiAliasCheck));
+  EXPECT_TRUE(Dialog().IsControlEnabled(LaunchButton));
+  Click(LaunchButton);
+  EXPECT_EQ(Key("Adapter"), "0");
+  EXPECT_EQ(Key("AdapIndex"), "0");
+  EXPECT_EQ(Key("Device"), "1");
+  EXPECT_EQ(Key("Format"), "22");
+  EXPECT_EQ(Key("Resolution"), "7");
+  EXPECT_EQ(Key("IsSetup"), "1");
 }
 
 TEST_F(ConfigToolTest, ANewFormatKeepsTheChosenSizeWhereItCan) {
   StartTool();
-  Choose(ResolutionCombo, 2);  // 1024x768@60hz
+  Choose(ResolutionCombo, 1);  // 1024x768@60hz
   Choose(FormatCombo, 2);      // 16-bit
   EXPECT_EQ(ComboTexts(ResolutionCombo),
             (std::vector<std::string>{"800x600@60hz", "1024x768@60hz", "1024x768@85hz"}));
@@ -522,7 +631,7 @@ TEST_F(ConfigToolTest, ANewFormatKeepsTheChosenSizeWhereItCan) {
   Choose(FormatCombo, 0);
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), -1);
   // An item matching only at the first position is found after the others.
-  Choose(ResolutionCombo, 1);  // 800x600@60hz, after the desktop's size
+  Choose(ResolutionCombo, 0);  // 800x600@60hz
   Choose(FormatCombo, 2);
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 0);
 }
@@ -551,7 +660,7 @@ TEST_F(ConfigToolTest, TheDeviceTestTriesBehavioursInOrderAndMakesTheInterfaceAn
   WriteSettings("[VYR]\nTest=1\n");
   StartTool();
   ASSERT_TRUE(Dialog().IsControlVisible(TestButton));
-  Choose(ResolutionCombo, 0);  // the desktop's 1920x1080@60hz
+  Choose(ResolutionCombo, 6);  // the desktop's 1920x1080@60hz
   Click(AntiAliasCheck);
   Choose(AntiAliasCombo, 1);  // 2X NonMasking: kind 1, quality 2
   const int createdBefore = machine_.created;
@@ -633,13 +742,13 @@ TEST_F(ConfigToolTest, RestoredChoicesAreMadeInTheListsOfTheirRestoredParents) {
   EXPECT_EQ(Dialog().GetComboSelection(AdapterCombo), 1);
   EXPECT_EQ(ComboTexts(DeviceCombo), std::vector<std::string>{"Software Rasterizer (SW)"});
   EXPECT_EQ(Dialog().GetComboItemText(FormatCombo, Dialog().GetComboSelection(FormatCombo)), "16-bit");
-  EXPECT_EQ(ComboTexts(ResolutionCombo), (std::vector<std::string>{"1366x768", "1024x768"}));
+  EXPECT_EQ(ComboTexts(ResolutionCombo), (std::vector<std::string>{"1024x768", "1366x768"}));
   EXPECT_EQ(Dialog().GetComboSelection(ResolutionCombo), 1);
   Click(LaunchButton);
   EXPECT_EQ(Key("Adapter"), "1");
   EXPECT_EQ(Key("Device"), "3");
   EXPECT_EQ(Key("Format"), "23");
-  EXPECT_EQ(Key("Resolution"), "1");
+  EXPECT_EQ(Key("Resolution"), "0");  // 1366x768 is the adapter's first mode
   EXPECT_EQ(Key("AdapIndex"), "1");
   EXPECT_EQ(Key("DevIndex"), "0");
 }
@@ -781,7 +890,7 @@ TEST_F(ConfigToolOnThisMachineTest, ListsWhatTheGraphicsOffersAndSavesIt) {
                          ? "This device meets all requirements."
                          : "This device is missing one or more required features.");
 
-  // The desktop's own size comes first among the resolutions of its format.
+  // The desktop's own size is offered and chosen; the window sizes are sorted and fit the desktop.
   std::unique_ptr<DisplaySystem> graphics = CreateGpuDisplaySystem();
   ASSERT_NE(graphics, nullptr);
   gpu::DisplayMode desktop;
@@ -791,9 +900,18 @@ TEST_F(ConfigToolOnThisMachineTest, ListsWhatTheGraphicsOffersAndSavesIt) {
     const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
     const auto texts = ComboTexts(ResolutionCombo);
     ASSERT_FALSE(texts.empty());
-    EXPECT_TRUE(texts[0] == size || texts[0].starts_with(size + "@")) << texts[0];
-    // No mode shows a refresh rate of 0.
-    for (const std::string& t : texts) EXPECT_EQ(t.find("@0hz"), std::string::npos) << t;
+    EXPECT_EQ(Dialog().GetComboItemText(ResolutionCombo, Dialog().GetComboSelection(ResolutionCombo)), size);
+    unsigned lastWidth = 0, lastHeight = 0;
+    for (const std::string& t : texts) {
+      unsigned w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(t.c_str(), "%ux%u", &w, &h), 2) << t;
+      EXPECT_TRUE(w > lastWidth || (w == lastWidth && h > lastHeight)) << t;
+      EXPECT_LE(w, desktop.width) << t;
+      EXPECT_LE(h, desktop.height) << t;
+      EXPECT_EQ(t.find('@'), std::string::npos) << t;  // a window has no refresh rate
+      lastWidth = w;
+      lastHeight = h;
+    }
   }
 
   if (!Dialog().IsControlEnabled(LaunchButton)) return;  // a machine below the requirements saves nothing

@@ -1,5 +1,6 @@
 // The layout of vyrConfig's dialog in dialog units of its 10-point font, and its icon: display
-// choices on the left, sound and network on the right, the buttons along the bottom.
+// choices on the left, sound (with the two volume sliders) and network on the right, the buttons
+// along the bottom.
 #include "tools/config/config_resources.h"
 
 #include <cmath>
@@ -22,16 +23,16 @@ platform::dialog::DialogTemplate ConfigDialog() {
   d.fontName = "Verdana";
   d.pointSize = 10;
   d.width = 330;
-  d.height = 124;
+  d.height = 148;
   d.controls = {
-      {NoId, K::GroupBox, "Display", 3, 0, 193, 120, StyleNone, {}},
-      {NoId, K::GroupBox, "Sound", 200, 0, 126, 68, StyleNone, {}},
-      {NoId, K::GroupBox, "Network", 200, 69, 126, 29, StyleNone, {}},
+      {NoId, K::GroupBox, "Display", 3, 0, 193, 144, StyleNone, {}},
+      {NoId, K::GroupBox, "Sound", 200, 0, 126, 92, StyleNone, {}},
+      {NoId, K::GroupBox, "Network", 200, 93, 126, 29, StyleNone, {}},
 
-      {LaunchButton, K::Button, "Launch", 294, 109, 32, 11, DefaultButton, {}},
-      {ExitButton, K::Button, "Exit", 260, 109, 32, 11, StyleNone, {}},
+      {LaunchButton, K::Button, "Launch", 294, 133, 32, 11, DefaultButton, {}},
+      {ExitButton, K::Button, "Exit", 260, 133, 32, 11, StyleNone, {}},
       {NoticeText, K::Static, "Detecting DirectX Version, Please Wait...", 68, 99, 126, 17, StyleNone, {}},
-      {TestButton, K::Button, "Test", 233, 109, 25, 11, Hidden, {}},
+      {TestButton, K::Button, "Test", 226, 133, 32, 11, Hidden, {}},
 
       {FullScreenCheck, K::CheckBox, "Full Screen", 8, 78, 50, 8, StyleNone, {}},
       {ShowFpsCheck, K::CheckBox, "Show FPS", 8, 88, 50, 8, StyleNone, {}},
@@ -57,15 +58,15 @@ platform::dialog::DialogTemplate ConfigDialog() {
       {MusicCheck, K::CheckBox, "Music", 206, 19, 87, 8, StyleNone, {}},
       {HardwareMixingCheck, K::CheckBox, "Hardware Mixing", 206, 28, 65, 8, StyleNone, {}},
       {EaxCheck, K::CheckBox, "Enable Creative EAX\u2122", 206, 38, 99, 8, Disabled, {}},
-      {NoId, K::Static, "Max Buffers:", 206, 52, 44, 8, StyleNone, {}},
-      {ChannelsSlider, K::Slider, "", 253, 53, 61, 9, StyleNone, {}},
-      {NoId, K::Static, "SFX Volume:", 250, 6, 40, 8, Hidden, {}},
-      {SoundVolumeSlider, K::Slider, "", 292, 6, 26, 7, Hidden, {}},
-      {NoId, K::Static, "Music Volume:", 250, 14, 44, 8, Hidden, {}},
-      {MusicVolumeSlider, K::Slider, "", 295, 12, 24, 6, Hidden, {}},
+      {NoId, K::Static, "Max Buffers:", 206, 52, 54, 8, StyleNone, {}},
+      {ChannelsSlider, K::Slider, "", 261, 53, 58, 9, StyleNone, {}},
+      {NoId, K::Static, "SFX Volume:", 206, 64, 54, 8, StyleNone, {}},
+      {SoundVolumeSlider, K::Slider, "", 261, 65, 58, 9, StyleNone, {}},
+      {NoId, K::Static, "Music Volume:", 206, 76, 54, 8, StyleNone, {}},
+      {MusicVolumeSlider, K::Slider, "", 261, 77, 58, 9, StyleNone, {}},
 
-      {NoId, K::Static, "Net speed:", 206, 81, 37, 8, StyleNone, {}},
-      {NetSpeedCombo, K::ComboBox, "", 243, 79, 80, 59, StyleNone, {}},
+      {NoId, K::Static, "Net speed:", 206, 105, 37, 8, StyleNone, {}},
+      {NetSpeedCombo, K::ComboBox, "", 243, 103, 80, 59, StyleNone, {}},
   };
   return d;
 }

@@ -76,7 +76,7 @@ bool ConfigTool::Start() {
   for (int slider : {MusicVolumeSlider, SoundVolumeSlider, ChannelsSlider})
     dialog_.SetSliderTicks(slider, 10);
 
-  dialog_.ShowControl(TestButton, settings_.ReadBool(SettingsSection, "Test", false));
+  dialog_.ShowControl(TestButton, settings_.ReadBool(SettingsSection, "Test", true));
   dialog_.SetChecked(FullScreenCheck, settings_.ReadBool(SettingsSection, "FullScreen", true));
 
   enumerator_->FillFilters(FilterCombo);
@@ -100,23 +100,60 @@ bool ConfigTool::Start() {
   // SIGTERM and Ctrl+C end the tool as its close box does.
   platform::dialog::HandleTerminationSignals([this] { dialog_.Destroy(); });
   dialog_.Show(5);
+  // Said once the dialog is up, so that the user sees the choice it speaks of.
+  if (!startNotice_.empty()) Tell(dialog_, startNotice_, AdapterGoneCaption, MessageIcon::Information);
   return true;
 }
 
 // The previous choices, each list filled for its parent's restored choice before its own is
 // selected, so the adapter, device, format and mode saved next all come from one adapter's lists.
+// A saved adapter that is no longer there gives way to the first one, with the first of its
+// devices and formats and the desktop's size: the other saved positions belonged to the lost one.
 void ConfigTool::RestoreDisplayChoices() {
   const bool fullScreen = dialog_.IsChecked(FullScreenCheck);
   enumerator_->FillAdapters();
-  dialog_.SetComboSelection(AdapterCombo, settings_.ReadInt(SettingsSection, "AdapIndex", 0));
+  const int savedAdapter = settings_.ReadInt(SettingsSection, "AdapIndex", 0);
+  const int adapters = dialog_.GetComboCount(AdapterCombo);
+  const bool adapterGone = adapters > 0 && (savedAdapter < 0 || savedAdapter >= adapters);
+  auto saved = [this, adapterGone](const char* key, int fallback) {
+    return adapterGone ? fallback : settings_.ReadInt(SettingsSection, key, fallback);
+  };
+  dialog_.SetComboSelection(AdapterCombo, adapterGone ? 0 : savedAdapter);
   enumerator_->FillDeviceTypes(Selected(AdapterCombo));
-  dialog_.SetComboSelection(DeviceCombo, settings_.ReadInt(SettingsSection, "DevIndex", 0));
+  dialog_.SetComboSelection(DeviceCombo, saved("DevIndex", 0));
   enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), fullScreen);
-  dialog_.SetComboSelection(FormatCombo, settings_.ReadInt(SettingsSection, "FormIndex", 0));
-  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
-  dialog_.SetComboSelection(ResolutionCombo, settings_.ReadInt(SettingsSection, "ResIndex", 0));
+  dialog_.SetComboSelection(FormatCombo, saved("FormIndex", 0));
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo),
+                               fullScreen);
+  const int resolution = saved("ResIndex", -1);
+  dialog_.SetComboSelection(ResolutionCombo,
+                            resolution < 0 ? enumerator_->DesktopResolutionPosition() : resolution);
   enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
   UpdateLaunchAndPure();
+  if (adapterGone) {
+    char text[512];
+    std::snprintf(text, sizeof text, AdapterGoneMessage, savedAdapter,
+                  dialog_.GetComboItemText(AdapterCombo, 0).c_str());
+    startNotice_ = text;
+  }
+}
+
+void ConfigTool::RefillResolutions(const std::string& keep) {
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo),
+                               dialog_.IsChecked(FullScreenCheck));
+  int match = -1;
+  for (int i = 0; i < dialog_.GetComboCount(ResolutionCombo) && match < 0 && !keep.empty(); ++i) {
+    const std::string text = dialog_.GetComboItemText(ResolutionCombo, i);
+    if (text == keep || text.starts_with(keep + "@")) match = i;
+  }
+  dialog_.SetComboSelection(ResolutionCombo, match >= 0 ? match : enumerator_->DesktopResolutionPosition());
+}
+
+// The chosen size without its refresh rate, "" when none is chosen.
+std::string ConfigTool::SelectedSize() const {
+  const auto entry = enumerator_->GetResolutionEntry(Selected(ResolutionCombo));
+  if (!entry) return {};
+  return std::to_string(entry->width) + "x" + std::to_string(entry->height);
 }
 
 // The offered caps, with the one the settings hold added where it is not among them.
@@ -212,11 +249,15 @@ void ConfigTool::UpdateLaunchAndPure() {
   dialog_.EnableControl(PureDeviceCheck, enumerator_->SupportsPureDevice());
 }
 
+// The resolutions change with the full-screen state (a window is offered other sizes), so they
+// are refilled too, keeping the chosen size where the new list has it.
 void ConfigTool::OnFullScreen() {
+  const std::string size = SelectedSize();
   enumerator_->FillDeviceTypes(Selected(AdapterCombo));
   dialog_.SetComboSelection(DeviceCombo, 0);
   enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), dialog_.IsChecked(FullScreenCheck));
   dialog_.SetComboSelection(FormatCombo, 0);
+  RefillResolutions(size);
   enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
   UpdateLaunchAndPure();
   RefreshAntiAliasing();
@@ -228,11 +269,11 @@ void ConfigTool::OnAdapter() {
   OnDevice();
 }
 
+// A new device's lists start at the first format and the desktop's size.
 void ConfigTool::OnDevice() {
   enumerator_->FillFormats(Selected(AdapterCombo), Selected(DeviceCombo), dialog_.IsChecked(FullScreenCheck));
   dialog_.SetComboSelection(FormatCombo, 0);
-  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
-  dialog_.SetComboSelection(ResolutionCombo, 0);
+  RefillResolutions({});
   enumerator_->ReportCaps(Selected(AdapterCombo), Selected(DeviceCombo));
   RefreshAntiAliasing();
   UpdateLaunchAndPure();
@@ -242,7 +283,8 @@ void ConfigTool::OnDevice() {
 void ConfigTool::OnFormat() {
   const std::string previous =
       dialog_.GetComboItemText(ResolutionCombo, dialog_.GetComboSelection(ResolutionCombo));
-  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo));
+  enumerator_->FillResolutions(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo),
+                               dialog_.IsChecked(FullScreenCheck));
   const int count = dialog_.GetComboCount(ResolutionCombo);
   int match = -1;
   for (int k = 0; k < count && match < 0; ++k) {
@@ -257,9 +299,11 @@ void ConfigTool::OnFormat() {
 void ConfigTool::TestDevice() {
   dialog_.EnableControl(TestButton, false);
   const bool antiAlias = dialog_.IsChecked(AntiAliasCheck) && dialog_.IsControlEnabled(AntiAliasCheck);
-  const HRESULT result = enumerator_->TestDevice(
-      Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo), Selected(ResolutionCombo),
-      dialog_.IsChecked(FullScreenCheck), antiAlias, dialog_.GetComboData(AntiAliasCombo, -1));
+  const auto resolution = enumerator_->GetResolutionEntry(Selected(ResolutionCombo));
+  const HRESULT result =
+      enumerator_->TestDevice(Selected(AdapterCombo), Selected(DeviceCombo), Selected(FormatCombo),
+                              resolution ? resolution->mode : -1, dialog_.IsChecked(FullScreenCheck),
+                              antiAlias, dialog_.GetComboData(AntiAliasCombo, -1));
   if (Failed(result)) {
     Tell(dialog_, "Failed to create a device. Check the settings and try again.", "Test Device Failed!.",
          MessageIcon::None);
@@ -357,8 +401,8 @@ bool ConfigTool::SaveSettings() {
   write("FullScreen", checked(FullScreenCheck));
   write("ShowFPS", checked(ShowFpsCheck));
 
-  const int resolution = Selected(ResolutionCombo);
-  if (resolution >= 0) write("Resolution", resolution);
+  const auto resolution = enumerator_->GetResolutionEntry(Selected(ResolutionCombo));
+  if (resolution) write("Resolution", resolution->mode);
   const std::pair<const char*, int> positions[] = {{"ResIndex", ResolutionCombo},
                                                    {"FormIndex", FormatCombo},
                                                    {"DevIndex", DeviceCombo},
@@ -383,5 +427,11 @@ bool ConfigTool::SaveSettings() {
   write("KeepAspect", checked(KeepAspectCheck));
   const int maxFps = dialog_.GetComboData(MaxFpsCombo, -1);
   if (maxFps >= 0) write("MaxFPS", maxFps);
+  // The size a window opens at (a window size need not be one of the adapter's modes); a full-screen
+  // choice keeps the window size saved before.
+  if (resolution && !dialog_.IsChecked(FullScreenCheck)) {
+    write("WindowWidth", static_cast<int>(resolution->width));
+    write("WindowHeight", static_cast<int>(resolution->height));
+  }
   return settings_.WriteValues(settings) != 0;
 }

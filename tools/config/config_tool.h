@@ -20,6 +20,10 @@ class ConfigTool {
   static constexpr const char* SaveFailedCaption = "Settings Not Saved";
   static constexpr const char* StartFailedMessage = "\"%s\" could not be started.";
   static constexpr const char* StartFailedCaption = "Launch Failed";
+  static constexpr const char* AdapterGoneMessage =
+      "The display adapter chosen before (number %d) is not connected now. The first adapter, \"%s\", is "
+      "chosen instead; Launch saves it.";
+  static constexpr const char* AdapterGoneCaption = "Display Adapter Not Found";
   // The frame-rate caps offered besides the one the settings hold; 0 is no cap.
   static constexpr int FrameRateCaps[] = {0, 30, 60, 75, 120, 144, 240};
 
@@ -51,6 +55,10 @@ class ConfigTool {
   void OnDevice();
   void OnFormat();
   void RestoreDisplayChoices();
+  // Refills the resolutions for the chosen adapter, device, format and full-screen state and selects
+  // the item of the size `keep` names ("1280x1024", any refresh rate), else the desktop's size.
+  void RefillResolutions(const std::string& keep);
+  std::string SelectedSize() const;
   void FillFrameRateCaps(int chosen);
   int Selected(int combo) const;
   void ReportSaveFailure();
@@ -61,6 +69,7 @@ class ConfigTool {
   vyrDialog dialog_;
   std::unique_ptr<DeviceEnumerator> enumerator_;
   bool launchAllowed_ = true;
+  std::string startNotice_;  // shown when the dialog is up
 };
 
 // The program that "EXE" names, as it is started: a bare name is looked for in the working folder

@@ -1,6 +1,7 @@
 // The display lists, capability report and device trial of the configuration tool.
 #include "tools/config/device_enumerator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -120,26 +121,77 @@ void DeviceEnumerator::FillFormats(int adapter, int deviceType, bool fullScreen)
 }
 
 // Besides the classic sizes, the desktop's own size is offered: most displays today run at a size
-// (1920 x 1080, 2560 x 1440) the classic list leaves out.
-void DeviceEnumerator::FillResolutions(int adapter, int /*deviceType*/, int formatRow) {
+// (1920 x 1080, 2560 x 1440) the classic list leaves out. A window is not bound to the adapter's
+// modes, so it is offered the usual sizes too; none larger than the desktop.
+void DeviceEnumerator::FillResolutions(int adapter, int /*deviceType*/, int formatRow, bool fullScreen) {
   dialog_.ClearCombo(controls_.resolutions);
+  resolutions_.clear();
+  haveDesktop_ = false;
   if (!system_ || adapter < 0 || !Row(formatRow)) return;
+  const auto a = static_cast<unsigned>(adapter);
   const gpu::Format format = FormatOf(formatRow);
-  gpu::DisplayMode desktop;
-  const bool haveDesktop = system_->DesktopMode(static_cast<unsigned>(adapter), desktop);
-  const unsigned count = system_->ModeCount(static_cast<unsigned>(adapter), format);
-  // The desktop's own size first, then the others in the system's order; the item data stays the
-  // mode's index in the system's list.
-  for (const bool desktopPass : {true, false}) {
-    for (unsigned i = 0; i < count; ++i) {
-      gpu::DisplayMode mode;
-      if (!system_->Mode(static_cast<unsigned>(adapter), format, i, mode) || mode.format != format) continue;
-      const bool desktopSize = haveDesktop && mode.width == desktop.width && mode.height == desktop.height;
-      if (desktopSize != desktopPass) continue;
-      if (!IsOfferedSize(mode.width, mode.height) && !desktopSize) continue;
-      AddCombo(controls_.resolutions, static_cast<int>(i), ModeText(mode));
-    }
+  haveDesktop_ = system_->DesktopMode(a, desktop_);
+  auto isDesktopSize = [this](unsigned width, unsigned height) {
+    return haveDesktop_ && width == desktop_.width && height == desktop_.height;
+  };
+  std::vector<ResolutionEntry> modes;
+  const unsigned count = system_->ModeCount(a, format);
+  for (unsigned i = 0; i < count; ++i) {
+    gpu::DisplayMode mode;
+    if (!system_->Mode(a, format, i, mode) || mode.format != format) continue;
+    if (!IsOfferedSize(mode.width, mode.height) && !isDesktopSize(mode.width, mode.height)) continue;
+    modes.push_back({static_cast<int>(i), mode.width, mode.height, mode.refreshRate});
   }
+  if (fullScreen) {
+    resolutions_ = modes;
+  } else {
+    auto fits = [this](unsigned width, unsigned height) {
+      return !haveDesktop_ || (width <= desktop_.width && height <= desktop_.height);
+    };
+    auto add = [&](unsigned width, unsigned height) {
+      if (!fits(width, height)) return;
+      for (const ResolutionEntry& e : resolutions_) {
+        if (e.width == width && e.height == height) return;
+      }
+      // The game takes the mode of the same size where there is one; a window needs no refresh rate.
+      int mode = -1;
+      for (const ResolutionEntry& m : modes) {
+        if (m.width == width && m.height == height && mode < 0) mode = m.mode;
+      }
+      resolutions_.push_back({mode, width, height, 0});
+    };
+    for (const ResolutionEntry& m : modes) add(m.width, m.height);
+    if (haveDesktop_) add(desktop_.width, desktop_.height);
+    for (const auto& [width, height] : WindowSizes) add(width, height);
+  }
+  std::stable_sort(resolutions_.begin(), resolutions_.end(),
+                   [](const ResolutionEntry& x, const ResolutionEntry& y) {
+                     if (x.width != y.width) return x.width < y.width;
+                     if (x.height != y.height) return x.height < y.height;
+                     return x.refreshRate < y.refreshRate;
+                   });
+  for (std::size_t i = 0; i < resolutions_.size(); ++i) {
+    const ResolutionEntry& e = resolutions_[i];
+    AddCombo(controls_.resolutions, static_cast<int>(i),
+             ModeText({e.width, e.height, e.refreshRate, format}));
+  }
+}
+
+std::optional<DeviceEnumerator::ResolutionEntry> DeviceEnumerator::GetResolutionEntry(int position) const {
+  if (position < 0 || position >= static_cast<int>(resolutions_.size())) return std::nullopt;
+  return resolutions_[static_cast<std::size_t>(position)];
+}
+
+int DeviceEnumerator::DesktopResolutionPosition() const {
+  if (resolutions_.empty()) return -1;
+  int found = -1;
+  for (std::size_t i = 0; i < resolutions_.size(); ++i) {
+    const ResolutionEntry& e = resolutions_[i];
+    if (!haveDesktop_ || e.width != desktop_.width || e.height != desktop_.height) continue;
+    if (found < 0 || e.refreshRate == desktop_.refreshRate) found = static_cast<int>(i);
+    if (e.refreshRate == desktop_.refreshRate) break;
+  }
+  return found < 0 ? 0 : found;
 }
 
 bool DeviceEnumerator::FillAntiAliasing(int adapter, int deviceType, int formatRow, bool fullScreen) {

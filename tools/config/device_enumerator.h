@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/config/display_system.h"
@@ -28,6 +29,13 @@ class DeviceEnumerator {
     const char* text;
   };
 
+  // One item of the resolution list: the size, and the index of the display mode the game is to
+  // take ("Resolution"; -1, the last mode, for a window size the adapter lists no mode of).
+  struct ResolutionEntry {
+    int mode = -1;
+    unsigned width = 0, height = 0, refreshRate = 0;
+  };
+
   struct AntiAliasingEntry {
     std::int32_t quality = 0;           // "Quality1"
     std::int32_t backBufferLevels = 0;  // "Quality2"
@@ -37,6 +45,11 @@ class DeviceEnumerator {
   // Sizes offered besides the desktop's own: any of at least this width and height, of any shape.
   static constexpr unsigned MinimumWidth = 800;
   static constexpr unsigned MinimumHeight = 600;
+  // The window sizes offered besides the adapter's modes, where they fit the desktop.
+  static constexpr std::pair<unsigned, unsigned> WindowSizes[] = {
+      {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},  {1280, 960},
+      {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200}, {1680, 1050},
+      {1920, 1080}, {1920, 1200}, {2560, 1440}, {2560, 1600}, {3840, 2160}};
 
   DeviceEnumerator(vyrDialog& dialog, vyrINI& settings, DisplaySystemFactory factory,
                    const Controls& controls);
@@ -49,8 +62,14 @@ class DeviceEnumerator {
   void FillAdapters();
   void FillDeviceTypes(int adapter);
   void FillFormats(int adapter, int deviceType, bool fullScreen);
-  // The desktop's size first, then every other size of at least 800 x 600.
-  void FillResolutions(int adapter, int deviceType, int formatRow);
+  // Smallest first. Full screen: the adapter's modes in the row's format of at least 800 x 600, and
+  // the desktop's size. A window: those sizes and the usual window sizes, each once, as far as they
+  // fit the desktop. Item data is the position in the list's table (GetResolutionEntry).
+  void FillResolutions(int adapter, int deviceType, int formatRow, bool fullScreen);
+  std::optional<ResolutionEntry> GetResolutionEntry(int position) const;
+  // The list position of the desktop's size (at its own refresh rate where listed), else 0; -1 for
+  // an empty list.
+  int DesktopResolutionPosition() const;
   // Whether any mode was found; selects the saved "AAIndex".
   bool FillAntiAliasing(int adapter, int deviceType, int formatRow, bool fullScreen);
   void FillFilters(int combo);
@@ -79,6 +98,9 @@ class DeviceEnumerator {
   Controls controls_;
   std::unique_ptr<DisplaySystem> system_;
   std::vector<AntiAliasingEntry> antiAliasing_;
+  std::vector<ResolutionEntry> resolutions_;
+  platform::gpu::DisplayMode desktop_;
+  bool haveDesktop_ = false;
   bool meetsRequirements_ = false;
   bool supportsPureDevice_ = false;
 };
