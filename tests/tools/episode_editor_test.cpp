@@ -285,7 +285,8 @@ TEST_F(EpisodeEditorTest, TheRandomFormationSpreadsTenMembersOverTheEnteredBox) 
   for (const auto& p : working) EXPECT_EQ(p, (EnemyPlacement{0, 0.0f, 0.0f, -800.0f}));
 }
 
-TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle) {
+// The chart's y grows downwards, so a higher enemy is drawn above the middle line.
+TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYAboveTheMiddle) {
   StartEditor(path_);
   Choose(FormationCombo, "1 - Single");
   Type(PointY, "100");
@@ -299,9 +300,9 @@ TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle)
   const auto figures = PlacementChartFigures(editor_->WorkingPlacements(), chart->width(), h);
   ASSERT_EQ(figures.size(), 3u);
   EXPECT_EQ(figures[2].left, 100);
-  EXPECT_EQ(figures[2].top, h / 2 + 20);
+  EXPECT_EQ(figures[2].top, h / 2 - 20);
   EXPECT_EQ(figures[2].right, 104);
-  EXPECT_EQ(figures[2].bottom, h / 2 + 24);
+  EXPECT_EQ(figures[2].bottom, h / 2 - 16);
 
   // The painted chart: black frame, white inside, the blue start mark, the red enemy mark.
   const QImage picture = chart->Picture();
@@ -312,15 +313,15 @@ TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle)
   const QRgb start = picture.pixel(2, h / 2 + 2);
   EXPECT_EQ(qRed(start), 0);
   EXPECT_GE(qBlue(start), 90);
-  const QRgb enemy = picture.pixel(102, h / 2 + 22);
+  const QRgb enemy = picture.pixel(102, h / 2 - 18);
   EXPECT_GE(qRed(enemy), 90);
   EXPECT_EQ(qGreen(enemy), 0);
   EXPECT_EQ(qBlue(enemy), 0);
-  EXPECT_EQ(rgb(102, h / 2 - 18), 0xFFFFFFu);  // not mirrored above the line
+  EXPECT_EQ(rgb(102, h / 2 + 22), 0xFFFFFFu);  // not mirrored below the line
 
   // New paints the chart white again.
   Click(NewButton);
-  EXPECT_EQ(chart->Picture().pixel(102, h / 2 + 22) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(chart->Picture().pixel(102, h / 2 - 18) & 0xFFFFFFu, 0xFFFFFFu);
   EXPECT_EQ(chart->Picture().pixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
@@ -328,9 +329,10 @@ TEST_F(EpisodeEditorTest, ChartPositionsStayDefinedForHugeValues) {
   EXPECT_EQ(ChartLeftOf(-9000.0f), 100);
   EXPECT_EQ(ChartLeftOf(9000.0f), 100);
   EXPECT_EQ(ChartLeftOf(-89.9f), 0);
-  EXPECT_EQ(ChartTopOf(100.0f, 60), 50);
-  EXPECT_EQ(ChartTopOf(-100.0f, 60), 10);
-  EXPECT_EQ(ChartTopOf(2.0f, 60), 30);  // -0.4 truncates to 0
+  EXPECT_EQ(ChartTopOf(100.0f, 60), 10);
+  EXPECT_EQ(ChartTopOf(-100.0f, 60), 50);
+  EXPECT_EQ(ChartTopOf(2.0f, 60), 30);  // 0.4 truncates to 0
+  EXPECT_EQ(ChartTopOf(-2.0f, 60), 30);
   EXPECT_GE(ChartLeftOf(-3.0e38f), 0);
   EXPECT_EQ(ChartLeftOf(std::nanf("")), 0);
 }
