@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/process.h"
 #include "platform/system/user_folders.h"
 #include "tests/platform/dialog/test_application.h"
 #include "tests/support/file_io.h"
@@ -844,6 +846,32 @@ TEST_F(EpisodeEditorTest, AFogColourOutsideTheListSurvivesEverySave) {
   EXPECT_EQ(Dialog().GetComboCount(FogColor), 7);  // a listed colour needs no entry of its own
   EXPECT_EQ(Dialog().GetComboSelection(FogColor), 3);
   ASSERT_TRUE(CloseAndFinish());
+}
+
+// The shipped campaign, whose later missions use fog colours of their own: every mission opened
+// and saved unchanged leaves the file byte for byte as it was.
+TEST_F(EpisodeEditorTest, TheShippedCampaignSavedUnchangedStaysByteForByte) {
+  const fs::path shipped =
+      fs::path(platform::ExecutableFolder()) / ".." / ".." / "run" / "base" / "episode1.kep";
+  ASSERT_TRUE(fs::exists(shipped)) << "the build stages the campaign at " << shipped;
+  const std::string original = ReadFile(shipped.string());
+  ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(original)));
+  StartEditor(path_);
+  const int missions = static_cast<int>(editor_->GetEpisode().missions.size());
+  ASSERT_GE(missions, 8);
+  int ownFogs = 0;
+  for (int row = 0; row < missions; ++row) {
+    ClickListItem(MissionList, row);
+    if (Dialog().GetComboCount(FogColor) == 8) ++ownFogs;
+    EXPECT_FALSE(editor_->FormChanged()) << row;
+    Click(SaveButton);
+  }
+  EXPECT_GE(ownFogs, 3);
+  ASSERT_TRUE(CloseAndFinish());
+  const std::string written = ReadFile(path_);
+  const auto differ = std::mismatch(written.begin(), written.end(), original.begin(), original.end());
+  EXPECT_TRUE(written == original) << "the first byte that differs is at "
+                                   << (differ.first - written.begin());
 }
 
 // Every way of leaving a changed form asks, as closing does: Cancel keeps the form and its
