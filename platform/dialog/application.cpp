@@ -42,11 +42,13 @@ void HandleTerminationSignals(std::function<void()> onSignal) {
   if (!onSignal) {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     return;
   }
   // A handler may only set a flag; the loop's timer acts on it.
   std::signal(SIGTERM, NoteTerminationSignal);
   std::signal(SIGINT, NoteTerminationSignal);
+  std::signal(SIGHUP, NoteTerminationSignal);  // the terminal the tool was started from went away
   watch = new QTimer(QApplication::instance());
   QObject::connect(watch, &QTimer::timeout, [onSignal = std::move(onSignal)] {
     if (g_terminationSignal == 0) return;

@@ -28,8 +28,9 @@ void RunUntilClosed(const DialogWindow* window);
 // Handles the events that are waiting, without blocking, and frees destroyed windows.
 void ProcessEvents();
 
-// From now on SIGTERM and SIGINT (Ctrl+C in a terminal) are noticed by the message loop, which calls
-// `onSignal` on the main thread within a tenth of a second; it should close the tool's dialog.
+// From now on SIGTERM, SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal closed) are noticed by
+// the message loop, which calls `onSignal` on the main thread within a tenth of a second; it should
+// close the tool's dialog.
 // Replaces handlers installed before (the graphics library's turn these signals into events
 // nobody in a dialog tool reads). An empty function restores the default handling.
 void HandleTerminationSignals(std::function<void()> onSignal);

@@ -3,6 +3,7 @@
 #include "tools/episode-editor/episode_editor.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,8 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/process.h"
+#include "platform/system/user_folders.h"
 #include "tests/platform/dialog/test_application.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
@@ -285,7 +290,8 @@ TEST_F(EpisodeEditorTest, TheRandomFormationSpreadsTenMembersOverTheEnteredBox) 
   for (const auto& p : working) EXPECT_EQ(p, (EnemyPlacement{0, 0.0f, 0.0f, -800.0f}));
 }
 
-TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle) {
+// The chart's y grows downwards, so a higher enemy is drawn above the middle line.
+TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYAboveTheMiddle) {
   StartEditor(path_);
   Choose(FormationCombo, "1 - Single");
   Type(PointY, "100");
@@ -299,9 +305,9 @@ TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle)
   const auto figures = PlacementChartFigures(editor_->WorkingPlacements(), chart->width(), h);
   ASSERT_EQ(figures.size(), 3u);
   EXPECT_EQ(figures[2].left, 100);
-  EXPECT_EQ(figures[2].top, h / 2 + 20);
+  EXPECT_EQ(figures[2].top, h / 2 - 20);
   EXPECT_EQ(figures[2].right, 104);
-  EXPECT_EQ(figures[2].bottom, h / 2 + 24);
+  EXPECT_EQ(figures[2].bottom, h / 2 - 16);
 
   // The painted chart: black frame, white inside, the blue start mark, the red enemy mark.
   const QImage picture = chart->Picture();
@@ -312,15 +318,16 @@ TEST_F(EpisodeEditorTest, APlacementIsChartedAtZOver90AndFifthOfYBelowTheMiddle)
   const QRgb start = picture.pixel(2, h / 2 + 2);
   EXPECT_EQ(qRed(start), 0);
   EXPECT_GE(qBlue(start), 90);
-  const QRgb enemy = picture.pixel(102, h / 2 + 22);
+  const QRgb enemy = picture.pixel(102, h / 2 - 18);
   EXPECT_GE(qRed(enemy), 90);
   EXPECT_EQ(qGreen(enemy), 0);
   EXPECT_EQ(qBlue(enemy), 0);
-  EXPECT_EQ(rgb(102, h / 2 - 18), 0xFFFFFFu);  // not mirrored above the line
+  EXPECT_EQ(rgb(102, h / 2 + 22), 0xFFFFFFu);  // not mirrored below the line
 
-  // New paints the chart white again.
+  // New paints the chart white again (the unstored enemy is let go).
+  answers_ = {MessageAnswer::No};
   Click(NewButton);
-  EXPECT_EQ(chart->Picture().pixel(102, h / 2 + 22) & 0xFFFFFFu, 0xFFFFFFu);
+  EXPECT_EQ(chart->Picture().pixel(102, h / 2 - 18) & 0xFFFFFFu, 0xFFFFFFu);
   EXPECT_EQ(chart->Picture().pixel(0, 0) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
@@ -328,9 +335,10 @@ TEST_F(EpisodeEditorTest, ChartPositionsStayDefinedForHugeValues) {
   EXPECT_EQ(ChartLeftOf(-9000.0f), 100);
   EXPECT_EQ(ChartLeftOf(9000.0f), 100);
   EXPECT_EQ(ChartLeftOf(-89.9f), 0);
-  EXPECT_EQ(ChartTopOf(100.0f, 60), 50);
-  EXPECT_EQ(ChartTopOf(-100.0f, 60), 10);
-  EXPECT_EQ(ChartTopOf(2.0f, 60), 30);  // -0.4 truncates to 0
+  EXPECT_EQ(ChartTopOf(100.0f, 60), 10);
+  EXPECT_EQ(ChartTopOf(-100.0f, 60), 50);
+  EXPECT_EQ(ChartTopOf(2.0f, 60), 30);  // 0.4 truncates to 0
+  EXPECT_EQ(ChartTopOf(-2.0f, 60), 30);
   EXPECT_GE(ChartLeftOf(-3.0e38f), 0);
   EXPECT_EQ(ChartLeftOf(std::nanf("")), 0);
 }
@@ -520,13 +528,14 @@ TEST_F(EpisodeEditorTest, AFileThatIsNotAnEpisodeIsKeptUnlessTheUserSaysReplace)
     EXPECT_EQ(asked_[0].icon, MessageIcon::Error);
     EXPECT_TRUE(editor_->GetEpisode().missions.empty());
 
-    // Save asks before it replaces the file; No asks again at the close, Yes is not asked twice.
-    answers_ = {answer, answer};
+    // Save asks before it replaces the file; No asks again at the close (and then offers the ways
+    // out of a write that did not happen: Discard here), Yes is not asked twice.
+    answers_ = {answer, answer, MessageAnswer::Discard};
     Click(SaveButton);
     CloseWindow();
     EXPECT_FALSE(Dialog().IsAlive());
     const bool written = editor_->LastWriteOk();
-    ASSERT_EQ(asked_.size(), answer == MessageAnswer::No ? 3u : 2u);
+    ASSERT_EQ(asked_.size(), answer == MessageAnswer::No ? 4u : 2u);
     EXPECT_EQ(asked_[1].buttons, MessageButtons::YesNo);
     EXPECT_EQ(asked_[1].defaultButton, 1);  // No is the default
     if (answer == MessageAnswer::No) {
@@ -721,10 +730,12 @@ TEST_F(EpisodeEditorTest, WhatIsNotAnEpisodeFileIsReportedAndTheEditorCarriesOn)
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0].text, "\"" + path_ + "\" is larger than 64 MB; no missions were read from it.");
   // Closing asks before replacing the file that was not read.
-  answers_ = {MessageAnswer::No};
+  answers_ = {MessageAnswer::No, MessageAnswer::Discard};
   CloseWindow();
   EXPECT_FALSE(Dialog().IsAlive());
-  EXPECT_EQ(asked_.back().caption, "Keep File?");
+  ASSERT_GE(asked_.size(), 3u);
+  EXPECT_EQ(asked_[asked_.size() - 2].caption, "Keep File?");
+  EXPECT_EQ(asked_.back().buttons, MessageButtons::RetrySaveAsDiscard);
   EXPECT_EQ(fs::file_size(path_), EpisodeEditor::MaxEpisodeFileBytes + 1);
 }
 
@@ -796,6 +807,422 @@ TEST_F(EpisodeEditorTest, LongFieldTextsAreStoredUpTo253Characters) {
   ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
   EXPECT_EQ(editor_->GetEpisode().missions[0].name, std::string(253, 'n'));
   EXPECT_EQ(editor_->GetEpisode().missions[0].details, std::string(253, 'd'));
+}
+
+// Fog colours that are not the list's entry at the mission's index (the campaign's own colours,
+// an index past the list, an index whose colour differs, no colour at all) show as an entry of
+// their own and are written back as they were however often the mission is saved; picking a
+// listed colour replaces them.
+TEST_F(EpisodeEditorTest, AFogColourOutsideTheListSurvivesEverySave) {
+  struct Case {
+    std::int32_t index;
+    std::uint32_t color;
+  } cases[] = {{-1, 0xFFC07850}, {9, 0xFF3A4650}, {2, 0xFF401810}, {-1, 0xFFAAAAAA}, {-1, 0x00000000}};
+  Episode episode;
+  for (const Case& c : cases) episode.missions.push_back(SampleMission("Fog", c.index, c.color));
+  WriteEpisode(episode);
+  const std::string original = ReadFile(path_);
+  StartEditor(path_);
+  for (int round = 0; round < 2; ++round) {
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+      ClickListItem(MissionList, row);
+      ASSERT_EQ(editor_->SelectedMission(), row);
+      char custom[32];
+      std::snprintf(custom, sizeof custom, "#%08X", cases[row].color);
+      EXPECT_EQ(Dialog().GetComboCount(FogColor), 8);
+      EXPECT_EQ(Dialog().GetComboItemText(FogColor, Dialog().GetComboSelection(FogColor)), custom);
+      EXPECT_FALSE(editor_->FormChanged()) << row;
+      Click(SaveButton);
+    }
+  }
+  EXPECT_EQ(ReadFile(path_), original);
+
+  ClickListItem(MissionList, 0);
+  Choose(FogColor, "Black");
+  Click(SaveButton);
+  EXPECT_EQ(editor_->GetEpisode().missions[0].fogColorIndex, 3);
+  EXPECT_EQ(editor_->GetEpisode().missions[0].fogColor, 0xFF000000u);
+  ClickListItem(MissionList, 0);
+  EXPECT_EQ(Dialog().GetComboCount(FogColor), 7);  // a listed colour needs no entry of its own
+  EXPECT_EQ(Dialog().GetComboSelection(FogColor), 3);
+  ASSERT_TRUE(CloseAndFinish());
+}
+
+// The shipped campaign, whose later missions use fog colours of their own: every mission opened
+// and saved unchanged leaves the file byte for byte as it was.
+TEST_F(EpisodeEditorTest, TheShippedCampaignSavedUnchangedStaysByteForByte) {
+  const fs::path shipped =
+      fs::path(platform::ExecutableFolder()) / ".." / ".." / "run" / "base" / "episode1.kep";
+  ASSERT_TRUE(fs::exists(shipped)) << "the build stages the campaign at " << shipped;
+  const std::string original = ReadFile(shipped.string());
+  ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(original)));
+  StartEditor(path_);
+  const int missions = static_cast<int>(editor_->GetEpisode().missions.size());
+  ASSERT_GE(missions, 8);
+  int ownFogs = 0;
+  for (int row = 0; row < missions; ++row) {
+    ClickListItem(MissionList, row);
+    if (Dialog().GetComboCount(FogColor) == 8) ++ownFogs;
+    EXPECT_FALSE(editor_->FormChanged()) << row;
+    Click(SaveButton);
+  }
+  EXPECT_GE(ownFogs, 3);
+  ASSERT_TRUE(CloseAndFinish());
+  const std::string written = ReadFile(path_);
+  const auto differ = std::mismatch(written.begin(), written.end(), original.begin(), original.end());
+  EXPECT_TRUE(written == original) << "the first byte that differs is at "
+                                   << (differ.first - written.begin());
+}
+
+// Every way of leaving a changed form asks, as closing does: Cancel keeps the form and its
+// mission's line, No lets the change go, Yes stores (and writes) it first.
+TEST_F(EpisodeEditorTest, EveryWayOfLeavingAChangedFormAsksFirst) {
+  enum class Way { OtherMission, New, Up, Down };
+  Episode episode;
+  episode.missions = {SampleMission("A", 0, 0xFFAAAAAA), SampleMission("B", 0, 0xFFAAAAAA),
+                      SampleMission("C", 0, 0xFFAAAAAA)};
+  for (Way way : {Way::OtherMission, Way::New, Way::Up, Way::Down}) {
+    for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
+      SCOPED_TRACE(static_cast<int>(way) * 10 + static_cast<int>(answer));
+      WriteEpisode(episode);
+      asked_.clear();
+      StartEditor(path_);
+      ClickListItem(MissionList, 1);
+      Type(MissionName, "B Changed");
+      answers_ = {answer};
+      switch (way) {
+        case Way::OtherMission:
+          ClickListItem(MissionList, 2);
+          break;
+        case Way::New:
+          Click(NewButton);
+          break;
+        case Way::Up:
+          Click(MoveUpButton);
+          break;
+        case Way::Down:
+          Click(MoveDownButton);
+          break;
+      }
+      ASSERT_EQ(asked_.size(), 1u);
+      EXPECT_EQ(asked_[0].caption, "Unsaved Changes");
+      EXPECT_EQ(asked_[0].text, "Store the changes to mission \"B Changed\" first?");
+      EXPECT_EQ(asked_[0].buttons, MessageButtons::YesNoCancel);
+      std::vector<std::string> names;
+      for (const Mission& m : editor_->GetEpisode().missions) names.push_back(m.name);
+      if (answer == MessageAnswer::Cancel) {
+        EXPECT_EQ(editor_->SelectedMission(), 1);
+        EXPECT_EQ(Dialog().GetListSelection(MissionList), 1);
+        EXPECT_EQ(Dialog().GetItemText(MissionName), "B Changed");
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"A", "B", "C"}));
+      } else {
+        const std::string b = answer == MessageAnswer::Yes ? "B Changed" : "B";
+        std::vector<std::string> expected = {"A", b, "C"};
+        if (way == Way::Up) expected = {b, "A", "C"};
+        if (way == Way::Down) expected = {"A", "C", b};
+        EXPECT_EQ(names, expected);
+        const int shown = way == Way::OtherMission ? 2 : -1;
+        EXPECT_EQ(editor_->SelectedMission(), shown);
+        EXPECT_EQ(Dialog().GetListSelection(MissionList), shown);
+        EXPECT_EQ(Dialog().GetItemText(MissionName), shown == 2 ? "C" : "Unnamed Mission");
+        Episode written;
+        ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+        EXPECT_EQ(written.missions[1].name, answer == MessageAnswer::Yes ? "B Changed" : "B");
+      }
+      Dialog().Destroy();
+    }
+  }
+
+  // A new mission in the form: Yes appends it, then the chosen mission is shown on its line.
+  WriteEpisode(episode);
+  StartEditor(path_);
+  Type(MissionName, "Fresh");
+  asked_.clear();
+  answers_ = {MessageAnswer::Yes};
+  ClickListItem(MissionList, 0);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(ListTexts(MissionList), (std::vector<std::string>{"A", "B", "C", "Fresh"}));
+  EXPECT_EQ(editor_->SelectedMission(), 0);
+  EXPECT_EQ(Dialog().GetListSelection(MissionList), 0);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "A");
+  // An unchanged form is left without a word.
+  asked_.clear();
+  ClickListItem(MissionList, 2);
+  Click(NewButton);
+  EXPECT_TRUE(asked_.empty());
+}
+
+// Closing on a file that is not an episode and keeping it: the ways out of a failed write are
+// offered. Save As writes the session elsewhere, Retry asks again, Discard closes without writing,
+// and closing the box keeps the editor open.
+TEST_F(EpisodeEditorTest, KeepingAFileThatIsNotAnEpisodeAtTheCloseOffersSaveAs) {
+  const std::string notes = "KOEX: my notes, not an episode";
+  const std::string other = dir_.File("rescued.kep");
+  struct Case {
+    std::vector<MessageAnswer> answers;
+    bool closes;
+    std::string writtenTo;
+  } cases[] = {
+      {{MessageAnswer::No, MessageAnswer::SaveAs}, true, other},
+      {{MessageAnswer::No, MessageAnswer::Retry, MessageAnswer::Yes}, true, path_},
+      {{MessageAnswer::No, MessageAnswer::Discard}, true, ""},
+      {{MessageAnswer::No, MessageAnswer::Cancel}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.size() * 10 + static_cast<std::size_t>(c.answers[1]));
+    ASSERT_TRUE(platform::WriteFileAtomically(path_, std::string_view(notes)));
+    fs::remove(other);
+    fs::remove(path_ + ".bak");
+    SetSaveFileResponder([&](const SaveFileRequest&) { return other; });
+    asked_.clear();
+    answers_ = {MessageAnswer::Ok, MessageAnswer::No};  // the wrong magic; keep the file at Save
+    StartEditor(path_);
+    Click(SaveButton);
+    ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+    asked_.clear();
+    answers_ = c.answers;
+    CloseWindow();
+    ASSERT_GE(asked_.size(), 2u);
+    EXPECT_EQ(asked_[0].caption, "Keep File?");
+    EXPECT_EQ(asked_[1].buttons, MessageButtons::RetrySaveAsDiscard);
+    EXPECT_EQ(asked_[1].text.rfind("\"" + path_ + "\" was left as it is.", 0), 0u) << asked_[1].text;
+    if (c.answers[1] == MessageAnswer::Retry) {
+      ASSERT_EQ(asked_.size(), 3u);
+      EXPECT_EQ(asked_[2].caption, "Keep File?");
+    }
+    EXPECT_EQ(Dialog().IsAlive(), !c.closes);
+    if (c.writtenTo == other) {
+      Episode written;
+      ASSERT_TRUE(LoadEpisode(other, written).Ok());
+      EXPECT_EQ(written.missions.size(), 1u);
+    }
+    if (c.writtenTo == path_) {
+      Episode written;
+      ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+      EXPECT_EQ(written.missions.size(), 1u);
+      EXPECT_EQ(ReadFile(path_ + ".bak"), notes);
+    } else {
+      EXPECT_EQ(ReadFile(path_), notes);
+    }
+    if (!c.closes) Dialog().Destroy();
+  }
+}
+
+// Numbers finer than two decimals (and the odd ones a file may hold) are shown as they are and
+// written back bit for bit while their field is not edited; an edited field takes what was typed.
+TEST_F(EpisodeEditorTest, UneditedNumberFieldsKeepTheirExactValues) {
+  Mission fine = SampleMission("Fine", 1, 0xFFFFFFFF);
+  fine.fogDensity = 0.123456f;
+  fine.landmarkMinScale = 0.3333333f;
+  fine.landmarkMaxScale = 1.005f;
+  fine.landmarkRotation = 6.2831855f;
+  Mission odd = SampleMission("Odd", 1, 0xFFFFFFFF);
+  odd.fogDensity = std::nanf("7");
+  odd.landmarkMinScale = -0.0f;
+  odd.landmarkMaxScale = 3.0e38f;
+  odd.landmarkRotation = 1e-7f;
+  Episode episode;
+  episode.missions = {fine, odd, SampleMission("Plain", 1, 0xFFFFFFFF)};
+  WriteEpisode(episode);
+  const std::string original = ReadFile(path_);
+  StartEditor(path_);
+  for (int row = 0; row < 3; ++row) {
+    ClickListItem(MissionList, row);
+    EXPECT_FALSE(editor_->FormChanged()) << row;
+    Click(SaveButton);
+  }
+  EXPECT_EQ(ReadFile(path_), original);
+
+  ClickListItem(MissionList, 0);
+  // What the fields show reads back as the stored value; two decimals where they are exact.
+  const std::pair<int, float> fields[] = {{FogDensity, fine.fogDensity},
+                                          {LandmarkMinScale, fine.landmarkMinScale},
+                                          {LandmarkMaxScale, fine.landmarkMaxScale},
+                                          {LandmarkRotation, fine.landmarkRotation}};
+  for (const auto& [id, value] : fields)
+    EXPECT_EQ(static_cast<float>(std::atof(Dialog().GetItemText(id).c_str())), value) << id;
+  Type(FogDensity, "0.5");
+  Click(SaveButton);
+  const Mission& stored = editor_->GetEpisode().missions[0];
+  EXPECT_EQ(stored.fogDensity, 0.5f);
+  EXPECT_EQ(stored.landmarkMinScale, fine.landmarkMinScale);
+  EXPECT_EQ(stored.landmarkMaxScale, fine.landmarkMaxScale);
+  EXPECT_EQ(stored.landmarkRotation, fine.landmarkRotation);
+  ClickListItem(MissionList, 2);
+  EXPECT_EQ(Dialog().GetItemText(FogDensity), "0.50");
+  EXPECT_EQ(Dialog().GetItemText(LandmarkMinScale), "0.50");
+}
+
+// The mission line that is marked is the mission in the form: none at start and after Save (so
+// the stored mission's line can be chosen again at once), the chosen one after a click.
+TEST_F(EpisodeEditorTest, TheMarkedMissionLineIsTheMissionInTheForm) {
+  Episode episode;
+  episode.missions = {SampleMission("First Light", 0, 0xFFAAAAAA), SampleMission("Second", 0, 0xFFAAAAAA)};
+  WriteEpisode(episode);
+  StartEditor(path_);
+  Dialog().Window()->activateWindow();
+  ProcessEvents();
+  auto* list = dynamic_cast<QListWidget*>(Dialog().Control(MissionList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Dialog().GetListSelection(MissionList), -1);
+  EXPECT_EQ(list->currentItem(), nullptr);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "Unnamed Mission");
+
+  ClickListItem(MissionList, 0);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "First Light");
+  Type(MissionName, "First Light Stored");
+  Click(SaveButton);
+  EXPECT_EQ(editor_->SelectedMission(), -1);
+  EXPECT_EQ(Dialog().GetListSelection(MissionList), -1);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "Unnamed Mission");
+  ClickListItem(MissionList, 0);
+  EXPECT_EQ(editor_->SelectedMission(), 0);
+  EXPECT_EQ(Dialog().GetItemText(MissionName), "First Light Stored");
+}
+
+// SIGTERM, SIGINT and SIGHUP: the unsaved edits are kept aside at once and the editor closes as its
+// close box does, asking about the changed form; a session that then ends without a close leaves
+// the kept edits, which the next start offers. With No they are deleted.
+TEST_F(EpisodeEditorTest, AStopSignalKeepsTheEditsAsideAndClosesAsTheCloseBoxDoes) {
+  Episode episode;
+  episode.missions = {SampleMission("Alpha", 0, 0xFFAAAAAA)};
+  const std::string kept = path_ + ".recovery";
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WriteEpisode(episode);
+    fs::remove(kept);
+    asked_.clear();
+    StartEditor(path_);
+    ClickListItem(MissionList, 0);
+    Type(MissionName, "Alpha Edited");
+    answers_ = {MessageAnswer::Cancel};
+    std::raise(signal);
+    for (int i = 0; i < 100 && asked_.empty(); ++i) {
+      ProcessEvents();
+      QTest::qWait(20);
+    }
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text, "Store the changes to mission \"Alpha Edited\" before closing?");
+    EXPECT_TRUE(Dialog().IsAlive());
+    Episode aside;
+    ASSERT_TRUE(LoadEpisode(kept, aside).Ok());
+    ASSERT_EQ(aside.missions.size(), 1u);
+    EXPECT_EQ(aside.missions[0].name, "Alpha Edited");
+    Dialog().Destroy();  // the session ends without a close, as a kill after the signal ends it
+
+    asked_.clear();
+    answers_ = {MessageAnswer::Yes};
+    StartEditor(path_);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].caption, "Recover Changes");
+    EXPECT_NE(asked_[0].text.find(kept), std::string::npos) << asked_[0].text;
+    ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+    EXPECT_EQ(editor_->GetEpisode().missions[0].name, "Alpha Edited");
+    ASSERT_TRUE(CloseAndFinish());
+    EXPECT_FALSE(fs::exists(kept));
+    Episode written;
+    ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+    EXPECT_EQ(written.missions[0].name, "Alpha Edited");
+  }
+
+  // Nothing unsaved: a signal closes at once, with nothing kept aside.
+  WriteEpisode(episode);
+  asked_.clear();
+  StartEditor(path_);
+  std::raise(SIGTERM);
+  for (int i = 0; i < 100 && Dialog().IsAlive(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(Dialog().IsAlive());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_FALSE(fs::exists(kept));
+
+  // Kept edits turned down at the start are deleted and the file is edited as it is.
+  ASSERT_TRUE(platform::WriteFileAtomically(kept, std::string_view(ReadFile(path_))));
+  Episode other = episode;
+  other.missions[0].name = "On Disk";
+  WriteEpisode(other);
+  answers_ = {MessageAnswer::No};
+  StartEditor(path_);
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_EQ(editor_->GetEpisode().missions[0].name, "On Disk");
+}
+
+// Installed, the editor edits the player's episode where the game reads it: the default episode in
+// the user's data folder, whose base/ links to the installed data; a path given on the command line
+// is taken from the folder the editor was started in. A run directory works as ever.
+TEST_F(EpisodeEditorTest, InstalledTheEditorOpensThePlayersEpisodeWhereTheGameReadsIt) {
+  const fs::path prefix = dir_.Path() / "prefix";
+  const fs::path installedEpisode = prefix / "share" / "korvathel" / "base" / "episode1.kep";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(installedEpisode.parent_path());
+  Episode installed;
+  installed.missions = {SampleMission("Installed One", 0, 0xFFAAAAAA)};
+  std::string bytes;
+  ASSERT_TRUE(SerializeEpisode(installed, bytes));
+  ASSERT_TRUE(platform::WriteFileAtomically(installedEpisode.string(), std::string_view(bytes)));
+
+  const auto folders = platform::DecideProgramFolders((prefix / "bin").string(), dir_.File("config"),
+                                                      dir_.File("data"), dir_.File("home"));
+  ASSERT_TRUE(folders.installed);
+  const std::string path = EpisodeEditor::ResolveEpisodePath("", folders);
+  EXPECT_EQ(path, dir_.File("data") + "/korvathel/base/episode1.kep");
+  EXPECT_EQ(EpisodeEditor::ResolveEpisodePath("mine.kep", folders),
+            (fs::current_path() / "mine.kep").string());
+  EXPECT_EQ(EpisodeEditor::ResolveEpisodePath("/x/y.kep", folders), "/x/y.kep");
+  const auto run = platform::DecideProgramFolders(dir_.File("run"), "", "", dir_.File("home"));
+  ASSERT_FALSE(run.installed);
+  EXPECT_EQ(EpisodeEditor::ResolveEpisodePath("", run), "./base/episode1.kep");
+  EXPECT_EQ(EpisodeEditor::ResolveEpisodePath("mine.kep", run), "mine.kep");
+
+  struct BackToStart {
+    fs::path start = fs::current_path();
+    ~BackToStart() { fs::current_path(start); }
+  } back;
+  std::string error;
+  ASSERT_TRUE(platform::EnterProgramFolders(folders, error)) << error;
+  StartEditor(path);
+  ASSERT_EQ(editor_->GetEpisode().missions.size(), 1u);
+  EXPECT_EQ(editor_->GetEpisode().missions[0].name, "Installed One");
+  Click(SaveButton);
+  EXPECT_TRUE(editor_->LastWriteOk());
+  Episode written;
+  ASSERT_TRUE(LoadEpisode(installedEpisode.string(), written).Ok());
+  EXPECT_EQ(written.missions.size(), 2u);
+}
+
+// Under a file size limit a write fails with an error instead of ending the editor: Save says so,
+// the close offers Retry, Save As and Discard, and Retry writes once the limit is lifted.
+TEST_F(EpisodeEditorTest, AWriteOverTheFileSizeLimitGoesThroughTheFailedWritePath) {
+  Episode episode;
+  episode.missions = {SampleMission("Big", 0, 0xFFAAAAAA)};
+  episode.missions[0].enemies.assign(2000, EnemyPlacement{0, 1, 2, -3000});
+  WriteEpisode(episode);
+  const std::string original = ReadFile(path_);
+  StartEditor(path_);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Type(MissionName, "Over The Limit");
+  answers_ = {MessageAnswer::Ok};
+  Click(SaveButton);
+  answers_ = {MessageAnswer::Cancel};
+  CloseWindow();
+  const bool aliveUnderTheLimit = Dialog().IsAlive();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ASSERT_EQ(asked_.size(), 2u);
+  EXPECT_EQ(asked_[0].text.rfind("Failed to open the file for saving!", 0), 0u) << asked_[0].text;
+  EXPECT_EQ(asked_[1].buttons, MessageButtons::RetrySaveAsDiscard);
+  EXPECT_TRUE(aliveUnderTheLimit);
+  EXPECT_EQ(ReadFile(path_), original);
+
+  answers_ = {MessageAnswer::Retry};
+  ASSERT_TRUE(CloseAndFinish());
+  Episode written;
+  ASSERT_TRUE(LoadEpisode(path_, written).Ok());
+  ASSERT_EQ(written.missions.size(), 2u);
+  EXPECT_EQ(written.missions[1].name, "Over The Limit");
 }
 
 // The dialog as the user sees it, with a mission and its enemies showing; the picture goes to the

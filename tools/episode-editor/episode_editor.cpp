@@ -2,13 +2,17 @@
 // formation and removed by double click, and the chart follows the working placement list.
 #include "tools/episode-editor/episode_editor.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "platform/dialog/application.h"
+#include "platform/dialog/dialog_window.h"
 #include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
@@ -48,6 +52,33 @@ std::string FormatNumber(const char* format, double value) {
 
 std::string FormatInt(int value) {
   return std::to_string(value);
+}
+
+float ParseReal(const std::string& text) {
+  return static_cast<float>(std::atof(text.c_str()));
+}
+
+// A number field's text: two decimals where they give the value back, else as many digits as it
+// takes, so that what the field shows is what the file holds.
+std::string FormatReal(float value) {
+  std::string text = FormatNumber("%.2f", value);
+  if (ParseReal(text) == value) return text;
+  for (int digits = 3; digits <= 9; ++digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    text = buffer;
+    if (ParseReal(text) == value) break;
+  }
+  return text;
+}
+
+// Missions compared as the file stores them, bit for bit (a NaN equals itself).
+std::string BytesOf(const Mission& mission) {
+  Episode one;
+  one.missions.push_back(mission);
+  std::string bytes;
+  SerializeEpisode(one, bytes);
+  return bytes;
 }
 
 MessageAnswer Ask(vyrDialog& dialog, const std::string& text, const char* caption, MessageButtons buttons,
@@ -98,13 +129,39 @@ EpisodeEditor::EpisodeEditor(std::string path, UniformSource uniform)
     : path_(path.empty() ? std::string(DefaultEpisodePath) : std::move(path)),
       uniform_(uniform ? std::move(uniform) : DefaultUniform()) {}
 
-std::string EpisodeEditor::PathFromCommandLine(int argc, char** argv) {
+EpisodeEditor::~EpisodeEditor() {
+  platform::dialog::HandleTerminationSignals({});
+}
+
+std::string EpisodeEditor::CommandLineText(int argc, char** argv) {
   std::string path;
   for (int i = 1; i < argc; ++i) {
     if (!path.empty()) path += ' ';
     path += argv[i];
   }
+  return path;
+}
+
+std::string EpisodeEditor::PathFromCommandLine(int argc, char** argv) {
+  std::string path = CommandLineText(argc, argv);
   return path.empty() ? std::string(DefaultEpisodePath) : path;
+}
+
+std::string EpisodeEditor::ResolveEpisodePath(const std::string& commandLine,
+                                              const platform::ProgramFolders& folders) {
+  namespace fs = std::filesystem;
+  if (!folders.installed) return commandLine.empty() ? std::string(DefaultEpisodePath) : commandLine;
+  if (commandLine.empty())
+    return (fs::path(folders.userData) / fs::path(DefaultEpisodePath).lexically_normal()).string();
+  std::error_code error;
+  const fs::path absolute = fs::absolute(commandLine, error);
+  return error ? commandLine : absolute.string();
+}
+
+void EpisodeEditor::KeepRunningOverFileSizeLimit() {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool EpisodeEditor::Start() {
@@ -112,11 +169,18 @@ bool EpisodeEditor::Start() {
                       &editor::Resources(), DialogId, nullptr, 0)) {
     return false;
   }
+  KeepRunningOverFileSizeLimit();
   SetPath(path_);
   FillLists();
   Load();
+  savedBytes_.clear();
+  SerializeEpisode(episode_, savedBytes_);
+  OfferRecovery();
   FillMissionList();
   ClearForm();
+  platform::dialog::HandleTerminationSignals([this] { OnTerminationSignal(); });
+  // The form has the focus, so no mission line is marked as current while the form holds a new one.
+  if (QWidget* name = dialog_.Control(MissionName)) name->setFocus();
   dialog_.Show(5);
   return true;
 }
@@ -208,6 +272,8 @@ EpisodeEditor::WriteOutcome EpisodeEditor::WriteEpisode(std::string& error) {
   lastWriteOk_ = saved.ok;
   if (saved.ok) {
     backedUp_ = true;
+    savedBytes_.clear();
+    SerializeEpisode(episode_, savedBytes_);
     return WriteOutcome::Written;
   }
   error = saved.message;
@@ -221,6 +287,42 @@ void EpisodeEditor::OnSave() {
   if (WriteEpisode(error) == WriteOutcome::Failed) ShowError(dialog_, error);
 }
 
+// Stores the form as Save does, without clearing it when it holds a stored mission.
+void EpisodeEditor::StoreAndWrite() {
+  StoreForm();
+  std::string error;
+  if (WriteEpisode(error) == WriteOutcome::Failed) ShowError(dialog_, error);
+}
+
+// Before the form is refilled: a changed form is stored (Yes), given up (No) or kept (Cancel,
+// false).
+bool EpisodeEditor::MayLeaveForm() {
+  if (!FormChanged()) return true;
+  const std::string name = dialog_.GetItemText(MissionName);
+  switch (Ask(dialog_, Format(LeaveQuestion, name), UnsavedCaption, MessageButtons::YesNoCancel, 0)) {
+    case MessageAnswer::Yes:
+      StoreAndWrite();
+      return true;
+    case MessageAnswer::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A line of the mission list was chosen: its mission is shown once the form may be left; otherwise
+// the line of the mission in the form is marked again.
+void EpisodeEditor::OnMissionChosen() {
+  const int index = dialog_.GetListData(MissionList, -1);
+  if (index < 0 || index == selected_) return;
+  if (!MayLeaveForm()) {
+    dialog_.SetListSelection(MissionList, selected_);
+    return;
+  }
+  if (dialog_.GetListSelection(MissionList) != index) dialog_.SetListSelection(MissionList, index);
+  ShowMission(index);
+}
+
 bool EpisodeEditor::Procedure(const DialogEvent& event) {
   if (event.message == DialogMessage::Close) {
     OnClose();
@@ -232,16 +334,13 @@ bool EpisodeEditor::Procedure(const DialogEvent& event) {
       OnSave();
       return true;
     case NewButton:
-      ClearForm();
+      if (MayLeaveForm()) ClearForm();
       return true;
     case DeleteButton:
       DeleteMission();
       return true;
     case MissionList:
-      if (event.notification == Notification::SelectionChanged) {
-        const int index = dialog_.GetListData(MissionList, -1);
-        if (index >= 0 && index != selected_) ShowMission(index);
-      }
+      if (event.notification == Notification::SelectionChanged) OnMissionChosen();
       return true;
     case AddButton:
       AddPlacements();
@@ -278,10 +377,14 @@ void EpisodeEditor::OnClose() {
   }
   for (;;) {
     std::string error;
-    if (WriteEpisode(error) != WriteOutcome::Failed) break;
+    const WriteOutcome outcome = WriteEpisode(error);
+    if (outcome == WriteOutcome::Written) break;
+    // A file the user keeps is a write that did not happen: the same ways out are offered.
+    const std::string question = outcome == WriteOutcome::Declined ? Format(KeptFileQuestion, path_)
+                                                                   : Format(WriteFailedQuestion, error);
     const MessageAnswer answer = platform::dialog::ShowMessageBox(
-        dialog_.Window(), {Format(WriteFailedQuestion, error), std::string(EpisodeMessageCaption),
-                           MessageIcon::Error, MessageButtons::RetrySaveAsDiscard, 1});
+        dialog_.Window(), {question, std::string(EpisodeMessageCaption), MessageIcon::Error,
+                           MessageButtons::RetrySaveAsDiscard, 1});
     if (answer == MessageAnswer::Retry) continue;
     if (answer == MessageAnswer::Discard) break;
     if (answer != MessageAnswer::SaveAs) return;
@@ -292,7 +395,72 @@ void EpisodeEditor::OnClose() {
       askBeforeReplacing_ = false;  // the file dialog has asked about replacing it
     }
   }
+  FinishSession();
   dialog_.Destroy();
+}
+
+// The session ends as the user chose: the edits kept aside for it are no longer needed.
+void EpisodeEditor::FinishSession() {
+  if (recoveryPath_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(recoveryPath_, ignored);
+  recoveryPath_.clear();
+}
+
+// The episode as it would be with the form stored, for keeping aside; asks nothing.
+Episode EpisodeEditor::EpisodeWithForm() const {
+  Episode episode = episode_;
+  if (!FormChanged()) return episode;
+  Mission mission = ReadForm();
+  mission.landmarkCount = std::clamp(mission.landmarkCount, 0, MaxLandmarkCount);
+  if (selected_ >= 0 && selected_ < static_cast<int>(episode.missions.size())) {
+    episode.missions[static_cast<std::size_t>(selected_)] = std::move(mission);
+  } else {
+    episode.missions.push_back(std::move(mission));
+  }
+  return episode;
+}
+
+// Writes what a stop now would lose beside the episode; nothing when the file holds it all.
+void EpisodeEditor::KeepEditsAside() {
+  std::string bytes;
+  if (!SerializeEpisode(EpisodeWithForm(), bytes) || bytes == savedBytes_) return;
+  const std::string path = RecoveryPath();
+  if (platform::WriteFileAtomically(path, std::string_view(bytes))) recoveryPath_ = path;
+}
+
+void EpisodeEditor::OnTerminationSignal() {
+  if (!dialog_.IsAlive()) return;
+  KeepEditsAside();
+  CloseWhenIdle();
+}
+
+// The close runs once no message box or file dialog is open, so a question being answered is
+// never pulled away from under its caller.
+void EpisodeEditor::CloseWhenIdle() {
+  if (!dialog_.IsAlive()) return;
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(100, dialog_.Window(), [this] { CloseWhenIdle(); });
+    return;
+  }
+  OnClose();
+}
+
+// Edits an earlier session kept aside when it was stopped are offered before anything else.
+void EpisodeEditor::OfferRecovery() {
+  const std::string path = RecoveryPath();
+  std::string bytes;
+  if (ReadEpisodeBytes(path, bytes) != FileRead::Read) return;
+  Episode recovered;
+  if (!ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), recovered).Ok()) return;
+  if (Ask(dialog_, Format(RecoveryQuestion, path), RecoveryCaption, MessageButtons::YesNo, 0) ==
+      MessageAnswer::Yes) {
+    episode_ = std::move(recovered);
+    recoveryPath_ = path;
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
 }
 
 void EpisodeEditor::FillLists() {
@@ -302,12 +470,24 @@ void EpisodeEditor::FillLists() {
   for (const Formation& formation : Formations()) {
     dialog_.AddComboItem(FormationCombo, formation.id, "%s", std::string(formation.editorText).c_str());
   }
-  for (const FogColorEntry& fog : FogColors) {
-    dialog_.AddComboItem(FogColor, static_cast<int>(fog.color), "%s", std::string(fog.text).c_str());
-  }
+  FillFogColors(false, -1, 0);
   dialog_.SetComboSelection(EnemyKindCombo, 0);
   dialog_.SetComboSelection(FormationCombo, 0);
   dialog_.SetComboSelection(FogColor, 0);
+}
+
+// The fog colour list, with an entry for a mission's own colour at the end when it has one: that
+// entry stores the mission's index and colour as they are.
+void EpisodeEditor::FillFogColors(bool custom, int customIndex, std::uint32_t customColor) {
+  const int selection = dialog_.GetComboSelection(FogColor);
+  dialog_.ClearCombo(FogColor);
+  for (const FogColorEntry& fog : FogColors) {
+    dialog_.AddComboItem(FogColor, static_cast<int>(fog.color), "%s", std::string(fog.text).c_str());
+  }
+  customFog_ = custom;
+  customFogIndex_ = customIndex;
+  if (customFog_) dialog_.AddComboItem(FogColor, static_cast<int>(customColor), CustomFogText, customColor);
+  dialog_.SetComboSelection(FogColor, selection);
 }
 
 void EpisodeEditor::FillMissionList() {
@@ -324,20 +504,22 @@ void EpisodeEditor::ClearForm() {
   dialog_.SetItemText(MissionName, "Unnamed Mission");
   dialog_.SetItemText(MissionDetails, "");
   dialog_.SetItemText(FloorTexture, "./base/tex/");
-  dialog_.SetItemText(FogDensity, "0.25");
+  ShowReal(FogDensity, 0.25f);
   dialog_.SetItemNumber(Altitude, -50, true);
   dialog_.SetItemText(SkyTexture, "./base/tex/");
   dialog_.SetItemText(ChopperSkin, "./base/tex/");
   dialog_.SetItemText(Music, "./base/sfx/");
   dialog_.SetItemText(LandmarkModel, "./base/mdl/");
   dialog_.SetItemNumber(LandmarkCount, 30, true);
-  dialog_.SetItemText(LandmarkMinScale, "0.25");
-  dialog_.SetItemText(LandmarkMaxScale, "1.0");
-  dialog_.SetItemText(LandmarkRotation, "3.0");
+  ShowReal(LandmarkMinScale, 0.25f, "0.25");
+  ShowReal(LandmarkMaxScale, 1.0f, "1.0");
+  ShowReal(LandmarkRotation, 3.0f, "3.0");
   dialog_.SetItemText(PointX, "0");
   dialog_.SetItemText(PointY, "0");
   dialog_.SetItemText(PointZ, "-2000");
   dialog_.SetItemText(EnemiesGroup, "Enemies (0)");
+  // No mission line stays marked while the form holds a new mission, so any line can be chosen.
+  dialog_.SetListSelection(MissionList, -1);
   BlankChart();
   Remember();
 }
@@ -349,17 +531,26 @@ void EpisodeEditor::ShowMission(int index) {
   dialog_.SetItemText(MissionName, mission.name);
   dialog_.SetItemText(MissionDetails, mission.details);
   dialog_.SetItemText(FloorTexture, mission.floorTexture);
-  dialog_.SetComboSelection(FogColor, mission.fogColorIndex);
-  dialog_.SetItemText(FogDensity, FormatNumber("%.2f", mission.fogDensity));
+  const bool listed = mission.fogColorIndex >= 0 &&
+                      mission.fogColorIndex < static_cast<int>(std::size(FogColors)) &&
+                      FogColors[mission.fogColorIndex].color == mission.fogColor;
+  if (listed) {
+    FillFogColors(false, -1, 0);
+    dialog_.SetComboSelection(FogColor, mission.fogColorIndex);
+  } else {
+    FillFogColors(true, mission.fogColorIndex, mission.fogColor);
+    dialog_.SetComboSelection(FogColor, static_cast<int>(std::size(FogColors)));
+  }
+  ShowReal(FogDensity, mission.fogDensity);
   dialog_.SetItemText(Altitude, FormatInt(mission.altitude));
   dialog_.SetItemText(SkyTexture, mission.skyTexture);
   dialog_.SetItemText(ChopperSkin, mission.chopperSkin);
   dialog_.SetItemText(Music, mission.music);
   dialog_.SetItemText(LandmarkModel, mission.landmarkModel);
   dialog_.SetItemText(LandmarkCount, FormatInt(mission.landmarkCount));
-  dialog_.SetItemText(LandmarkMinScale, FormatNumber("%.2f", mission.landmarkMinScale));
-  dialog_.SetItemText(LandmarkMaxScale, FormatNumber("%.2f", mission.landmarkMaxScale));
-  dialog_.SetItemText(LandmarkRotation, FormatNumber("%.2f", mission.landmarkRotation));
+  ShowReal(LandmarkMinScale, mission.landmarkMinScale);
+  ShowReal(LandmarkMaxScale, mission.landmarkMaxScale);
+  ShowReal(LandmarkRotation, mission.landmarkRotation);
   working_ = mission.enemies;
   RedrawChart();
   Remember();
@@ -367,7 +558,7 @@ void EpisodeEditor::ShowMission(int index) {
 
 Mission EpisodeEditor::ReadForm() const {
   auto text = [this](int id) { return dialog_.GetItemText(id).substr(0, MaxFieldText); };
-  auto real = [&text](int id) { return static_cast<float>(std::atof(text(id).c_str())); };
+  auto real = [this, &text](int id) { return ShownReal(id, ParseReal(text(id))); };
   auto integer = [&text](int id) { return std::atoi(text(id).c_str()); };
   Mission mission;
   mission.name = text(MissionName);
@@ -382,7 +573,8 @@ Mission EpisodeEditor::ReadForm() const {
   mission.landmarkMaxScale = real(LandmarkMaxScale);
   mission.landmarkRotation = real(LandmarkRotation);
   const int fog = dialog_.GetComboSelection(FogColor);
-  mission.fogColorIndex = fog;
+  const bool custom = customFog_ && fog == static_cast<int>(std::size(FogColors));
+  mission.fogColorIndex = custom ? customFogIndex_ : fog;
   mission.fogColor = fog < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(dialog_.GetComboData(FogColor, fog));
   mission.fogDensity = real(FogDensity);
   mission.altitude = integer(Altitude);
@@ -430,6 +622,7 @@ void EpisodeEditor::MoveMission(int step) {
   const int count = static_cast<int>(episode_.missions.size());
   const int other = position + step;
   if (position < 0 || position >= count || other < 0 || other >= count) return;
+  if (!MayLeaveForm()) return;
   std::swap(episode_.missions[static_cast<std::size_t>(position)],
             episode_.missions[static_cast<std::size_t>(other)]);
   FillMissionList();
@@ -480,5 +673,21 @@ void EpisodeEditor::Remember() {
 }
 
 bool EpisodeEditor::FormChanged() const {
-  return dialog_.IsAlive() && !(ReadForm() == shown_);
+  return dialog_.IsAlive() && BytesOf(ReadForm()) != BytesOf(shown_);
+}
+
+// A number field keeps the value it was filled with while its text is the one it was filled with.
+void EpisodeEditor::ShowReal(int id, float value, const char* text) {
+  const std::string shown = text ? std::string(text) : FormatReal(value);
+  dialog_.SetItemText(id, shown);
+  std::erase_if(shownNumbers_, [id](const ShownNumber& n) { return n.id == id; });
+  shownNumbers_.push_back({id, dialog_.GetItemText(id).substr(0, MaxFieldText), value});
+}
+
+float EpisodeEditor::ShownReal(int id, float typed) const {
+  const std::string text = dialog_.GetItemText(id).substr(0, MaxFieldText);
+  for (const ShownNumber& n : shownNumbers_) {
+    if (n.id == id && n.text == text) return n.value;
+  }
+  return typed;
 }

@@ -34,8 +34,9 @@ int ChartLeftOf(float z) {
   return std::abs(TruncToInt(z)) / UnitsPerPixel;
 }
 
+// The chart's y grows downwards: a higher enemy is drawn higher, a fifth of a pixel per unit.
 int ChartTopOf(float y, int height) {
-  return height / 2 - TruncToInt(-0.2 * static_cast<double>(y));
+  return height / 2 - TruncToInt(0.2 * static_cast<double>(y));
 }
 
 std::vector<ChartFigure> PlacementChartFigures(const std::vector<EnemyPlacement>& placements, int width,

@@ -1,5 +1,5 @@
 // The editor's placement chart: a strip that shows where along the flight path the enemies of the
-// mission stand (one pixel per 90 units of z, height around the middle line), and the distance
+// mission stand (one pixel per 90 units of z, higher enemies above the middle line), and the distance
 // scale printed under it.
 #pragma once
 
