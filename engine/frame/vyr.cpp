@@ -271,6 +271,7 @@ HRESULT VYR::Initialize(const InitRecord& record) {
         SetMusicEnabled(ReadBool(SettingsSection, "Music", true));
         SetMusicVolume(ReadInt(SettingsSection, "MVol", 75));
         SetSoundEnabled(ReadBool(SettingsSection, "Sound", true));
+        SetEffectsVolume(ReadInt(SettingsSection, "SVol", 100));
       }
     }
 
