@@ -308,12 +308,22 @@ HRESULT vyrDInput::PollDevices() {
         break;
       }
       case in::MouseOffsetButton0:
-        if (onLeftButton_ && onLeftButton_(down)) break;  // the GUI took the click
+        // While a capture waits, and for the click that answered it, the left button is the
+        // capture's and clicks no control.
+        if (capture_.active) {
+          if (down) capture_.buttonsPressed[0] = true;
+        } else if (swallowLeft_) {
+          if (!down) swallowLeft_ = false;
+          break;
+        } else if (onLeftButton_ && onLeftButton_(down)) {
+          break;  // the GUI took the click
+        }
         DispatchSlot(InputMouseFirst, down ? INPUT_PRESSED : INPUT_RELEASED, now);
         break;
       default:
         if (rec.offset > in::MouseOffsetButton0 && rec.offset < in::MouseOffsetButton0 + 8) {
           const int button = static_cast<int>(rec.offset - in::MouseOffsetButton0);
+          if (capture_.active && down && button < 4) capture_.buttonsPressed[button] = true;
           DispatchSlot(InputMouseFirst + button, down ? INPUT_PRESSED : INPUT_RELEASED, now);
         }
         break;
@@ -426,7 +436,11 @@ void vyrDInput::ReadPads(std::uint32_t now) {
     ClampCursor();
   }
   const bool south = pad_.buttons[static_cast<int>(in::PadButton::South)];
-  if (south && !southWas) padClickTaken_ = onLeftButton_ && onLeftButton_(true);
+  if (south && !southWas) {
+    // The south press that answers a capture, or comes while one waits, clicks no control.
+    padClickTaken_ = !capture_.active && !swallowSouth_ && onLeftButton_ && onLeftButton_(true);
+  }
+  if (!south) swallowSouth_ = false;
   if (!south && southWas) {
     if (padClickTaken_ && onLeftButton_) onLeftButton_(false);
     padClickTaken_ = false;
@@ -452,6 +466,14 @@ int vyrDInput::CaptureInput() {
   }
   EndCapture();
   return code;
+}
+
+void vyrDInput::EndCapture() {
+  if (!capture_.active) return;
+  capture_.active = false;
+  // The press that answered (or is still held) reaches no control when the polls see it.
+  swallowLeft_ = capture_.leftHeld;
+  if (pads_) swallowSouth_ = PadCodeHeld(pads_->Read(), PadButtonCode(in::PadButton::South));
 }
 
 bool vyrDInput::BeginCapture() {
@@ -496,7 +518,11 @@ int vyrDInput::CaptureStep(bool* failed) {
   if (Failed(mouse_->GetState(&mouse))) return fail();
   for (int b = 0; b < 4; ++b) {
     if (!(mouse.buttons[b] & 0x80)) capture_.heldAtStart[b] = false;
+    // A click shorter than the time between two looks, seen by a poll in between.
+    if (capture_.buttonsPressed[static_cast<std::size_t>(b)]) mouse.buttons[b] |= 0x80;
   }
+  capture_.buttonsPressed = {};
+  capture_.leftHeld = (mouse.buttons[0] & 0x80) != 0;
   in::JoystickState sticks[MaxJoysticks];
   for (int j = 0; j < MaxJoysticks; ++j) {
     if (!joysticks_[j]) continue;

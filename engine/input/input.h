@@ -113,7 +113,8 @@ class vyrDInput {
   // dispatched are answers of the wait as well.
   bool BeginCapture();
   int CaptureStep(bool* failed);
-  void EndCapture() { capture_.active = false; }
+  // Ends the wait; a left button or pad click that answered it, or is held now, clicks no control.
+  void EndCapture();
   bool IsCapturing() const { return capture_.active; }
   static InputName GetInputName(int code);
 
@@ -151,7 +152,9 @@ class vyrDInput {
   struct JoystickReading;
   struct CaptureState {
     bool active = false;
-    std::array<bool, 256> keysPressed{};  // by polls during the wait
+    std::array<bool, 256> keysPressed{};   // by polls during the wait
+    std::array<bool, 4> buttonsPressed{};  // likewise, mouse buttons 0 to 3
+    bool leftHeld = false;                 // at the last look
     bool heldAtStart[4] = {};
     bool padIgnored[PadCodeCount] = {};
   };
@@ -189,6 +192,8 @@ class vyrDInput {
   // Keys that reach no binding until they are released (IgnoreHeldKeys).
   std::array<bool, 256> ignoredKeys_{};
   CaptureState capture_;
+  bool swallowLeft_ = false;   // until the left button's next release
+  bool swallowSouth_ = false;  // until the pad's south button is let go
   ActionHandler onAction_;
   LeftButtonHandler onLeftButton_;
   Clock clock_;
