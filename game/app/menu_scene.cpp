@@ -297,10 +297,16 @@ void MenuScene::SaveOptions() {
   // The choice goes to the log, not over the title picture.
   game_->Item("Saved Fog Number: " + std::to_string(settings.fogMode));
   ShowVolumes();
-  game_->SetMusicVolume(musicVolume_);
-  game_->SetEffectsVolume(effectsVolume_);
-  game_->SaveAtQuit(SettingsSection, "MVol", musicVolume_);
-  game_->SaveAtQuit(SettingsSection, "SVol", effectsVolume_);
+  // A volume the player changed is applied now and kept for the settings file; one left alone is not
+  // written, so the file keeps what it had.
+  if (musicVolume_ != game_->GetMusicVolume()) {
+    game_->SetMusicVolume(musicVolume_);
+    game_->SaveAtQuit(SettingsSection, "MVol", musicVolume_);
+  }
+  if (effectsVolume_ != game_->GetEffectsVolume()) {
+    game_->SetEffectsVolume(effectsVolume_);
+    game_->SaveAtQuit(SettingsSection, "SVol", effectsVolume_);
+  }
   CloseOptions();
 }
 

@@ -212,8 +212,7 @@ struct Hub {
         const int code = KeyCodeFromScancode(e.key.keysym.scancode);
         if (code <= 0 || code > 255) return;
         const bool down = e.type == SDL_KEYDOWN;
-        // The window system's repeats of a held key change nothing.
-        if (down && e.key.repeat != 0 && (keys[code] & 0x80)) return;
+        // Only changes count: the window system's repeats of a held key are none.
         if (((keys[code] & 0x80) != 0) == down) return;
         keys[code] = down ? 0x80 : 0x00;
         AddKey(code, down, e.key.timestamp);
