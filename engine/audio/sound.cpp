@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,12 @@ audio::Buffer3DParams Default3DParams() {
   audio::Buffer3DParams p;
   p.coneOrientation = Vec3{0, 1, 0};
   return p;
+}
+
+// A sound's own volume lowered by the effects volume (percent), within the device's range.
+std::int32_t WithEffectsVolume(std::int32_t volume, int percent) {
+  const std::int64_t total = static_cast<std::int64_t>(volume) + vyrDSound::AttenuationOfPercent(percent);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, audio::VolumeMin, audio::VolumeMax));
 }
 
 // Reads the file into the entry's format, length and samples; the positional rule follows the format.
@@ -167,7 +174,7 @@ int vyrDSound::PlaySound(int sound, bool loop) {
     PrintMessage("Failed to create the initial sound buffer.");
     return -1;
   }
-  buffer->SetVolume(entry.volume);
+  buffer->SetVolume(WithEffectsVolume(entry.volume, effectsVolume_));
   if (Failed(buffer->Write(*entry.samples))) {
     PrintMessage("Failed to unlock the buffer.");
     return -1;
@@ -176,7 +183,7 @@ int vyrDSound::PlaySound(int sound, bool loop) {
     PrintMessage("Failed to create the 3D buffer.");
     return -1;
   }
-  channels_.push_back(SoundChannel{entry.priority, std::move(buffer), entry.positional});
+  channels_.push_back(SoundChannel{entry.priority, std::move(buffer), entry.positional, entry.volume});
   if (Failed(channels_.back().buffer->Play(loop))) {
     PrintMessage("Failed to get the sound playing.");
     return -1;
@@ -234,7 +241,21 @@ void vyrDSound::SetChannelVelocity(int channel, const Vec3& velocity) {
 void vyrDSound::SetChannelVolume(int channel, std::int32_t volume) {
   if (!ValidChannel(channel)) return;
   SoundChannel& c = channels_[static_cast<std::size_t>(channel)];
-  if (c.buffer) c.buffer->SetVolume(volume);
+  c.volume = volume;
+  if (c.buffer) c.buffer->SetVolume(WithEffectsVolume(volume, effectsVolume_));
+}
+
+std::int32_t vyrDSound::AttenuationOfPercent(int percent) {
+  if (percent >= 100) return audio::VolumeMax;
+  if (percent <= 0) return audio::VolumeMin;
+  return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(static_cast<double>(percent) / 100.0)));
+}
+
+void vyrDSound::SetEffectsVolume(int percent) {
+  effectsVolume_ = std::clamp(percent, 0, 100);
+  for (SoundChannel& c : channels_) {
+    if (c.buffer) c.buffer->SetVolume(WithEffectsVolume(c.volume, effectsVolume_));
+  }
 }
 
 void vyrDSound::StopChannel(int channel) {

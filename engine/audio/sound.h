@@ -33,6 +33,7 @@ struct SoundChannel {
   std::int32_t priority = 0;
   std::unique_ptr<platform::audio::StaticBuffer> buffer;  // none after StopAll
   bool has3D = false;                                     // the buffer takes 3D settings
+  std::int32_t volume = 0;                                // its own, before the effects volume
 };
 
 // Music played by table index; the objects are opened at the first play and dropped by StopAll.
@@ -87,6 +88,12 @@ class vyrDSound {
   void SetMusicVolume(int percent);
   int GetMusicVolume() const { return musicVolume_; }
   void SetSoundEnabled(bool enabled) { soundEnabled_ = enabled; }
+  // Sound-effect loudness in percent (0 to 100, 0 silent), on top of each sound's own volume, for the
+  // channels playing now and later.
+  void SetEffectsVolume(int percent);
+  int GetEffectsVolume() const { return effectsVolume_; }
+  // The attenuation in hundredths of a decibel that a percentage stands for: 20 log10(percent / 100).
+  static std::int32_t AttenuationOfPercent(int percent);
   bool IsMusicEnabled() const { return musicEnabled_; }
   bool IsSoundEnabled() const { return soundEnabled_; }
 
@@ -133,6 +140,7 @@ class vyrDSound {
   bool hardware_ = false;
   bool musicEnabled_ = true;
   int musicVolume_ = 100;
+  int effectsVolume_ = 100;
   bool soundEnabled_ = true;
   bool musicReady_ = false;
   std::string musicSearchDirectory_;

@@ -153,7 +153,9 @@ void vyrConsole::Printf(std::uint32_t color, const char* format, ...) {
 }
 
 bool vyrConsole::OnKey(unsigned code, bool isCharacter) {
-  if (static_cast<long long>(code) == activator_) {
+  // The activator is a character: the key-down code of the same number (96 is the number pad's 0,
+  // which a player may bind) is an ordinary key.
+  if (isCharacter && static_cast<long long>(code) == activator_) {
     open_ = !open_;
     return true;
   }

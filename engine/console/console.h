@@ -75,7 +75,8 @@ class vyrConsole {
   void Release();
 
   // A key-down (virtual-key code) or a character. Returns whether the console consumed it; an open
-  // console takes every key except Escape, which closes it and goes on to the GUI.
+  // console takes every key except Escape, which closes it and goes on to the GUI. Only the
+  // activator character opens and closes it, never a key-down of the same number.
   bool OnKey(unsigned code, bool isCharacter);
   // Clipboard text, inserted at the cursor and cut to the maximum input; the cursor stays.
   void Paste(const std::string& text);

@@ -287,9 +287,11 @@ HRESULT VYR::Initialize(const InitRecord& record) {
       } else {
         Item("Initialized Sound Subsystem");
         SetMusicEnabled(ReadBool(SettingsSection, "Music", true));
-        SetMusicVolume(ReadInt(SettingsSection, "MVol", 75));
         SetSoundEnabled(ReadBool(SettingsSection, "Sound", true));
       }
+      // Kept even without a device, so that the options show (and save) the player's own values.
+      SetMusicVolume(ReadInt(SettingsSection, "MVol", 75));
+      SetEffectsVolume(ReadInt(SettingsSection, "SVol", 100));
     }
 
     SetProjection(1.0f, 1000.0f, 0.0f, 1.0f, 0.7853982f, 1.25f);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/errors.h"
@@ -53,6 +54,8 @@ bool AxisBeyondDeadZone(int axisCode, std::int32_t value) {
 }
 
 }  // namespace
+
+static_assert(vyrDInput::PadCodeCount == InputPadLast - InputPadFirst + 1);
 
 struct vyrDInput::JoystickReading {
   bool present = false;
@@ -120,6 +123,7 @@ void vyrDInput::Release() {
   system_.reset();
   bindings_.clear();
   std::fill(std::begin(mouseSlots_), std::end(mouseSlots_), -1);
+  capture_ = CaptureState{};
 }
 
 HRESULT vyrDInput::AcquireAll() {
@@ -256,6 +260,18 @@ HRESULT vyrDInput::PollDevices() {
   hr = keyboard_->GetState(keys);
   if (IsReacquireResult(hr)) return AcquireAll();
   if (Failed(hr)) return E_FAIL;
+  // Every change of a key since the last poll, so that a tap shorter than a frame still presses and
+  // releases its binding.
+  in::KeyRecord keyRecords[in::KeyBufferSize];
+  std::uint32_t keyCount = in::KeyBufferSize;
+  hr = keyboard_->GetData(keyRecords, &keyCount);
+  if (IsReacquireResult(hr)) return AcquireAll();
+  if (Failed(hr)) return E_FAIL;
+  if (capture_.active) {
+    for (std::uint32_t r = 0; r < keyCount; ++r) {
+      if (keyRecords[r].down) capture_.keysPressed[keyRecords[r].code] = true;
+    }
+  }
 
   hr = mouse_->Poll();
   if (IsReacquireResult(hr)) return AcquireAll();
@@ -280,17 +296,34 @@ HRESULT vyrDInput::PollDevices() {
         cursorY_ -= static_cast<float>(value);
         ClampCursor();
         break;
-      case in::MouseOffsetZ:
-        if (value > 0) DispatchSlot(InputWheelForward, INPUT_PRESSED, now);
-        if (value < 0) DispatchSlot(InputWheelBack, INPUT_PRESSED, now);
+      case in::MouseOffsetZ: {
+        // A notch is a press and a release: nothing holds a wheel binding down after it.
+        if (value == 0) break;
+        const int code = value > 0 ? InputWheelForward : InputWheelBack;
+        const int notches = std::clamp(std::abs(value) / in::WheelNotch, 1, MaxNotchesPerRecord);
+        for (int n = 0; n < notches; ++n) {
+          DispatchSlot(code, INPUT_PRESSED, now);
+          DispatchSlot(code, INPUT_RELEASED, now);
+        }
         break;
+      }
       case in::MouseOffsetButton0:
-        if (onLeftButton_ && onLeftButton_(down)) break;  // the GUI took the click
+        // While a capture waits, and for the click that answered it, the left button is the
+        // capture's and clicks no control.
+        if (capture_.active) {
+          if (down) capture_.buttonsPressed[0] = true;
+        } else if (swallowLeft_) {
+          if (!down) swallowLeft_ = false;
+          break;
+        } else if (onLeftButton_ && onLeftButton_(down)) {
+          break;  // the GUI took the click
+        }
         DispatchSlot(InputMouseFirst, down ? INPUT_PRESSED : INPUT_RELEASED, now);
         break;
       default:
         if (rec.offset > in::MouseOffsetButton0 && rec.offset < in::MouseOffsetButton0 + 8) {
           const int button = static_cast<int>(rec.offset - in::MouseOffsetButton0);
+          if (capture_.active && down && button < 4) capture_.buttonsPressed[button] = true;
           DispatchSlot(InputMouseFirst + button, down ? INPUT_PRESSED : INPUT_RELEASED, now);
         }
         break;
@@ -326,7 +359,19 @@ HRESULT vyrDInput::PollDevices() {
       const bool taken = padClickTaken_ && code == PadButtonCode(in::PadButton::South);
       Dispatch(i, PadCodeHeld(pad_, code) && !taken ? INPUT_PRESSED : INPUT_RELEASED, now);
     } else if (code >= 0 && code <= 254) {
-      if (ignoredKeys_[static_cast<std::size_t>(code)]) continue;
+      // The key's changes in the order they came; with none, its state (a held key repeats).
+      bool changed = false;
+      bool& ignored = ignoredKeys_[static_cast<std::size_t>(code)];
+      for (std::uint32_t r = 0; r < keyCount && i < bindings_.size() && bindings_[i].code == code; ++r) {
+        if (keyRecords[r].code != code) continue;
+        changed = true;
+        if (ignored) {
+          if (!keyRecords[r].down) ignored = false;  // the press it belonged to went elsewhere
+          continue;
+        }
+        Dispatch(i, keyRecords[r].down ? INPUT_PRESSED : INPUT_RELEASED, now);
+      }
+      if (changed || ignored || i >= bindings_.size() || bindings_[i].code != code) continue;
       Dispatch(i, (keys[code] & 0x80) ? INPUT_PRESSED : INPUT_RELEASED, now);
     } else if (code >= 255 && code <= InputWheelBack) {
       Dispatch(i, INPUT_REPEAT, now);
@@ -361,6 +406,7 @@ void vyrDInput::IgnoreHeldKeys() {
   for (int code = 0; code < 256; ++code) {
     if (keys[code] & 0x80) ignoredKeys_[static_cast<std::size_t>(code)] = true;
   }
+  keyboard_->Flush();
 }
 
 void vyrDInput::ReadPads(std::uint32_t now) {
@@ -390,7 +436,11 @@ void vyrDInput::ReadPads(std::uint32_t now) {
     ClampCursor();
   }
   const bool south = pad_.buttons[static_cast<int>(in::PadButton::South)];
-  if (south && !southWas) padClickTaken_ = onLeftButton_ && onLeftButton_(true);
+  if (south && !southWas) {
+    // The south press that answers a capture, or comes while one waits, clicks no control.
+    padClickTaken_ = !capture_.active && !swallowSouth_ && onLeftButton_ && onLeftButton_(true);
+  }
+  if (!south) swallowSouth_ = false;
   if (!south && southWas) {
     if (padClickTaken_ && onLeftButton_) onLeftButton_(false);
     padClickTaken_ = false;
@@ -404,75 +454,121 @@ void vyrDInput::Rumble(float strength, std::uint32_t milliseconds) {
 // ---- Capture ----
 
 int vyrDInput::CaptureInput() {
-  if (!keyboard_ || !mouse_) return INPUT_NONE;
   // The wait is measured on the system's clock: the application's clock only moves between frames.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CaptureWaitMs);
-  // Wheel notches turned before the wait are no answer: this first read takes them away. The left
-  // button held as the wait begins is the click on the control that asked for it; it answers only
-  // once released and pressed again.
+  if (!BeginCapture()) return INPUT_NONE;
+  int code = INPUT_NONE;
+  while (std::chrono::steady_clock::now() < end) {
+    bool failed = false;
+    code = CaptureStep(&failed);
+    if (failed || code != INPUT_NONE) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EndCapture();
+  return code;
+}
+
+void vyrDInput::EndCapture() {
+  if (!capture_.active) return;
+  capture_.active = false;
+  // The press that answered (or is still held) reaches no control when the polls see it.
+  swallowLeft_ = capture_.leftHeld;
+  if (pads_) swallowSouth_ = PadCodeHeld(pads_->Read(), PadButtonCode(in::PadButton::South));
+}
+
+bool vyrDInput::BeginCapture() {
+  if (!keyboard_ || !mouse_) return false;
+  capture_ = CaptureState{};
+  // Wheel notches turned and keys pressed before the wait are no answer: this first read takes them
+  // away. The left button held as the wait begins is the click on the control that asked for it; it
+  // answers only once released and pressed again.
   in::MouseState before;
-  if (Failed(keyboard_->Poll()) || Failed(mouse_->GetState(&before))) return INPUT_NONE;
-  bool heldAtStart[4] = {(before.buttons[0] & 0x80) != 0, false, false, false};
+  if (Failed(keyboard_->Poll()) || Failed(mouse_->GetState(&before))) return false;
+  keyboard_->Flush();
+  capture_.active = true;
+  capture_.heldAtStart[0] = (before.buttons[0] & 0x80) != 0;
   // The pad's south button still held from the click that opened the wait does not count until it
   // is let go.
-  bool padIgnored[InputPadLast - InputPadFirst + 1] = {};
   const int south = PadButtonCode(in::PadButton::South);
-  if (pads_) padIgnored[south - InputPadFirst] = PadCodeHeld(pads_->Read(), south);
-  while (std::chrono::steady_clock::now() < end) {
-    std::uint8_t keys[256];
-    if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return INPUT_NONE;
-    in::MouseState mouse;
-    if (Failed(mouse_->GetState(&mouse))) return INPUT_NONE;
-    for (int b = 0; b < 4; ++b) {
-      if (!(mouse.buttons[b] & 0x80)) heldAtStart[b] = false;
+  if (pads_) capture_.padIgnored[south - InputPadFirst] = PadCodeHeld(pads_->Read(), south);
+  return true;
+}
+
+int vyrDInput::CaptureStep(bool* failed) {
+  *failed = false;
+  auto fail = [&] {
+    *failed = true;
+    return INPUT_NONE;
+  };
+  if (!keyboard_ || !mouse_) return fail();
+  std::uint8_t keys[256];
+  if (Failed(keyboard_->Poll()) || Failed(keyboard_->GetState(keys))) return fail();
+  // A key pressed and let go since the last look counts as down.
+  in::KeyRecord records[in::KeyBufferSize];
+  std::uint32_t count = in::KeyBufferSize;
+  if (Failed(keyboard_->GetData(records, &count))) return fail();
+  for (std::uint32_t r = 0; r < count; ++r) {
+    if (records[r].down) keys[records[r].code] |= 0x80;
+  }
+  for (int code = 0; code < 256; ++code) {
+    if (capture_.keysPressed[static_cast<std::size_t>(code)]) keys[code] |= 0x80;
+  }
+  capture_.keysPressed = {};
+  in::MouseState mouse;
+  if (Failed(mouse_->GetState(&mouse))) return fail();
+  for (int b = 0; b < 4; ++b) {
+    if (!(mouse.buttons[b] & 0x80)) capture_.heldAtStart[b] = false;
+    // A click shorter than the time between two looks, seen by a poll in between.
+    if (capture_.buttonsPressed[static_cast<std::size_t>(b)]) mouse.buttons[b] |= 0x80;
+  }
+  capture_.buttonsPressed = {};
+  capture_.leftHeld = (mouse.buttons[0] & 0x80) != 0;
+  in::JoystickState sticks[MaxJoysticks];
+  for (int j = 0; j < MaxJoysticks; ++j) {
+    if (!joysticks_[j]) continue;
+    if (Failed(joysticks_[j]->Poll()) || Failed(joysticks_[j]->GetState(&sticks[j]))) return fail();
+  }
+  for (int code = 0; code <= 254; ++code) {
+    if (keys[code] & 0x80) return code;
+  }
+  for (int b = 0; b < 4; ++b) {
+    if ((mouse.buttons[b] & 0x80) && !capture_.heldAtStart[b]) return InputMouseFirst + b;
+  }
+  if (mouse.z > 0) return InputWheelForward;
+  if (mouse.z < 0) return InputWheelBack;
+  for (int j = 0; j < MaxJoysticks; ++j) {
+    if (!joysticks_[j]) continue;
+    const in::JoystickState& s = sticks[j];
+    const int base = j == 0 ? InputJoystick1 : InputJoystick2;
+    // (value, code below the threshold, code above it) in the order they are looked at.
+    const struct {
+      std::int32_t value;
+      int atMin;
+      int atMax;
+    } axes[] = {{s.x, 0, 1},
+                {s.y, 2, 3},
+                {s.z, 5, 4},
+                {s.rx, 6, 7},
+                {s.ry, 8, 9},
+                {s.rz, 10, 11},
+                {s.sliders[0], 17, 16},
+                {s.sliders[1], 19, 18}};
+    for (const auto& a : axes) {
+      if (a.value <= -AxisCaptureThreshold) return base + a.atMin;
+      if (a.value >= AxisCaptureThreshold) return base + a.atMax;
     }
-    in::JoystickState sticks[MaxJoysticks];
-    for (int j = 0; j < MaxJoysticks; ++j) {
-      if (!joysticks_[j]) continue;
-      if (Failed(joysticks_[j]->Poll()) || Failed(joysticks_[j]->GetState(&sticks[j]))) return INPUT_NONE;
+    for (int h = 0; h < 4; ++h) {
+      if (HatPressed(s.hats[h])) return base + 12 + h;
     }
-    for (int code = 0; code <= 254; ++code) {
-      if (keys[code] & 0x80) return code;
+    for (int b = 0; b < 32; ++b) {
+      if (s.buttons[b] & 0x80) return base + 20 + b;
     }
-    for (int b = 0; b < 4; ++b) {
-      if ((mouse.buttons[b] & 0x80) && !heldAtStart[b]) return InputMouseFirst + b;
-    }
-    if (mouse.z > 0) return InputWheelForward;
-    if (mouse.z < 0) return InputWheelBack;
-    for (int j = 0; j < MaxJoysticks; ++j) {
-      if (!joysticks_[j]) continue;
-      const in::JoystickState& s = sticks[j];
-      const int base = j == 0 ? InputJoystick1 : InputJoystick2;
-      // (value, code at -1000, code at +1000) in the order they are looked at.
-      const struct {
-        std::int32_t value;
-        int atMin;
-        int atMax;
-      } axes[] = {{s.x, 0, 1},
-                  {s.y, 2, 3},
-                  {s.z, 5, 4},
-                  {s.rx, 6, 7},
-                  {s.ry, 8, 9},
-                  {s.rz, 10, 11},
-                  {s.sliders[0], 17, 16},
-                  {s.sliders[1], 19, 18}};
-      for (const auto& a : axes) {
-        if (a.value == in::AxisMin) return base + a.atMin;
-        if (a.value == in::AxisMax) return base + a.atMax;
-      }
-      for (int h = 0; h < 4; ++h) {
-        if (HatPressed(s.hats[h])) return base + 12 + h;
-      }
-      for (int b = 0; b < 32; ++b) {
-        if (s.buttons[b] & 0x80) return base + 20 + b;
-      }
-    }
-    if (pads_) {
-      const in::PadState pad = pads_->Read();
-      if (!PadCodeHeld(pad, south)) padIgnored[south - InputPadFirst] = false;
-      if (const int code = FirstHeldPadCode(pad, padIgnored); code >= 0) return code;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (pads_) {
+    const in::PadState pad = pads_->Read();
+    const int south = PadButtonCode(in::PadButton::South);
+    if (!PadCodeHeld(pad, south)) capture_.padIgnored[south - InputPadFirst] = false;
+    if (const int code = FirstHeldPadCode(pad, capture_.padIgnored); code >= 0) return code;
   }
   return INPUT_NONE;
 }

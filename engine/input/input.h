@@ -65,6 +65,12 @@ class vyrDInput {
   static constexpr std::uint32_t MouseBufferSize = 40;
   static constexpr int MaxJoysticks = 2;
   static constexpr std::uint32_t CaptureWaitMs = 5000;
+  // Deflection (of 1000) past which a joystick axis or slider answers a capture: a stick that stops
+  // short of its end can still be bound, a resting one is not.
+  static constexpr std::int32_t AxisCaptureThreshold = 750;
+  // Most presses one wheel record makes (a record may carry several notches).
+  static constexpr int MaxNotchesPerRecord = 10;
+  static constexpr int PadCodeCount = 50;  // pad codes 600 to 649
 
   vyrDInput();
   virtual ~vyrDInput();
@@ -90,14 +96,26 @@ class vyrDInput {
   // The binding a mouse code (256 to 265) dispatches to, or null.
   const InputBinding* MouseSlot(int code) const;
 
-  // Keys held down now reach no binding, neither pressed nor released, until they have been let go:
-  // a key that went to something else (the console) does not also act in the scene.
+  // Keys held down now reach no binding, neither pressed nor released, until they have been let go,
+  // and key presses not yet polled are forgotten: a key that went to something else (the console)
+  // does not also act in the scene.
   void IgnoreHeldKeys();
 
-  // Waits up to five seconds for a key, mouse button, wheel notch or full joystick deflection and
-  // returns its code, or INPUT_NONE. Devices are read while waiting; no window message is handled.
-  // Wheel notches from before the wait, and the left button held as it begins, are not answers.
+  // Waits up to five seconds for a key, mouse button, wheel notch or joystick deflection past
+  // AxisCaptureThreshold and returns its code, or INPUT_NONE. Devices are read while waiting; no
+  // window message is handled. Wheel notches and key presses from before the wait, and the left
+  // button held as it begins, are not answers.
   int CaptureInput();
+  // The same wait, a round at a time, for a caller that keeps drawing frames meanwhile: BeginCapture
+  // starts it (false when the devices cannot be read), each CaptureStep looks once and returns the
+  // code found or INPUT_NONE; *failed is set when a device read failed, which ends the wait. The
+  // caller keeps the time and calls EndCapture when done. Key presses that frames polled in between
+  // dispatched are answers of the wait as well.
+  bool BeginCapture();
+  int CaptureStep(bool* failed);
+  // Ends the wait; a left button or pad click that answered it, or is held now, clicks no control.
+  void EndCapture();
+  bool IsCapturing() const { return capture_.active; }
   static InputName GetInputName(int code);
 
   void SetEnabled(bool enabled) { enabled_ = enabled; }
@@ -132,6 +150,14 @@ class vyrDInput {
 
  private:
   struct JoystickReading;
+  struct CaptureState {
+    bool active = false;
+    std::array<bool, 256> keysPressed{};   // by polls during the wait
+    std::array<bool, 4> buttonsPressed{};  // likewise, mouse buttons 0 to 3
+    bool leftHeld = false;                 // at the last look
+    bool heldAtStart[4] = {};
+    bool padIgnored[PadCodeCount] = {};
+  };
   std::uint32_t Now() const;
   void Dispatch(std::size_t binding, int event, std::uint32_t now);
   void DispatchSlot(int code, int event, std::uint32_t now);
@@ -165,6 +191,9 @@ class vyrDInput {
   int mouseSlots_[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Keys that reach no binding until they are released (IgnoreHeldKeys).
   std::array<bool, 256> ignoredKeys_{};
+  CaptureState capture_;
+  bool swallowLeft_ = false;   // until the left button's next release
+  bool swallowSouth_ = false;  // until the pad's south button is let go
   ActionHandler onAction_;
   LeftButtonHandler onLeftButton_;
   Clock clock_;

@@ -96,6 +96,7 @@ HRESULT GameApp::InitializeGame() {
 
   for (const PlayerActionInfo& a : PlayerActions)
     settings_.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
+  for (const std::string& line : FixReadBindings(settings_.bindings)) Item(line);
   const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
   settings_.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
 

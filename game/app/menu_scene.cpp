@@ -1,7 +1,11 @@
 // The title menu and the options view.
 #include "game/app/menu_scene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
+#include "engine/input/pad_codes.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/shop_scene.h"
@@ -12,6 +16,37 @@ namespace {
 constexpr std::uint32_t Black = 0xFF000000u;
 constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr const char* FogChoices[3] = {"No Fog", "Pixel Fog", "Vertex Fog"};
+constexpr const char* SettingsSection = "VYR";
+
+// The options view, in the 1280 x 1024 virtual screen with y upward: a panel centred below the title
+// picture's lettering, the nine listed actions in rows without a gap, the fog choice and the two
+// volumes in a column on the right, cancel and save at the bottom.
+namespace layout {
+constexpr float PanelLeft = 265, PanelTop = 740, PanelWidth = 970, PanelHeight = 660;
+constexpr float FirstRowTop = 705, RowStep = 55, BoxHeight = 48, BoxWidth = 300;
+constexpr float ActionX = 310, BoxX = 560, BoxTextInset = 14;
+// Text of the GUI's font is about 22 units high: this puts it in the middle of its box.
+constexpr float TextDrop = (BoxHeight - 22) / 2;
+constexpr float ColumnX = 890;
+constexpr float FogLabelY = 700, FogFirstY = 660, FogStep = 50;
+constexpr float MusicLabelY = 490, MusicSliderY = 450, EffectsLabelY = 380, EffectsSliderY = 340;
+constexpr float SliderX = 905, SliderWidth = 260;
+// The sliders click in steps of 5 from the left end of each step, so their range runs one step past
+// 100 (only its very end reads above 100) and the whole last step means 100.
+constexpr float SliderRange = 105;
+constexpr int SliderSteps = 21;
+constexpr float NoticeX = ActionX, NoticeY = 195;
+}  // namespace layout
+
+// Rows in the order they are listed: every action but the unlisted one.
+int RowOf(int action) {
+  const int unlisted = ActionNumber(menu::UnlistedAction);
+  return action < unlisted ? action : action - 1;
+}
+
+float RowTop(int action) {
+  return layout::FirstRowTop - layout::RowStep * static_cast<float>(RowOf(action));
+}
 
 // The credits line runs along the foot of the screen on a dark band that stops below the lowest
 // button (the quit button's foot is at 50), in light type.
@@ -44,6 +79,43 @@ std::string BuildCreditsText() {
 }
 
 }  // namespace
+
+bool IsBindableCode(int code) {
+  const bool inRange = (code >= 1 && code <= 254) || (code >= InputMouseFirst && code <= InputWheelBack) ||
+                       (code >= InputJoystick1 && code < InputJoystick2 + 100) || IsPadCode(code);
+  return inRange && !vyrDInput::GetInputName(code).reserved;
+}
+
+std::vector<std::string> FixReadBindings(ActionBindings& bindings) {
+  std::vector<std::string> lines;
+  auto describe = [](int code) {
+    const InputName name = vyrDInput::GetInputName(code);
+    const char* pad = PadCodeName(code);
+    if (pad) return std::string(pad);
+    return name.name.empty() ? std::string("no name") : name.name;
+  };
+  for (const PlayerActionInfo& a : PlayerActions) {
+    const int code = bindings[a.action];
+    if (IsBindableCode(code)) continue;
+    const bool reserved = vyrDInput::GetInputName(code).reserved;
+    lines.push_back(std::string(a.key) + "=" + std::to_string(code) +
+                    (reserved ? " is a reserved input (" + describe(code) + ")" : " is not an input code") +
+                    ": " + a.label + " uses its default, " + describe(a.code));
+    bindings[a.action] = a.code;
+  }
+  for (int j = 0; j < PlayerActionCount; ++j) {
+    for (int k = j + 1; k < PlayerActionCount; ++k) {
+      const PlayerActionInfo& first = PlayerActions[j];
+      const PlayerActionInfo& second = PlayerActions[k];
+      if (bindings[first.action] != bindings[second.action]) continue;
+      lines.push_back(std::string(first.key) + " and " + second.key + " share " +
+                      describe(bindings[first.action]) + ": every action uses its default");
+      bindings = ActionBindings{};
+      return lines;
+    }
+  }
+  return lines;
+}
 
 MenuScene::MenuScene(GameApp* game) : Scene(game), game_(game), pending_(game->Settings().bindings) {}
 
@@ -85,16 +157,26 @@ HRESULT MenuScene::Initialize() {
   button(600, 100, 200, 50, menu::CancelId, asset::CancelButton, asset::CancelButtonHover);
   button(850, 100, 200, 50, menu::SaveId, asset::SaveButton, asset::SaveButtonHover);
   for (int k = 0; k < PlayerActionCount; ++k) {
-    button(590, 750.0f - 60.0f * k, 300, 50, menu::FirstBindingId + k, asset::OptionsBackdrop,
-           asset::OptionsBackdrop);
+    button(layout::BoxX, RowTop(k) - layout::BoxHeight, layout::BoxWidth, layout::BoxHeight,
+           menu::FirstBindingId + k, asset::OptionsBackdrop, asset::OptionsBackdrop);
   }
-  for (int k = 0; k < PlayerActionCount; ++k) gui.AddLabel(590, 790.0f - 60.0f * k, Black, "");
   for (int k = 0; k < PlayerActionCount; ++k)
-    gui.AddLabel(310, 790.0f - 60.0f * k, Black, PlayerActions[k].label);
-  gui.AddLabel(960, 790, Black, "Fog Control:");
+    gui.AddLabel(layout::BoxX + layout::BoxTextInset, RowTop(k) - layout::TextDrop, Black, "");
+  for (int k = 0; k < PlayerActionCount; ++k)
+    gui.AddLabel(layout::ActionX, RowTop(k) - layout::TextDrop, Black, PlayerActions[k].label);
+  gui.AddLabel(layout::ColumnX, layout::FogLabelY, Black, "Fog Control:");
+  gui.AddLabel(layout::ColumnX, layout::MusicLabelY, Black, "");
+  gui.AddLabel(layout::ColumnX, layout::EffectsLabelY, Black, "");
+  gui.AddLabel(layout::NoticeX, layout::NoticeY, menu::SwappedColour, "");
   for (int i = 0; i < 3; ++i)
-    gui.AddRadioButton(980, 730.0f - 60.0f * i, 30, 30, menu::FogGroup, FogChoices[i]);
-  gui.AddImage(290, 820, 1000, 720, game_->LoadTexture(asset::OptionsBackdrop), 0x66FFFFFFu);
+    gui.AddRadioButton(layout::ColumnX + 20, layout::FogFirstY - layout::FogStep * i, 30, 30, menu::FogGroup,
+                       FogChoices[i]);
+  gui.AddImage(layout::PanelLeft, layout::PanelTop, layout::PanelWidth, layout::PanelHeight,
+               game_->LoadTexture(asset::OptionsBackdrop), 0xE6FFFFFFu);
+  gui.AddSlider(layout::SliderX, layout::MusicSliderY, layout::SliderWidth, 0, layout::SliderRange,
+                layout::SliderSteps);
+  gui.AddSlider(layout::SliderX, layout::EffectsSliderY, layout::SliderWidth, 0, layout::SliderRange,
+                layout::SliderSteps);
 
   CloseOptions();
   creditsX_ = game_->GetWidth() + 500.0f;
@@ -113,6 +195,8 @@ HRESULT MenuScene::Invalidate() {
 
 HRESULT MenuScene::Render() {
   game_->OnSceneFrame();
+  UpdateCapture();
+  ShowVolumes();
   GameScreen& s = game_->Screen();
   s.Begin2D();
   s.FaderUpdate();
@@ -129,6 +213,8 @@ HRESULT MenuScene::Render() {
 }
 
 HRESULT MenuScene::Destroy() {
+  if (capturing_ >= 0) game_->EndCapture();
+  capturing_ = -1;
   if (font_ >= 0) game_->Screen().ReleaseFont(font_);
   font_ = -1;
   return S_OK;
@@ -177,24 +263,40 @@ void MenuScene::OpenOptions() {
     const bool shown = a.action != menu::UnlistedAction;
     ShowLabel(gui, menu::FirstKeyLabel + k, shown);
     ShowLabel(gui, menu::FirstActionLabel + k, shown);
-    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k))
+    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) {
       label->text = vyrDInput::GetInputName(pending_[a.action]).name;
+      if (const char* pad = PadCodeName(pending_[a.action])) label->text = pad;
+      label->colour = Black;
+    }
   }
   ShowLabel(gui, menu::FogLabel, true);
   gui.SelectRadio(menu::FogGroup, game_->Settings().fogMode);
+  if (GuiLabel* notice = gui.GetLabel(menu::NoticeLabel)) notice->text.clear();
+  ShowLabel(gui, menu::NoticeLabel, true);
+  ShowLabel(gui, menu::MusicLabel, true);
+  ShowLabel(gui, menu::EffectsLabel, true);
+  for (int slider : {menu::MusicSlider, menu::EffectsSlider}) {
+    if (GuiSlider* s = gui.GetSlider(slider)) s->disabled = false;
+  }
+  SetPendingVolumes(game_->GetMusicVolume(), game_->GetEffectsVolume());
 }
 
 void MenuScene::CloseOptions() {
   vyrGUI& gui = *game_;
+  if (capturing_ >= 0) game_->EndCapture();
+  capturing_ = -1;
   ShowButton(gui, menu::CancelButton, false);
   ShowButton(gui, menu::SaveButton, false);
   ShowImage(gui, menu::BackdropImage, false);
   for (int k = 0; k < PlayerActionCount; ++k) ShowButton(gui, menu::FirstBindingButton + k, false);
   for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, false);
+  for (int slider : {menu::MusicSlider, menu::EffectsSlider}) {
+    if (GuiSlider* s = gui.GetSlider(slider)) s->disabled = true;
+  }
   ShowButton(gui, menu::NewGameButton, true);
   ShowButton(gui, menu::OptionsButton, true);
   ShowButton(gui, menu::QuitButton, true);
-  for (int l = 0; l <= menu::FogLabel; ++l) ShowLabel(gui, l, false);
+  for (int l = 0; l <= menu::LastLabel; ++l) ShowLabel(gui, l, false);
 }
 
 void MenuScene::SaveOptions() {
@@ -203,12 +305,59 @@ void MenuScene::SaveOptions() {
   // The radio buttons are the only ones of group 1, so the selected index is the fog mode.
   const int selected = static_cast<vyrGUI&>(*game_).GetSelectedRadio(menu::FogGroup);
   if (selected >= 0) settings.fogMode = selected;
-  game_->Printf(0xFFFFFFB8u, "Saved Fog Number: %d", settings.fogMode);
+  // The choice goes to the log, not over the title picture.
+  game_->Item("Saved Fog Number: " + std::to_string(settings.fogMode));
+  ShowVolumes();
+  // A volume the player changed is applied now and kept for the settings file; one left alone is not
+  // written, so the file keeps what it had.
+  if (musicVolume_ != game_->GetMusicVolume()) {
+    game_->SetMusicVolume(musicVolume_);
+    game_->SaveAtQuit(SettingsSection, "MVol", musicVolume_);
+  }
+  if (effectsVolume_ != game_->GetEffectsVolume()) {
+    game_->SetEffectsVolume(effectsVolume_);
+    game_->SaveAtQuit(SettingsSection, "SVol", effectsVolume_);
+  }
   CloseOptions();
 }
 
 void MenuScene::Rebind(PlayerAction action) {
-  SetPending(action, game_->CaptureInput());
+  const int k = ActionNumber(action);
+  if (capturing_ >= 0 || k < 0 || k >= PlayerActionCount) return;
+  if (!game_->BeginCapture()) return;
+  capturing_ = k;
+  captureStart_ = game_->GetMilliseconds();
+  vyrGUI& gui = *game_;
+  if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) {
+    label->text = menu::CapturePrompt;
+    label->colour = menu::PromptColour;
+  }
+  if (GuiLabel* notice = gui.GetLabel(menu::NoticeLabel)) notice->text.clear();
+}
+
+void MenuScene::UpdateCapture() {
+  if (capturing_ < 0) return;
+  bool failed = false;
+  const int code = game_->CaptureStep(&failed);
+  if (code != INPUT_NONE) {
+    FinishCapture(code);
+  } else if (failed || game_->GetMilliseconds() - captureStart_ >= vyrDInput::CaptureWaitMs) {
+    FinishCapture(INPUT_NONE);
+  }
+}
+
+void MenuScene::FinishCapture(int code) {
+  const int k = capturing_;
+  capturing_ = -1;
+  game_->EndCapture();
+  const auto action = static_cast<PlayerAction>(k);
+  // The box shows the binding again, the new one when the input could be taken.
+  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + k)) {
+    label->text = vyrDInput::GetInputName(pending_[action]).name;
+    if (const char* pad = PadCodeName(pending_[action])) label->text = pad;
+    label->colour = Black;
+  }
+  SetPending(action, code);
 }
 
 void MenuScene::SetPending(PlayerAction action, int code) {
@@ -216,7 +365,62 @@ void MenuScene::SetPending(PlayerAction action, int code) {
   if (k < 0 || k >= PlayerActionCount || code == INPUT_NONE) return;
   const InputName name = vyrDInput::GetInputName(code);
   if (name.reserved) return;
+  vyrGUI& gui = *game_;
+  auto nameOf = [](int c) {
+    if (const char* pad = PadCodeName(c)) return std::string(pad);
+    return vyrDInput::GetInputName(c).name;
+  };
+  const int old = pending_[action];
+  GuiLabel* notice = gui.GetLabel(menu::NoticeLabel);
+  if (notice) notice->text.clear();
+  // One input, one action: the action that had it takes this one's old input.
+  for (const PlayerActionInfo& other : PlayerActions) {
+    if (other.action == action || pending_[other.action] != code) continue;
+    pending_[other.action] = old;
+    const int j = ActionNumber(other.action);
+    if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + j)) {
+      label->text = nameOf(old);
+      label->colour = menu::SwappedColour;
+    }
+    if (notice) {
+      notice->text = nameOf(code) + " was " + other.label + "'s: " + other.label + " now has " + nameOf(old);
+    }
+  }
   pending_[action] = code;
-  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + k))
-    label->text = name.name;
+  if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) {
+    label->text = nameOf(code);
+    label->colour = Black;
+  }
+}
+
+void MenuScene::SetPendingVolumes(int music, int effects) {
+  musicVolume_ = std::clamp(music, 0, 100);
+  effectsVolume_ = std::clamp(effects, 0, 100);
+  sliderOffsets_[0] = sliderOffsets_[1] = -1.0f;
+  ShowVolumes();
+}
+
+void MenuScene::SyncSlider(int index, int& volume) {
+  GuiSlider* slider = static_cast<vyrGUI&>(*game_).GetSlider(index);
+  if (!slider) return;
+  float& last = sliderOffsets_[index];
+  // A click moved the thumb: the volume follows it.
+  if (last >= 0.0f && slider->thumbOffset != last) {
+    volume = std::clamp(static_cast<int>(std::lround(slider->value)), 0, 100);
+  }
+  // The thumb shows the volume on the screen's current scale (a resize keeps the volume).
+  const float width = game_->ScaleX(slider->width);
+  slider->thumbOffset = width * static_cast<float>(volume) / layout::SliderRange;
+  slider->value = static_cast<float>(volume);
+  last = slider->thumbOffset;
+}
+
+void MenuScene::ShowVolumes() {
+  SyncSlider(menu::MusicSlider, musicVolume_);
+  SyncSlider(menu::EffectsSlider, effectsVolume_);
+  vyrGUI& gui = *game_;
+  if (GuiLabel* l = gui.GetLabel(menu::MusicLabel))
+    l->text = "Music Volume: " + std::to_string(musicVolume_) + "%";
+  if (GuiLabel* l = gui.GetLabel(menu::EffectsLabel))
+    l->text = "Effects Volume: " + std::to_string(effectsVolume_) + "%";
 }

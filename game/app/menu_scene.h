@@ -3,7 +3,9 @@
 // Starting it starts a new game.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/frame/scene.h"
 #include "game/app/player_actions.h"
@@ -16,13 +18,29 @@ namespace menu {
 inline constexpr int NewGameButton = 0, OptionsButton = 1, QuitButton = 2, CancelButton = 3, SaveButton = 4;
 inline constexpr int FirstBindingButton = 5;  // one per action, in action order
 inline constexpr int FirstKeyLabel = 0, FirstActionLabel = 10, FogLabel = 20;
+// After the fog label: the two volume labels and the line that tells what a rebinding did.
+inline constexpr int MusicLabel = 21, EffectsLabel = 22, NoticeLabel = 23, LastLabel = NoticeLabel;
+inline constexpr int MusicSlider = 0, EffectsSlider = 1;
 inline constexpr int PictureImage = 0, BackdropImage = 1;
 inline constexpr int FogGroup = 1;
+// What a key-name label shows while its rebinding waits for an input.
+inline constexpr const char* CapturePrompt = "press a key";
+inline constexpr std::uint32_t PromptColour = 0xFF0030A0u;
+// Colour of a key name that a rebinding took from another action.
+inline constexpr std::uint32_t SwappedColour = 0xFFB00000u;
 // Control ids sent to OnCommand.
 inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, CancelId = 9, SaveId = 10, FirstBindingId = 20;
 // The action the options screen leaves out.
 inline constexpr PlayerAction UnlistedAction = PlayerAction::ChangeView;
 }  // namespace menu
+
+// Whether an input code can be bound to an action: a key, mouse button or wheel, joystick or pad input
+// that is not reserved.
+bool IsBindableCode(int code);
+// Bindings read from the settings: a reserved or out-of-range code goes back to its action's built-in
+// one, and so do the bindings when two actions share an input. Returns a line for the log for each
+// change (none when all were fine).
+std::vector<std::string> FixReadBindings(ActionBindings& bindings);
 
 class MenuScene final : public Scene {
  public:
@@ -38,12 +56,22 @@ class MenuScene final : public Scene {
   void OpenOptions();
   void CloseOptions();
   void SaveOptions();
-  // Waits for an input and, unless it is none or reserved, makes it the action's pending binding.
+  // Starts waiting for an input for the action (up to five seconds, while the frames go on): its key
+  // box shows CapturePrompt; an input that is neither none nor reserved becomes its pending binding.
   void Rebind(PlayerAction action);
-  // Gives the action the pending binding code (as Rebind does with a captured input).
+  // One look of the wait, which Render makes each frame: ends it with the input found, or with
+  // nothing once five seconds have passed on the application's clock.
+  void UpdateCapture();
+  bool IsCapturing() const { return capturing_ >= 0; }
+  // Gives the action the pending binding code (as Rebind does with a captured input). An action that
+  // already had the code takes this action's old one in exchange, and the options say so.
   void SetPending(PlayerAction action, int code);
   // The bindings the options view shows, saved only by its save button.
   const ActionBindings& PendingBindings() const { return pending_; }
+  // Volumes in percent as the sliders show them; Save applies them and keeps them in the settings.
+  int PendingMusicVolume() const { return musicVolume_; }
+  int PendingEffectsVolume() const { return effectsVolume_; }
+  void SetPendingVolumes(int music, int effects);
 
   const std::string& CreditsText() const { return creditsText_; }
   float CreditsX() const { return creditsX_; }
@@ -55,5 +83,14 @@ class MenuScene final : public Scene {
   SceneMusic music_;
   std::string creditsText_;
   float creditsX_ = 0;
+  // Takes a slider's click into its volume, then puts the thumb where the volume is.
+  void SyncSlider(int slider, int& volume);
+  void ShowVolumes();
+  void FinishCapture(int code);
+
   ActionBindings pending_;
+  int musicVolume_ = 75, effectsVolume_ = 100;
+  float sliderOffsets_[2] = {-1.0f, -1.0f};  // thumb offsets the scene last set, pixels
+  int capturing_ = -1;                       // the action whose rebinding waits, or -1
+  std::uint32_t captureStart_ = 0;
 };

@@ -108,6 +108,7 @@ struct Hub {
   bool keyboardAcquired = false;
   bool keyboardLost = false;
   std::uint8_t keys[256] = {};
+  std::deque<KeyRecord> keyRecords;
 
   bool mouseExists = false;
   bool mouseAcquired = false;
@@ -118,12 +119,61 @@ struct Hub {
   std::uint32_t sequence = 0;
   MouseState motion;  // accumulated since the last GetState; buttons as held now
 
+  static bool IsMotion(std::uint32_t offset) { return offset == MouseOffsetX || offset == MouseOffsetY; }
+
+  // Adds motion to a record of the same axis after the last button or wheel change.
+  bool MergeIntoTail(std::uint32_t offset, std::uint32_t data) {
+    for (auto it = records.rbegin(); it != records.rend() && IsMotion(it->offset); ++it) {
+      if (it->offset == offset) {
+        it->data =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(it->data) + static_cast<std::int32_t>(data));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Frees one record by merging two records of the same axis within a stretch of motion (between
+  // two button or wheel changes), the oldest first; false when there is no such pair.
+  bool MergeOlderMotion() {
+    for (std::size_t start = 0; start < records.size();) {
+      if (!IsMotion(records[start].offset)) {
+        ++start;
+        continue;
+      }
+      std::size_t end = start;
+      while (end < records.size() && IsMotion(records[end].offset)) ++end;
+      for (std::size_t a = start; a < end; ++a) {
+        for (std::size_t b = a + 1; b < end; ++b) {
+          if (records[b].offset != records[a].offset) continue;
+          records[a].data = static_cast<std::uint32_t>(static_cast<std::int32_t>(records[a].data) +
+                                                       static_cast<std::int32_t>(records[b].data));
+          records.erase(records.begin() + static_cast<std::ptrdiff_t>(b));
+          return true;
+        }
+      }
+      start = end;
+    }
+    return false;
+  }
+
   void AddRecord(std::uint32_t offset, std::uint32_t data, std::uint32_t time) {
     if (records.size() >= bufferSize) {
-      overflow = true;  // the newest change is the one lost, as a full buffer does
-      return;
+      // Full: motion is summed into the motion the buffer holds; otherwise older motion is merged to
+      // make room, and a change that still finds none goes beyond the size rather than be lost.
+      if (IsMotion(offset) && MergeIntoTail(offset, data)) return;
+      MergeOlderMotion();
+      if (records.size() >= bufferSize * 8) {
+        overflow = true;  // nobody reads the mouse: the oldest change goes
+        records.pop_front();
+      }
     }
     records.push_back(MouseRecord{offset, data, time, sequence++});
+  }
+
+  void AddKey(int code, bool down, std::uint32_t time) {
+    if (keyRecords.size() >= KeyBufferSize) keyRecords.pop_front();
+    keyRecords.push_back(KeyRecord{static_cast<std::uint8_t>(code), down, time});
   }
 
   void LoseFocus() {
@@ -132,6 +182,7 @@ struct Hub {
       keyboardLost = true;
     }
     std::memset(keys, 0, sizeof(keys));
+    keyRecords.clear();
     if (mouseAcquired) {
       mouseAcquired = false;
       mouseLost = true;
@@ -159,7 +210,12 @@ struct Hub {
       case SDL_KEYUP: {
         if (!keyboardAcquired) return;
         const int code = KeyCodeFromScancode(e.key.keysym.scancode);
-        if (code > 0) keys[code] = e.type == SDL_KEYDOWN ? 0x80 : 0x00;
+        if (code <= 0 || code > 255) return;
+        const bool down = e.type == SDL_KEYDOWN;
+        // Only changes count: the window system's repeats of a held key are none.
+        if (((keys[code] & 0x80) != 0) == down) return;
+        keys[code] = down ? 0x80 : 0x00;
+        AddKey(code, down, e.key.timestamp);
         return;
       }
       case SDL_MOUSEMOTION: {
@@ -221,6 +277,7 @@ HRESULT Keyboard::Acquire() {
   if (hub_->keyboardAcquired) return S_OK;
   hub_->keyboardAcquired = true;
   hub_->keyboardLost = false;
+  hub_->keyRecords.clear();
   // Start from the keys the window system knows to be held.
   int count = 0;
   const Uint8* held = SDL_GetKeyboardState(&count);
@@ -237,6 +294,7 @@ HRESULT Keyboard::Unacquire() {
   std::lock_guard guard(hub_->lock);
   hub_->keyboardAcquired = false;
   std::memset(hub_->keys, 0, sizeof(hub_->keys));
+  hub_->keyRecords.clear();
   return S_OK;
 }
 
@@ -253,6 +311,24 @@ HRESULT Keyboard::GetState(std::uint8_t keys[256]) {
   if (!hub_->keyboardAcquired) return ErrNotAcquired;
   std::memcpy(keys, hub_->keys, 256);
   return S_OK;
+}
+
+HRESULT Keyboard::GetData(KeyRecord* records, std::uint32_t* count) {
+  std::lock_guard guard(hub_->lock);
+  if (hub_->keyboardLost) return ErrInputLost;
+  if (!hub_->keyboardAcquired) return ErrNotAcquired;
+  std::uint32_t taken = 0;
+  while (taken < *count && !hub_->keyRecords.empty()) {
+    records[taken++] = hub_->keyRecords.front();
+    hub_->keyRecords.pop_front();
+  }
+  *count = taken;
+  return S_OK;
+}
+
+void Keyboard::Flush() {
+  std::lock_guard guard(hub_->lock);
+  hub_->keyRecords.clear();
 }
 
 // ---- Mouse ----

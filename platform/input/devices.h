@@ -24,6 +24,15 @@ inline constexpr HRESULT ErrNoSystem = static_cast<HRESULT>(0x80040154u);
 // A read succeeded but records were dropped because the buffer was full.
 inline constexpr HRESULT BufferOverflow = 1;
 
+// One key going down or up, in the order the keys changed. Repeats of a held key are not recorded.
+struct KeyRecord {
+  std::uint8_t code = 0;  // scan code
+  bool down = false;
+  std::uint32_t timeStamp = 0;  // milliseconds
+};
+// Key changes kept between two reads; when more arrive unread, the oldest go.
+inline constexpr std::uint32_t KeyBufferSize = 256;
+
 // One buffered mouse change. Offsets name what changed; button data has 0x80 set while down.
 struct MouseRecord {
   std::uint32_t offset = 0;
@@ -74,6 +83,11 @@ class Keyboard {
   HRESULT Poll();
   // 256 bytes, 0x80 set for every key held down.
   HRESULT GetState(std::uint8_t keys[256]);
+  // Takes up to *count buffered key changes, oldest first; *count becomes the number taken. A tap
+  // shorter than the time between two reads leaves no trace in the state but both of its changes here.
+  HRESULT GetData(KeyRecord* records, std::uint32_t* count);
+  // Forgets the buffered key changes.
+  void Flush();
 
  private:
   std::shared_ptr<Hub> hub_;
@@ -86,7 +100,10 @@ class Mouse {
   HRESULT Acquire();
   HRESULT Unacquire();
   HRESULT Poll();
-  // Takes up to *count buffered records, oldest first; *count becomes the number taken.
+  // Takes up to *count buffered records, oldest first; *count becomes the number taken. A full buffer
+  // adds new motion to the motion it already holds and merges older motion to make room for a button
+  // or wheel change: those are never lost (past eight times the buffer's size, while nobody reads it,
+  // the oldest record goes).
   HRESULT GetData(MouseRecord* records, std::uint32_t* count);
   HRESULT GetState(MouseState* state);
   bool Held() const;

@@ -123,25 +123,37 @@ TEST(Console, PrintfKeepsAtMost511Characters) {
   EXPECT_EQ(console.GetLines()[0].text.size(), 511u);
 }
 
-TEST(Console, ActivatorMatchesKeyDownCodesAndCharacters) {
+// The activator is the grave-accent character; the number pad's 0 key has the key-down code 96 too and
+// is an ordinary key that a player may bind: it neither opens nor closes the console.
+TEST(Console, OnlyTheActivatorCharacterTogglesTheConsole) {
   struct Case {
+    const char* name;
     unsigned code;
     bool isCharacter;
+    bool toggles;
   };
-  // The grave-accent character and the number pad's 0 key (virtual key 96) both toggle.
-  for (const Case& c : {Case{96, true}, Case{96, false}}) {
+  const Case cases[] = {
+      {"grave-accent character", 96, true, true},
+      {"number pad 0 key-down", 96, false, false},
+      {"other character", 97, true, false},
+  };
+  for (const Case& c : cases) {
     RecordingApp app;
     vyrConsole& console = app.Console();
-    EXPECT_TRUE(console.OnKey(c.code, c.isCharacter));
-    EXPECT_TRUE(console.IsOpen());
-    EXPECT_TRUE(console.OnKey(c.code, c.isCharacter));
-    EXPECT_FALSE(console.IsOpen());
+    EXPECT_EQ(console.OnKey(c.code, c.isCharacter), c.toggles) << c.name;
+    EXPECT_EQ(console.IsOpen(), c.toggles) << c.name;
+    if (!c.toggles) console.OnKey(96, true);  // open it the proper way
+    ASSERT_TRUE(console.IsOpen()) << c.name;
+    EXPECT_TRUE(console.OnKey(c.code, c.isCharacter)) << c.name << ": an open console takes the key";
+    EXPECT_EQ(console.IsOpen(), !c.toggles) << c.name;
   }
   RecordingApp app;
   vyrConsole& console = app.Console();
   console.Initialize(&app, 0xFF000000u, 200, 192, 0.75f);
   EXPECT_FALSE(console.OnKey(96, true));  // not the activator any more: a closed console passes it on
-  EXPECT_TRUE(console.OnKey(192, false));
+  EXPECT_FALSE(console.OnKey(192, false));
+  EXPECT_FALSE(console.IsOpen());
+  EXPECT_TRUE(console.OnKey(192, true));
   EXPECT_TRUE(console.IsOpen());
 }
 

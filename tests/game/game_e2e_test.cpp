@@ -199,8 +199,8 @@ TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
       "5080 report\n"
       "5082 point 650 205\n5084 click 0\n"                                    // options
       "5090 shot\n"                                                           // Shot3.bmp: the options
-      "5092 key 16 down\n5092 point 740 775\n5094 click 0\n5098 key 16 up\n"  // rebind Speed Up to Q
-      "5100 point 995 595\n5102 click 0\n"                                    // Vertex Fog
+      "5092 key 16 down\n5092 point 700 680\n5094 click 0\n5098 key 16 up\n"  // rebind Speed Up to Q
+      "5100 point 925 545\n5102 click 0\n"                                    // Vertex Fog
       "5106 point 950 125\n5108 click 0\n"                                    // save
       "5120 report\n"
       "5122 point 650 100\n5124 click 0\n";  // quit

@@ -64,8 +64,11 @@ TEST_F(Game, TitleMenuStartsANewGame) {
   // The title view: three buttons, no labels, no radio buttons.
   ASSERT_EQ(gui().ButtonCount(), 15);
   for (int b = 0; b < gui().ButtonCount(); ++b) EXPECT_EQ(ButtonShown(b), b < 3) << b;
-  for (int l = 0; l <= menu::FogLabel; ++l) EXPECT_FALSE(LabelShown(l));
-  EXPECT_EQ(gui().LabelCount(), 21);
+  for (int l = 0; l <= menu::LastLabel; ++l) EXPECT_FALSE(LabelShown(l));
+  EXPECT_EQ(gui().LabelCount(), menu::LastLabel + 1);
+  ASSERT_EQ(gui().SliderCount(), 2);
+  EXPECT_TRUE(gui().GetSlider(menu::MusicSlider)->disabled);
+  EXPECT_TRUE(gui().GetSlider(menu::EffectsSlider)->disabled);
   EXPECT_EQ(gui().GetButton(menu::FirstBindingButton + 9)->id, 29);
   EXPECT_EQ(gui().RadioButtonCount(), 3);
   EXPECT_TRUE(gui().GetRadioButton(0)->hidden);

@@ -50,7 +50,7 @@ TEST(Pad, AVirtualPadFliesTheFirstMissionAndRebindsAnAction) {
             "4640 report\n"
             "4642 tap 1\n"                          // Escape from the shop to the title
             "4670 point 650 205\n4672 pad tap 0\n"  // options
-            "4680 pad button 3 down\n4680 point 740 775\n4682 pad tap 0\n4688 pad button 3 up\n"  // Speed Up
+            "4680 pad button 3 down\n4680 point 700 680\n4682 pad tap 0\n4688 pad button 3 up\n"  // Speed Up
             "4690 texts\n"
             "4692 point 950 125\n4694 pad tap 0\n"  // save
             "4700 report\n"

@@ -326,7 +326,10 @@ TEST(GuiDevice, KeysReachTheConsoleFirstThenTheGuiAndPasteFollowsTheOpenConsole)
   send(win::msg::KeyDown, win::vk::Back);
   EXPECT_EQ(gui.GetEditBox(e)->text, "axy");
   EXPECT_EQ(console.GetInput(), "xyzb");
-  send(win::msg::KeyDown, win::vk::Numpad0);  // the number pad's 0 is the activator too
+  send(win::msg::KeyDown, win::vk::Numpad0);  // the number pad's 0 (key-down 96) is an ordinary key
+  EXPECT_FALSE(console.IsOpen());
+  EXPECT_EQ(gui.GetEditBox(e)->text, "axy");
+  send(win::msg::Char, '`');  // only the activator character opens the console
   EXPECT_TRUE(console.IsOpen());
 }
 

@@ -188,7 +188,9 @@ TEST_F(Input, MouseSlotsFollowTheirBindingsAsOthersComeAndGo) {
   EXPECT_EQ(Frame(20), Events{});
 }
 
-TEST_F(Input, WheelNotchPressesThenRepeatsWhileHeldAndNeverReleases) {
+// A notch presses and releases its binding at once: nothing is left held to repeat (a wheel bound to
+// the gun would otherwise fire for the rest of the scene). The press keeps the repeat interval.
+TEST_F(Input, WheelNotchIsAPressAndARelease) {
   input_.Bind(264, 3, 100);
   input_.Bind(265, 4, 0);
   now_ = 100;
@@ -199,20 +201,114 @@ TEST_F(Input, WheelNotchPressesThenRepeatsWhileHeldAndNeverReleases) {
   };
   const Step steps[] = {
       {100, 0, {}},  // nothing happened yet
-      {200, 1, {{3, P}}},
+      {200, 1, {{3, P}, {3, R}}},
       {250, 0, {}},
-      {300, 0, {{3, T}}},  // counts as held: repeats by its interval
-      {350, 1, {}},
-      {400, 1, {{3, T}}},  // the notch and the held repeat share one interval
-      {500, 0, {{3, T}}},
-      {510, -1, {{4, P}, {4, T}}},  // back: pressed by the notch, repeated in the same frame (interval 0)
-      {520, 0, {{4, T}}},
-      {600, 0, {{3, T}, {4, T}}},
+      {300, 0, {}},  // released: no repeats follow
+      {350, 1, {{3, P}, {3, R}}},
+      {400, 1, {}},  // within the interval of the last press
+      {510, -1, {{4, P}, {4, R}}},
+      {520, 0, {}},
+      {530, -2, {{4, P}, {4, R}, {4, P}, {4, R}}},  // two notches in one record: two presses
+      {600, 0, {}},
   };
   for (const Step& s : steps) {
     if (s.notches) Wheel(s.notches);
     EXPECT_EQ(Frame(s.time), s.expected) << "at " << s.time;
   }
+  ASSERT_NE(input_.MouseSlot(264), nullptr);
+  EXPECT_FALSE(input_.MouseSlot(264)->held);
+  EXPECT_FALSE(input_.MouseSlot(265)->held);
+}
+
+// Every key change between two polls reaches the binding in order, however long the frame: a tap
+// shorter than a frame presses and releases it, a quick release and press of a held key is seen.
+TEST_F(Input, KeyChangesBetweenTwoPollsAllReachTheirBinding) {
+  struct Case {
+    const char* name;
+    std::vector<bool> changes;  // down or up, in order, before the poll
+    Events expected;
+  };
+  const Case cases[] = {
+      {"one tap", {true, false}, {{1, P}, {1, R}}},
+      {"two taps", {true, false, true, false}, {{1, P}, {1, R}, {1, P}, {1, R}}},
+      {"tap and hold", {true, false, true}, {{1, P}, {1, R}, {1, P}}},
+      {"press", {true}, {{1, P}}},
+  };
+  std::uint32_t t = 10;
+  for (const Case& c : cases) {
+    for (const SDL_Scancode key : {SDL_SCANCODE_M, SDL_SCANCODE_ESCAPE}) {
+      input_.ClearBindings();
+      input_.Bind(key == SDL_SCANCODE_M ? 50 : 1, 1, 0);
+      EXPECT_EQ(Frame(t++), Events{});
+      for (const bool down : c.changes) Key(key, down);
+      EXPECT_EQ(Frame(t++), c.expected) << c.name << " of key " << key;
+      Key(key, false);
+      Frame(t++);
+    }
+  }
+  // A held key with no change repeats from its state, as before.
+  input_.ClearBindings();
+  input_.Bind(50, 1, 0);
+  Key(SDL_SCANCODE_M, true);
+  EXPECT_EQ(Frame(t++), (Events{{1, P}}));
+  EXPECT_EQ(Frame(t++), (Events{{1, T}}));
+  // Held, then let go and pressed again within one frame.
+  Key(SDL_SCANCODE_M, false);
+  Key(SDL_SCANCODE_M, true);
+  EXPECT_EQ(Frame(t++), (Events{{1, R}, {1, P}}));
+}
+
+// Six 12 ms taps of a key while frames take 50 ms: each one fires.
+TEST_F(Input, ShortTapsAtALowFrameRateAreNotLost) {
+  input_.Bind(19, 9, 0);  // R
+  std::thread player([] {
+    for (int i = 0; i < 6; ++i) {
+      Key(SDL_SCANCODE_R, true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(12));
+      Key(SDL_SCANCODE_R, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  });
+  int presses = 0, releases = 0;
+  for (std::uint32_t t = 0; t < 40; ++t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const auto& [action, event] : Frame(t * 50)) {
+      presses += event == P;
+      releases += event == R;
+    }
+    if (t > 8 && presses == 6 && releases == 6) break;
+  }
+  player.join();
+  Frame(9999);
+  EXPECT_EQ(presses, 6);
+  EXPECT_EQ(releases, 6);
+}
+
+// Keys typed into the console while polling was held back do not act in the scene afterwards.
+TEST_F(Input, IgnoringHeldKeysAlsoForgetsUnpolledPresses) {
+  input_.Bind(17, 1, 0);  // W
+  Key(SDL_SCANCODE_W, true);
+  Key(SDL_SCANCODE_W, false);
+  SDL_PumpEvents();
+  input_.IgnoreHeldKeys();
+  EXPECT_EQ(Frame(1), Events{});
+  Key(SDL_SCANCODE_W, true);
+  EXPECT_EQ(Frame(2), (Events{{1, P}}));
+}
+
+// A fast mouse at a low frame rate fills the buffer with motion; the button release after it still
+// arrives, and no motion is lost.
+TEST_F(Input, FullMouseBufferKeepsTheButtonRelease) {
+  input_.Bind(256, 8, 0);
+  Button(SDL_BUTTON_LEFT, true);
+  EXPECT_EQ(Frame(1), (Events{{8, P}, {8, T}}));  // a held button repeats by its interval
+  const float x = input_.GetCursorX();
+  for (int i = 0; i < 60; ++i) Motion(1, 0);
+  Button(SDL_BUTTON_LEFT, false);
+  for (int i = 0; i < 5; ++i) Motion(1, 0);
+  EXPECT_EQ(Frame(2), (Events{{8, R}}));
+  EXPECT_EQ(input_.GetCursorX(), x + 65.0f);
+  EXPECT_EQ(Frame(3), Events{});
 }
 
 TEST_F(Input, LeftClicksGoToTheGuiFirst) {
@@ -318,7 +414,7 @@ TEST_F(Input, SceneMayChangeBindingsFromItsHandler) {
   EXPECT_TRUE(input_.Bindings().empty());
 }
 
-TEST_F(Input, JoystickAxesDispatchBeyondTheDeadZoneButCaptureOnlyAtFullDeflection) {
+TEST_F(Input, JoystickAxesDispatchBeyondTheDeadZoneAndCapturePastAClearThreshold) {
   input_.Release();
   VirtualPad pad;
   ASSERT_TRUE(pad.Ok()) << SDL_GetError();
@@ -345,23 +441,28 @@ TEST_F(Input, JoystickAxesDispatchBeyondTheDeadZoneButCaptureOnlyAtFullDeflectio
     pad.Axis(c.axis, static_cast<Sint16>(c.raw > 0 ? 8192 : -8192));  // 250: inside the dead zone
     EXPECT_EQ(Frame(t++), Events{}) << c.code;
   }
-  // Deflection short of the end is dispatched but not captured; full deflection is captured.
-  for (int a = 0; a < 8; ++a) pad.Axis(a, 0);
-  pad.Axis(0, 32700);
-  EXPECT_EQ(input_.CaptureInput(), INPUT_NONE);
+  // Capture takes an axis past a clear threshold, a stick stopping short of its end included; a small
+  // deflection is no answer.
   const struct {
     int axis;
     Sint16 raw;
     int code;
-  } captured[] = {{0, -32768, 300}, {0, 32767, 301},  {1, -32768, 302}, {1, 32767, 303},
-                  {2, 32767, 304},  {2, -32768, 305}, {3, -32768, 306}, {3, 32767, 307},
-                  {4, -32768, 308}, {4, 32767, 309},  {5, -32768, 310}, {5, 32767, 311},
-                  {6, 32767, 316},  {6, -32768, 317}, {7, 32767, 318},  {7, -32768, 319}};
+  } captured[] = {{0, -32768, 300},       {0, 29490, 301},        {1, -26000, 302}, {1, 32767, 303},
+                  {2, 29490, 304},        {2, -32768, 305},       {3, -29490, 306}, {3, 32767, 307},
+                  {4, -32768, 308},       {4, 26000, 309},        {5, -32768, 310}, {5, 29490, 311},
+                  {6, 32767, 316},        {6, -29490, 317},       {7, 26000, 318},  {7, -32768, 319},
+                  {0, 16384, INPUT_NONE}, {3, -22000, INPUT_NONE}};
   for (const auto& c : captured) {
     for (int a = 0; a < 8; ++a) pad.Axis(a, 0);
     pad.Axis(c.axis, c.raw);
-    EXPECT_EQ(input_.CaptureInput(), c.code);
+    ASSERT_TRUE(input_.BeginCapture());
+    bool failed = true;
+    EXPECT_EQ(input_.CaptureStep(&failed), c.code) << "axis " << c.axis << " at " << c.raw;
+    EXPECT_FALSE(failed);
   }
+  for (int a = 0; a < 8; ++a) pad.Axis(a, 0);
+  pad.Axis(1, 28000);  // 855 of 1000, short of the end
+  EXPECT_EQ(input_.CaptureInput(), 303);
 }
 
 TEST_F(Input, JoystickHatsSlidersAndButtons) {
@@ -506,4 +607,31 @@ TEST_F(Input, CaptureWaitsFiveSecondsWithoutTakingWindowMessages) {
   // The events are still queued for the window layer, which delivers them after the wait.
   SDL_Event queued[4];
   EXPECT_EQ(SDL_PeepEvents(queued, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
+}
+
+// The capture a round at a time, as the options screen runs it between frames: a tap shorter than the
+// time between two rounds is an answer, also when a frame polled the devices in between.
+TEST_F(Input, CaptureStepsTakeATapBetweenRounds) {
+  input_.Bind(31, 1, 0);
+  Key(SDL_SCANCODE_W, true);  // before the wait: no answer
+  Key(SDL_SCANCODE_W, false);
+  ASSERT_TRUE(input_.BeginCapture());
+  bool failed = true;
+  EXPECT_EQ(input_.CaptureStep(&failed), INPUT_NONE);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(Frame(1), Events{});
+  Key(SDL_SCANCODE_D, true);
+  Key(SDL_SCANCODE_D, false);
+  EXPECT_EQ(input_.CaptureStep(&failed), 32);
+  Key(SDL_SCANCODE_S, true);
+  Key(SDL_SCANCODE_S, false);
+  EXPECT_EQ(Frame(2), (Events{{1, P}, {1, R}}));
+  EXPECT_TRUE(input_.IsCapturing());
+  EXPECT_EQ(input_.CaptureStep(&failed), 31);
+  input_.EndCapture();
+  EXPECT_FALSE(input_.IsCapturing());
+  input_.Release();
+  EXPECT_FALSE(input_.BeginCapture());
+  EXPECT_EQ(input_.CaptureStep(&failed), INPUT_NONE);
+  EXPECT_TRUE(failed);
 }

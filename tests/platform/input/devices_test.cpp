@@ -152,19 +152,97 @@ TEST_F(SdlInputDevices, MouseBuffersEveryChangeInOrder) {
   EXPECT_EQ(count, 0u);
 }
 
-TEST_F(SdlInputDevices, FullMouseBufferKeepsTheOldestAndReportsOverflow) {
+// A full buffer sums new motion into the motion it holds: nothing is lost and nothing overflows.
+TEST_F(SdlInputDevices, FullMouseBufferSumsNewMotionIntoItsLast) {
   auto mouse = system_->CreateMouse(40);
   ASSERT_EQ(mouse->Acquire(), S_OK);
   for (int i = 1; i <= 45; ++i) PushMotion(i, 0);
   input::MouseRecord records[40];
   std::uint32_t count = 10;
-  ASSERT_EQ(mouse->GetData(records, &count), input::BufferOverflow);
+  ASSERT_EQ(mouse->GetData(records, &count), S_OK);
   ASSERT_EQ(count, 10u);
   EXPECT_EQ(records[0].data, 1u);
   count = 40;
   ASSERT_EQ(mouse->GetData(records, &count), S_OK);
   ASSERT_EQ(count, 30u);
-  EXPECT_EQ(records[29].data, 40u);
+  EXPECT_EQ(records[29].data, 40u + 41u + 42u + 43u + 44u + 45u);
+}
+
+// Button changes are never lost to a full buffer: older motion is merged to make room for them, in
+// order, and the motion's sum stays what it was.
+TEST_F(SdlInputDevices, FullMouseBufferMergesMotionToKeepEveryButtonChange) {
+  struct Case {
+    const char* name;
+    int motions;  // before the clicks
+    int clicks;   // left press and release pairs
+  };
+  for (const Case& c : {Case{"filled with motion", 40, 1}, Case{"filled and more", 70, 3},
+                        Case{"clicks beyond the size", 4, 30}}) {
+    auto mouse = system_->CreateMouse(40);
+    ASSERT_EQ(mouse->Acquire(), S_OK);
+    for (int i = 0; i < c.motions; ++i) PushMotion(2, -1);
+    for (int k = 0; k < c.clicks; ++k) {
+      PushButton(SDL_BUTTON_LEFT, true);
+      PushMotion(1, 0);
+      PushButton(SDL_BUTTON_LEFT, false);
+    }
+    SDL_PumpEvents();
+    std::int64_t dx = 0, dy = 0;
+    std::vector<std::uint32_t> buttons;
+    for (int reads = 0; reads < 10; ++reads) {
+      input::MouseRecord records[40];
+      std::uint32_t count = 40;
+      ASSERT_EQ(mouse->GetData(records, &count), S_OK) << c.name;
+      for (std::uint32_t r = 0; r < count; ++r) {
+        const auto value = static_cast<std::int32_t>(records[r].data);
+        if (records[r].offset == input::MouseOffsetX) dx += value;
+        if (records[r].offset == input::MouseOffsetY) dy += value;
+        if (records[r].offset == input::MouseOffsetButton0) buttons.push_back(records[r].data);
+      }
+    }
+    EXPECT_EQ(dx, 2 * c.motions + c.clicks) << c.name;
+    EXPECT_EQ(dy, -c.motions) << c.name;
+    ASSERT_EQ(buttons.size(), static_cast<std::size_t>(2 * c.clicks)) << c.name;
+    for (std::size_t i = 0; i < buttons.size(); ++i) EXPECT_EQ(buttons[i], i % 2 == 0 ? 0x80u : 0u) << c.name;
+  }
+}
+
+// A tap between two reads leaves the key state as it was, and both its changes in the key buffer.
+TEST_F(SdlInputDevices, KeyboardBuffersEveryChangeInOrder) {
+  auto keyboard = system_->CreateKeyboard();
+  ASSERT_EQ(keyboard->Acquire(), S_OK);
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, false);
+  PushKey(SDL_SCANCODE_ESCAPE, true);
+  PushKey(SDL_SCANCODE_ESCAPE, true);  // the window system's repeat
+  ASSERT_EQ(keyboard->Poll(), S_OK);
+  std::uint8_t keys[256];
+  ASSERT_EQ(keyboard->GetState(keys), S_OK);
+  EXPECT_EQ(keys[30], 0);
+  EXPECT_EQ(keys[1], 0x80);
+  input::KeyRecord records[8];
+  std::uint32_t count = 8;
+  ASSERT_EQ(keyboard->GetData(records, &count), S_OK);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(records[0].code, 30);
+  EXPECT_TRUE(records[0].down);
+  EXPECT_EQ(records[1].code, 30);
+  EXPECT_FALSE(records[1].down);
+  EXPECT_EQ(records[2].code, 1);
+  EXPECT_TRUE(records[2].down);
+  count = 8;
+  ASSERT_EQ(keyboard->GetData(records, &count), S_OK);
+  EXPECT_EQ(count, 0u);
+  PushKey(SDL_SCANCODE_B, true);
+  ASSERT_EQ(keyboard->Poll(), S_OK);
+  keyboard->Flush();
+  count = 8;
+  ASSERT_EQ(keyboard->GetData(records, &count), S_OK);
+  EXPECT_EQ(count, 0u);
+  PushFocusLost();
+  PushKey(SDL_SCANCODE_ESCAPE, false);
+  keyboard->Poll();
+  EXPECT_EQ(keyboard->GetData(records, &count), input::ErrInputLost);
 }
 
 TEST_F(SdlInputDevices, MouseStateSumsMotionSinceTheLastRead) {
