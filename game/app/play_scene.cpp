@@ -338,8 +338,8 @@ HRESULT PlayScene::Render() {
   s.Begin2D();
   s.FaderUpdate();
   DrawPictureBars();
-  DrawHud();
   DrawLostNotice();
+  DrawHud();
   if (h.armour > 0) DrawTargetMarkers();
   DrawPauseNotice();
   static_cast<vyrGUI&>(g).Draw();
@@ -451,15 +451,16 @@ void PlayScene::DrawPauseNotice() {
              key.empty() ? "Press the pause key to resume" : "Press " + key + " to resume");
 }
 
-// Once the wreck is down: what continuing does, before the player presses it.
+// Once the wreck is down: what continuing does, before the player presses it, on a dark backing
+// that "Game Over!" shares.
 void PlayScene::DrawLostNotice() {
   if (hud_.state != HudState::Lost || !world_->helicopter.ended) return;
   GameScreen& s = game_->Screen();
+  s.DrawQuad(nullptr, 660, 660, 800, 300, 0xB0000000u);
   const int credits = game_->Stores().credits;
   char buffer[160];
-  s.DrawText(font_, 300, 620, White, "Continue flies this mission again.");
-  std::snprintf(buffer, sizeof buffer, "It costs half your credits: $%d, leaving $%d.", credits - credits / 2,
-                credits / 2);
+  s.DrawText(font_, 300, 620, White, "Continue flies this mission again");
+  std::snprintf(buffer, sizeof buffer, "and costs half your credits: $%d.", credits - credits / 2);
   s.DrawText(font_, 300, 570, White, buffer);
 }
 

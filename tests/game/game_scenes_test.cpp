@@ -364,8 +364,8 @@ TEST_F(LostMission, LossPictureAndTheCostOfContinuing) {
   EXPECT_FLOAT_EQ(screen_->faderDuration, 2.0f);
   play.Render();
   EXPECT_NE(screen_->FindText("Game Over!"), nullptr);
-  EXPECT_NE(screen_->FindText("Continue flies this mission again."), nullptr);
-  EXPECT_NE(screen_->FindText("It costs half your credits: $37501, leaving $37500."), nullptr);
+  EXPECT_NE(screen_->FindText("Continue flies this mission again"), nullptr);
+  EXPECT_NE(screen_->FindText("and costs half your credits: $37501."), nullptr);
   play.OnCommand(play::ContinueLostId);
   EXPECT_EQ(stores().credits, 37500);
 }
