@@ -456,7 +456,7 @@ void PlayScene::DrawPauseNotice() {
 void PlayScene::DrawLostNotice() {
   if (hud_.state != HudState::Lost || !world_->helicopter.ended) return;
   GameScreen& s = game_->Screen();
-  s.DrawQuad(nullptr, 660, 660, 800, 300, 0xB0000000u);
+  s.DrawQuad(nullptr, 680, 660, 880, 300, 0xB0000000u);
   const int credits = game_->Stores().credits;
   char buffer[160];
   s.DrawText(font_, 300, 620, White, "Continue flies this mission again");
