@@ -340,7 +340,7 @@ HRESULT PlayScene::Render() {
   DrawPictureBars();
   DrawLostNotice();
   DrawHud();
-  if (h.armour > 0) DrawTargetMarkers();
+  if (!g.Paused() && h.armour > 0) DrawTargetMarkers();
   DrawPauseNotice();
   static_cast<vyrGUI&>(g).Draw();
   s.DrawConsole();
@@ -468,7 +468,8 @@ void PlayScene::DrawLostNotice() {
 // picture over the wider world, as every other picture has them.
 void PlayScene::DrawPictureBars() {
   GameScreen& s = game_->Screen();
-  if (hud_.state == HudState::Flying || s.faderAlpha <= 0) return;
+  const bool pictureUp = hud_.state == HudState::Won || lossShown_;
+  if (!pictureUp || s.faderAlpha <= 0) return;
   const ScreenLayout& layout = game_->GetScreenLayout();
   const float mx = layout.MarginX(), my = layout.MarginY();
   if (mx <= 0 && my <= 0) return;
