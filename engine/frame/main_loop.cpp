@@ -1,4 +1,5 @@
 // The main loop, one frame with its device-loss handling, and the window procedure.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -6,6 +7,7 @@
 #include "engine/frame/instance_lock.h"
 #include "engine/frame/vyr.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/gpu.h"
 #include "platform/system/memory.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -71,7 +73,8 @@ HRESULT VYR::RenderFrame() {
     std::this_thread::sleep_for(std::chrono::milliseconds(fullScreen_ ? 250 : 16));
     const HRESULT level = device_->TestCooperativeLevel();
     if (level == gpu::DeviceLost) return S_OK;
-    if (level == gpu::DeviceNotReset) {
+    if (level == gpu::DeviceNotReset || (level == S_OK && resetWanted_)) {
+      resetWanted_ = false;
       Item("Now Resetting!");
       vyrLockGuard renderLock(*this);
       return ResetDevice();
@@ -203,6 +206,9 @@ std::intptr_t VYR::HandleMessage(const win::Message& message) {
         case hotkey::Quit:
           quit_ = true;
           break;
+        case hotkey::AltEnter:
+          ToggleFullScreen();
+          break;
         default:
           break;
       }
@@ -210,4 +216,41 @@ std::intptr_t VYR::HandleMessage(const win::Message& message) {
     default:
       return DefaultWindowMessage(message.message, message.wParam, message.lParam);
   }
+}
+
+void VYR::ToggleFullScreen() {
+  if (!device_ || !window_) return;
+  if (!fullScreen_) {
+    const win::WindowRect rect = window_->GetRect();
+    int width = 0, height = 0;
+    window_->GetClientSize(width, height);
+    const int border = ((rect.right - rect.left) - width) / 2;
+    windowedX_ = rect.left + border;
+    windowedY_ = rect.bottom - border - height;
+    windowedClientWidth_ = width;
+    windowedClientHeight_ = height;
+  }
+  fullScreen_ = !fullScreen_;
+  if (!fullScreen_) {
+    // Out of full screen before the reset, so the new back buffer takes the window's own size: the
+    // window it had before, or one of 1024 x 768 (no larger than the desktop) in the desktop's middle.
+    window_->SetFullScreen(false);
+    window_->SetStyle(win::WindowStyle::Captioned);
+    int width = windowedClientWidth_, height = windowedClientHeight_;
+    int x = windowedX_, y = windowedY_;
+    if (width <= 0 || height <= 0) {
+      gpu::DisplayMode desktop;
+      const bool known =
+          gpu_ && Succeeded(gpu_->GetAdapterDisplayMode(adapter_, desktop)) && desktop.width > 0;
+      width = known ? std::min(1024, static_cast<int>(desktop.width)) : 1024;
+      height = known ? std::min(768, static_cast<int>(desktop.height)) : 768;
+      x = known ? (static_cast<int>(desktop.width) - width) / 2 : 0;
+      y = known ? (static_cast<int>(desktop.height) - height) / 2 : 0;
+    }
+    window_->Resize(width, height);
+    window_->Move(x, y);
+  }
+  Item(fullScreen_ ? "Alt+Enter: full screen." : "Alt+Enter: window.");
+  resetWanted_ = true;
+  deviceLost_ = true;
 }

@@ -80,7 +80,7 @@ namespace hotkey {
 inline constexpr int Quit = 45040;        // Alt+F4
 inline constexpr int Paste = 45041;       // Ctrl+V
 inline constexpr int ScreenShot = 45042;  // Print Screen
-inline constexpr int AltEnter = 45043;    // Alt+Enter, registered so that it does nothing
+inline constexpr int AltEnter = 45043;    // Alt+Enter: window or full screen
 }  // namespace hotkey
 
 class VYR : public vyrLog,
@@ -227,6 +227,8 @@ class VYR : public vyrLog,
   platform::gpu::PresentParameters BuildPresentParameters(bool writeToLog);
   HRESULT SetDefaultRenderStates();
   HRESULT ResetDevice();
+  // Alt+Enter: the other of window and full screen, through the device reset a resize takes.
+  void ToggleFullScreen();
   // Writes the last presented image to ./Shot.bmp, ./Shot0.bmp ... Where the window's framebuffer
   // holds the picture and the next frame has begun drawing over it, the shot is of that frame, written
   // as it ends (true then means it is on its way).
@@ -342,7 +344,10 @@ class VYR : public vyrLog,
   std::atomic<double> loadingProgress_{0.0};
   std::atomic<bool> switchPending_{false};
   bool deviceLost_ = false;
+  bool resetWanted_ = false;  // the device is reset at the next frame even when it reports no loss
   bool fullScreen_ = true;
+  // The window's client position and size before Alt+Enter took it to full screen (0 x 0: none yet).
+  int windowedX_ = 0, windowedY_ = 0, windowedClientWidth_ = 0, windowedClientHeight_ = 0;
   unsigned windowedWidth_ = 0, windowedHeight_ = 0;
   bool immediatePresentation_ = true;
   bool clearTarget_ = true;

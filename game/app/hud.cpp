@@ -19,11 +19,11 @@ std::uint8_t ColourByte(float c) {
   return static_cast<std::uint8_t>(std::trunc(c * 255.0f + 0.5f));
 }
 
-void Text(GameScreen& s, int font, float x, float y, std::uint32_t colour, const char* text) {
+}  // namespace
+
+void DrawHudText(GameScreen& s, int font, float x, float y, std::uint32_t colour, const std::string& text) {
   s.DrawOutlinedText(font, x, y, colour, OutlineFor(colour), text);
 }
-
-}  // namespace
 
 std::uint32_t OutlineFor(std::uint32_t colour) {
   const float r = static_cast<float>((colour >> 16) & 0xFF), g = static_cast<float>((colour >> 8) & 0xFF),
@@ -35,24 +35,20 @@ std::uint32_t OutlineFor(std::uint32_t colour) {
 void DrawHud(GameScreen& s, const Hud& h, const HudView& v) {
   char buffer[128];
   const int font = v.font;
-  if (h.paused) {
-    Text(s, font, 400, 720, 0xFF880000u, "Paused!");
-    return;
-  }
   if (h.state == HudState::Won) {
-    Text(s, font, 400, 768, 0xFF0000DDu, "You win!");
+    DrawHudText(s, font, 400, 768, 0xFF0000DDu, "You win!");
     std::snprintf(buffer, sizeof buffer, "Ammo Bonus: $%d", h.ammoBonus);
-    Text(s, font, 300, 620, White, buffer);
+    DrawHudText(s, font, 300, 620, White, buffer);
     std::snprintf(buffer, sizeof buffer, "Rocket Bonus: $%d", h.missileBonus);
-    Text(s, font, 300, 570, White, buffer);
+    DrawHudText(s, font, 300, 570, White, buffer);
     std::snprintf(buffer, sizeof buffer, "Kill Ratio Bonus: $%d", h.killBonus);
-    Text(s, font, 300, 520, White, buffer);
+    DrawHudText(s, font, 300, 520, White, buffer);
     std::snprintf(buffer, sizeof buffer, "Total Credits: $%d", h.totalCredits);
-    Text(s, font, 300, 470, White, buffer);
+    DrawHudText(s, font, 300, 470, White, buffer);
     return;
   }
   if (h.state == HudState::Lost) {
-    Text(s, font, 400, 768, 0xFFDD0000u, "Game Over!");
+    DrawHudText(s, font, 400, 768, 0xFFDD0000u, "Game Over!");
     return;
   }
   const float f = static_cast<float>(h.armour) * 0.01f;
@@ -73,10 +69,10 @@ void DrawHud(GameScreen& s, const Hud& h, const HudView& v) {
   s.DrawQuad(asset::ArmourFrame, frame.x, frame.y, FrameWidth, FrameHeight, White);
   std::snprintf(buffer, sizeof buffer, "Ammo: %d", v.ammunition);
   const HudPoint ammo = HudCorner(v.layout, 40, 100);
-  Text(s, font, ammo.x, ammo.y, White, buffer);
+  DrawHudText(s, font, ammo.x, ammo.y, White, buffer);
   std::snprintf(buffer, sizeof buffer, "Credits: $%d", v.credits);
   const HudPoint credits = HudCorner(v.layout, 40, 140);
-  Text(s, font, credits.x, credits.y, White, buffer);
+  DrawHudText(s, font, credits.x, credits.y, White, buffer);
   for (int k = 0; k < MissileKindCount; ++k) {
     const int count = h.missileCounts[static_cast<std::size_t>(k)];
     if (count < 1) continue;
@@ -86,6 +82,8 @@ void DrawHud(GameScreen& s, const Hud& h, const HudView& v) {
     // The count beside the icon's right edge, on the icon's middle.
     std::snprintf(buffer, sizeof buffer, "%d", count);
     const HudPoint number = HudCorner(v.layout, IconX + IconWidth * 0.5f + CountGap, IconY(k) + 16.0f);
-    Text(s, s.ConsoleFont(), number.x, number.y, Black, buffer);
+    DrawHudText(s, s.ConsoleFont(), number.x, number.y, Black, buffer);
   }
+  // The paused world stays in view with its HUD; the title goes over it.
+  if (h.paused) DrawHudText(s, font, 400, 720, 0xFF880000u, "Paused!");
 }

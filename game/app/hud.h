@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/frame/screen_layout.h"
 
@@ -37,5 +38,9 @@ inline float IconY(int kind) {
 
 // The outline that sets a text colour off: black around light colours, white around dark ones.
 std::uint32_t OutlineFor(std::uint32_t colour);
+
+// A HUD text over the outline that sets its colour off.
+void DrawHudText(GameScreen& screen, int font, float x, float y, std::uint32_t colour,
+                 const std::string& text);
 
 void DrawHud(GameScreen& screen, const Hud& hud, const HudView& view);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "engine/input/input.h"
 #include "engine/input/pad_codes.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
@@ -26,6 +28,8 @@ constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr int MaxAmmunition = 4000;
 constexpr int AmmunitionPerMission = 2000;
 constexpr float MarkerSize = 50.0f;
+// The loss picture fades in over this many seconds once the wreck is down.
+constexpr float LossFadeSeconds = 2.0f;
 
 }  // namespace
 
@@ -38,6 +42,19 @@ HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
 // ---- PlayHost ----
 
 PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game, game.Stores(), game.Cheats()), game_(game) {}
+std::uint32_t PlayHost::Now() const {
+  return (held_ ? heldAt_ : EngineWorldHost::Now()) - heldFor_;
+}
+void PlayHost::Hold(bool paused) {
+  if (paused == held_) return;
+  const std::uint32_t now = EngineWorldHost::Now();
+  if (paused) {
+    heldAt_ = now;
+  } else {
+    heldFor_ += now - heldAt_;
+  }
+  held_ = paused;
+}
 void PlayHost::DamageFlash(int alpha) {
   game_.Screen().FaderAlpha(static_cast<float>(alpha));
   game_.Screen().FaderFadeFromColour();
@@ -193,8 +210,19 @@ void PlayScene::CountMissiles() {
 
 void PlayScene::DecideOutcome() {
   Helicopter& h = world_->helicopter;
+  // A won mission stays won, whatever happens to the helicopter afterwards.
+  if (hud_.state == HudState::Won) return;
   if (h.armour < 1) {
     hud_.state = HudState::Lost;
+    // The wreck is down: the loss picture comes up under "Game Over!" and the continue button.
+    if (h.ended && !lossShown_) {
+      lossShown_ = true;
+      GameScreen& s = game_->Screen();
+      s.FaderTexture(asset::DamagePicture);
+      s.FaderClear();
+      s.FaderDuration(LossFadeSeconds);
+      s.FaderFadeToColour();
+    }
   } else if (world_->enemies.Count() == 0) {
     hud_.state = HudState::Won;
     if (h.EndFlight()) {
@@ -256,6 +284,10 @@ HRESULT PlayScene::Render() {
   if (measured) pilot_.Fly(*world_);
 
   DecideOutcome();
+  // Only a running flight pauses: once it has ended (won, or the wreck down) the end screen stays as
+  // it is through any pause key or suspension.
+  if (h.ended && g.Paused()) g.SetPaused(false);
+  host_->Hold(g.Paused());
   // A hit shakes the pad a little.
   if (h.armour < hud_.armour) g.Rumble(0.35f, 120);
   hud_.armour = std::max(0, h.armour);
@@ -303,8 +335,11 @@ HRESULT PlayScene::Render() {
   g.SetFlightScene(true);
   s.Begin2D();
   s.FaderUpdate();
+  DrawPictureBars();
+  DrawLostNotice();
   DrawHud();
   if (!g.Paused() && h.armour > 0) DrawTargetMarkers();
+  DrawPauseNotice();
   static_cast<vyrGUI&>(g).Draw();
   s.DrawConsole();
 
@@ -361,9 +396,58 @@ void PlayScene::DrawTargetMarkers() {
   }
 }
 
+// Under the HUD's "Paused!" over the frozen scene: the key that resumes.
+void PlayScene::DrawPauseNotice() {
+  if (!hud_.paused) return;
+  GameApp& g = *game_;
+  GameScreen& s = g.Screen();
+  if (quitAsked_) return;  // the dialog's buttons answer
+  const std::string key = vyrDInput::GetInputName(g.Settings().bindings[PlayerAction::Pause]).name;
+  DrawHudText(s, font_, 400, 670, White,
+              key.empty() ? "Press the pause key to resume" : "Press " + key + " to resume");
+}
+
+// Once the wreck is down: what continuing does, before the player presses it, on a dark backing
+// that "Game Over!" shares.
+void PlayScene::DrawLostNotice() {
+  if (hud_.state != HudState::Lost || !world_->helicopter.ended) return;
+  GameScreen& s = game_->Screen();
+  s.DrawQuad(nullptr, 680, 660, 880, 300, 0xB0000000u);
+  const int credits = game_->Stores().credits;
+  char buffer[160];
+  DrawHudText(s, font_, 300, 620, White, "Continue flies this mission again");
+  std::snprintf(buffer, sizeof buffer, "and costs half your credits: $%d.", credits - credits / 2);
+  DrawHudText(s, font_, 300, 570, White, buffer);
+}
+
+// The end-of-mission pictures keep the virtual screen's shape: beside them, bars fade in with the
+// picture over the wider world, as every other picture has them.
+void PlayScene::DrawPictureBars() {
+  GameScreen& s = game_->Screen();
+  const bool pictureUp = hud_.state == HudState::Won || lossShown_;
+  if (!pictureUp || s.faderAlpha <= 0) return;
+  const ScreenLayout& layout = game_->GetScreenLayout();
+  const float mx = layout.MarginX(), my = layout.MarginY();
+  if (mx <= 0 && my <= 0) return;
+  const auto alpha = static_cast<std::uint32_t>(std::min(255.0f, s.faderAlpha));
+  const std::uint32_t colour = alpha << 24;
+  constexpr float W = ScreenLayout::VirtualWidth, H = ScreenLayout::VirtualHeight;
+  // One unit to spare on every outer side.
+  if (mx > 0) {
+    s.DrawQuad(nullptr, -mx * 0.5f, H * 0.5f, mx + 2, H + 2 * my + 2, colour);
+    s.DrawQuad(nullptr, W + mx * 0.5f, H * 0.5f, mx + 2, H + 2 * my + 2, colour);
+  }
+  if (my > 0) {
+    s.DrawQuad(nullptr, W * 0.5f, -my * 0.5f, W + 2 * mx + 2, my + 2, colour);
+    s.DrawQuad(nullptr, W * 0.5f, H + my * 0.5f, W + 2 * mx + 2, my + 2, colour);
+  }
+}
+
 void PlayScene::SetQuitDialog(bool shown) {
   vyrGUI& gui = *game_;
-  gui.SetEnabled(shown);
+  quitAsked_ = shown;
+  // The continue buttons of an ended mission keep working under and after the dialog.
+  gui.SetEnabled(shown || world_->helicopter.ended);
   ShowLabel(gui, play::QuitLabel, shown);
   ShowButton(gui, play::YesId, shown);
   ShowButton(gui, play::NoId, shown);
@@ -378,10 +462,12 @@ void PlayScene::OnAction(int action, int event) {
   if (action == play::EscapeAction) {
     if (!pressed) return;
     if (world_->enemies.Count() > 0) {
-      g.SetPaused(!paused);
-      SetQuitDialog(g.Paused());
+      // The dialog pauses a running flight; over an ended one there is nothing to pause.
+      SetQuitDialog(!quitAsked_);
+      g.SetPaused(quitAsked_ && !h.ended);
     } else {
       g.SetPaused(false);
+      if (quitAsked_) SetQuitDialog(false);
     }
     return;
   }
@@ -403,10 +489,11 @@ void PlayScene::OnAction(int action, int event) {
       // Flight offers no other view; the action keeps its binding and does nothing.
       break;
     case PlayerAction::SelfDestruct:
-      if (pressed) h.armour -= 5;
+      // Not once the mission is won: a won mission stays won.
+      if (pressed && hud_.state != HudState::Won) h.armour -= 5;
       break;
     case PlayerAction::Pause:
-      if (pressed) g.SetPaused(!paused);
+      if (pressed && !h.ended) g.SetPaused(!paused);
       break;
     case PlayerAction::SelectMissile:
       if (pressed && !paused) g.Stores().missiles.SelectNextKind();
@@ -440,7 +527,7 @@ void PlayScene::OnCommand(int id) {
       break;
     case play::NoId:
       g.SetPaused(false);
-      SetQuitDialog(false);
+      if (world_) SetQuitDialog(false);
       break;
     case play::ContinueLostId:
       stores.credits /= 2;

@@ -53,12 +53,20 @@ struct Hud {
 class PlayHost final : public EngineWorldHost {
  public:
   explicit PlayHost(GameApp& game);
+  // The world's clock: the application's, held still while the game is paused, so that no flight
+  // time, lifetime or attack timer runs out during a pause.
+  std::uint32_t Now() const override;
+  // Once a frame, before the world runs: whether the game is paused this frame.
+  void Hold(bool paused);
   void DamageFlash(int alpha) override;
   void StartEndOfFlightFade() override;
   void ShowButton(int id) override;
 
  private:
   GameApp& game_;
+  bool held_ = false;
+  std::uint32_t heldAt_ = 0;   // the application's clock when the pause began
+  std::uint32_t heldFor_ = 0;  // milliseconds held so far
 };
 
 class PlayScene final : public Scene {
@@ -85,6 +93,7 @@ class PlayScene final : public Scene {
   const Hud& GetHud() const { return hud_; }
   const std::vector<Landmark>& Landmarks() const { return landmarks_; }
   int CameraMode() const { return cameraMode_; }
+  bool QuitAsked() const { return quitAsked_; }
 
  private:
   void PlaceLandmark(Landmark& landmark, float z);
@@ -95,6 +104,9 @@ class PlayScene final : public Scene {
   void DrawHud();
   void DrawTargetMarkers();
   void SetQuitDialog(bool shown);
+  void DrawPauseNotice();
+  void DrawLostNotice();
+  void DrawPictureBars();
 
   GameApp* game_;
   std::unique_ptr<PlayHost> host_;
@@ -111,6 +123,8 @@ class PlayScene final : public Scene {
   Vec3 wreckAnchor_{};
   int music_ = -1;  // the mission's music in the stream table
   Hud hud_;
+  bool quitAsked_ = false;  // "Really quit?" is on show
+  bool lossShown_ = false;  // the loss picture has been started
   int font_ = -1;
   bool destroyed_ = false;
   // Flies timed demos: onto the enemies at full speed with the gun held.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/input/input.h"
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
@@ -14,6 +15,8 @@
 namespace {
 constexpr std::uint32_t Black = 0xFF000000u;
 constexpr std::uint32_t Panel = 0x88FFFFFFu;
+constexpr std::uint32_t White = 0xFFFFFFFFu;
+constexpr std::uint32_t DialogPanel = 0xE0202020u;
 
 // Where the briefing is drawn in its panel, from its top-left corner, and where it must end: inside
 // the panel's right edge and above its foot, and left of the go button (its top at 150) on the lines
@@ -107,6 +110,12 @@ HRESULT ShopScene::Initialize() {
   gui.AddRadioButton(700, 469, 32, 32, shop::QuantityGroup, "10 Missiles");
   gui.AddRadioButton(700, 428, 32, 32, shop::QuantityGroup, "50 Missiles");
   gui.SelectRadio(shop::QuantityGroup, stores.quantityChoice);
+  gui.AddImage(420, 560, 540, 250, -1, DialogPanel);
+  gui.AddLabel(620, 535, White, "Really quit?");
+  gui.AddLabel(445, 480, White, "Your credits, missiles and mission are lost.");
+  button(460, 330, 200, 50, shop::YesId, asset::YesButton, asset::YesButtonHover);
+  button(720, 330, 200, 50, shop::NoId, asset::NoButton, asset::NoButtonHover);
+  SetQuitDialog(false);
   game_->SetLoadingProgress(100);
 
   music_.Register(*game_, asset::ShopMusic);
@@ -170,6 +179,14 @@ void ShopScene::OnCommand(int id) {
     game_->SetNextScene(std::make_unique<PlayScene>(game_));
     return;
   }
+  if (id == shop::YesId) {
+    game_->SetNextScene(std::make_unique<MenuScene>(game_));
+    return;
+  }
+  if (id == shop::NoId) {
+    SetQuitDialog(false);
+    return;
+  }
   if (id == shop::PurchaseId) {
     Purchase();
     return;
@@ -197,6 +214,19 @@ void ShopScene::Purchase() {
   game_->PlayBuySound();
 }
 
-void ShopScene::OnAction(int, int) {
-  game_->SetNextScene(std::make_unique<MenuScene>(game_));
+// Escape asks first: the title menu starts a new game, and the campaign so far would be lost.
+void ShopScene::OnAction(int, int event) {
+  if (event == INPUT_PRESSED) SetQuitDialog(!quitAsked_);
+}
+
+void ShopScene::SetQuitDialog(bool shown) {
+  vyrGUI& gui = *game_;
+  quitAsked_ = shown;
+  ShowImage(gui, shop::QuitPanel, shown);
+  ShowLabel(gui, shop::QuitLabel, shown);
+  ShowLabel(gui, shop::QuitWarningLabel, shown);
+  ShowButton(gui, shop::YesIndex, shown);
+  ShowButton(gui, shop::NoIndex, shown);
+  // The quantity buttons sit where the dialog shows.
+  for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, !shown);
 }

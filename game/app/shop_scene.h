@@ -46,6 +46,11 @@ inline constexpr MissileOffer MissileOffers[4] = {
 
 namespace shop {
 inline constexpr int GoId = 3, PurchaseId = 8;
+// "Really quit?" before Escape leaves for the title menu (which starts a new game): its buttons' ids
+// and indices, its label and its backing image.
+inline constexpr int YesId = 9, NoId = 10;
+inline constexpr int YesIndex = 6, NoIndex = 7;
+inline constexpr int QuitLabel = 0, QuitWarningLabel = 1, QuitPanel = 2;
 inline constexpr int QuantityGroup = 1;
 inline constexpr int Quantities[3] = {1, 10, 50};
 inline constexpr char WelcomeText[] =
@@ -66,12 +71,16 @@ class ShopScene final : public Scene {
   void OnAction(int action, int event) override;
 
   void Purchase();
+  bool QuitAsked() const { return quitAsked_; }
   const std::string& Description() const { return description_; }
   int SelectedKind() const { return selectedKind_; }
   int Music() const { return music_.Stream(); }
 
  private:
+  void SetQuitDialog(bool shown);
+
   GameApp* game_;
+  bool quitAsked_ = false;
   int font_ = -1;
   int smallFont_ = -1;  // for a briefing too long for the panel in the shop's own type
   SceneMusic music_;

@@ -377,13 +377,7 @@ int EnemyList::Update(const Vec3& helicopter, BulletList& bullets, MissileList& 
     }
     e.position = e.position + e.velocity * c.dt;
 
-    if (renderer_ && renderer_->IsVisible(e.position)) {
-      const Matrix world =
-          e.orientation * MatrixRotationZ(-e.roll) * MatrixRotationX(-e.pitch) * TranslationTo(e.position);
-      renderer_->SetCulling(e.kind == EnemyF16 ? Culling::Clockwise : Culling::CounterClockwise);
-      renderer_->DrawEnemy(e.kind, world);
-      ++drawn;
-    }
+    if (DrawEnemy(e)) ++drawn;
 
     if (static_cast<float>(altitude_) > e.position.y) {
       host_.SetSoundPosition(groundSound_, e.position);
@@ -402,4 +396,19 @@ int EnemyList::Update(const Vec3& helicopter, BulletList& bullets, MissileList& 
   }
   enemies_.resize(kept);
   return drawn;
+}
+
+bool EnemyList::DrawEnemy(const Enemy& e) {
+  if (!renderer_ || !renderer_->IsVisible(e.position)) return false;
+  const Matrix world =
+      e.orientation * MatrixRotationZ(-e.roll) * MatrixRotationX(-e.pitch) * TranslationTo(e.position);
+  renderer_->SetCulling(e.kind == EnemyF16 ? Culling::Clockwise : Culling::CounterClockwise);
+  renderer_->DrawEnemy(e.kind, world);
+  return true;
+}
+
+void EnemyList::Draw() {
+  for (const auto& e : enemies_) {
+    if (e->alive) DrawEnemy(*e);
+  }
 }

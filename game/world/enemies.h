@@ -75,6 +75,8 @@ class EnemyList {
   // play, attacks, moves, draws, and takes out those that struck the ground or fell behind.
   // Returns the number drawn.
   int Update(const Vec3& helicopter, BulletList& bullets, MissileList& missiles);
+  // Draws the enemies in play where they stand, changing nothing (a paused world).
+  void Draw();
 
   // Releases the lock of the homing missile locked on the enemy, if that missile is still in flight.
   static void ReleaseLock(Enemy& enemy, MissileList& missiles);
@@ -87,6 +89,9 @@ class EnemyList {
   const std::vector<std::unique_ptr<Enemy>>& Enemies() const { return enemies_; }
 
  private:
+  // Draws the enemy when it is in view; true when it was drawn.
+  bool DrawEnemy(const Enemy& e);
+
   WorldHost& host_;
   WorldRenderer* renderer_;
   ParticleSystem& particles_;

@@ -147,7 +147,15 @@ void Helicopter::DrawModel(bool drawModel) {
   host_.SetChannelPosition(rotorChannel_, position);
   host_.SetChannelVelocity(rotorChannel_, velocity);
   if (!renderer_ || !drawModel || ended) return;
+  DrawSubsets();
+}
 
+void Helicopter::Draw(bool drawModel) {
+  if (!renderer_ || !renderer_->HelicopterLoaded() || !drawModel || ended) return;
+  DrawSubsets();
+}
+
+void Helicopter::DrawSubsets() {
   const Matrix body =
       MatrixRotationZ(-strafe) * MatrixRotationX(-speed) * MatrixRotationY(yaw) * TranslationTo(position);
   const int subsets = renderer_->HelicopterSubsetCount();
@@ -170,7 +178,9 @@ int Helicopter::Update(bool drawModel, bool flatFlash) {
   const float dt = host_.FrameTime();
   const std::uint32_t now = host_.Now();
 
-  TakeEnemyFire(dt);
+  // A flight that has ended (the mission won, or the wreck down) takes no more hits: a won mission
+  // stays won.
+  if (!ended) TakeEnemyFire(dt);
 
   if (muzzleFlash.startTime != 0) {
     if (now <= muzzleFlash.startTime + MuzzleFlashTime) {

@@ -38,6 +38,8 @@ class Helicopter {
   // Once per frame while not paused: takes enemy hits, animates, draws and moves. Returns the
   // model's face count.
   int Update(bool drawModel, bool flatFlash);
+  // Draws the model where it is, changing nothing (a paused world).
+  void Draw(bool drawModel);
 
   // The win transition: fades to the end picture and shows the continue button; true the first time.
   bool EndFlight();
@@ -61,6 +63,7 @@ class Helicopter {
   bool Controllable() const { return armour >= 1 && !ended; }
   void TakeEnemyFire(float dt);
   void DrawModel(bool drawModel);
+  void DrawSubsets();
 
   WorldHost& host_;
   WorldRenderer* renderer_;

@@ -56,11 +56,7 @@ void ParticleSystem::Update(float farLimit, bool flat) {
     Particle& p = particles_[i];
     if (p.explosion) {
       if (now > p.startTime + ExplosionLifetime) continue;
-      const std::uint32_t age = now - p.startTime;
-      if (renderer_) {
-        const ArgbColor colour = MakeArgb(ExplosionAlpha(age), 255, 255, 255);
-        renderer_->DrawExplosion(p.texture, ExplosionFrame(age), colour, p.rotation, p.position);
-      }
+      DrawExplosion(p, now - p.startTime);
     } else {
       if (!(p.alpha > 0 && p.position.z < farLimit)) continue;
       // Fire shows only on a puff's first frame, while it is still at full alpha.
@@ -69,13 +65,7 @@ void ParticleSystem::Update(float farLimit, bool flat) {
       p.alpha = std::max(0.0f, p.alpha - dt * 150);
       p.size += dt * 0.75f;
       p.rotation += dt * p.spin;
-      if (renderer_) {
-        const ArgbColor colour =
-            asFire ? 0x77FFFFFF : MakeArgb(static_cast<unsigned>(p.alpha), 255, 255, 255);
-        Matrix world = MatrixScaling(p.size, p.size, 1) * MatrixRotationZ(p.rotation);
-        if (flat) world = world * MatrixRotationX(Radians(90));
-        renderer_->DrawSmoke(texture, colour, world * TranslationTo(p.position));
-      }
+      DrawSmoke(p, texture, asFire, flat);
     }
     if (kept != i) particles_[kept] = p;
     ++kept;
@@ -83,4 +73,32 @@ void ParticleSystem::Update(float farLimit, bool flat) {
   particles_.resize(kept);
 
   if (renderer_) renderer_->EndParticles(flat);
+}
+
+void ParticleSystem::Draw(float farLimit, bool flat) {
+  if (!renderer_) return;
+  renderer_->BeginParticles(flat);
+  const std::uint32_t now = host_.Now();
+  for (const Particle& p : particles_) {
+    if (p.explosion) {
+      if (now <= p.startTime + ExplosionLifetime) DrawExplosion(p, now - p.startTime);
+    } else if (p.alpha > 0 && p.position.z < farLimit) {
+      DrawSmoke(p, p.texture, false, flat);
+    }
+  }
+  renderer_->EndParticles(flat);
+}
+
+void ParticleSystem::DrawExplosion(const Particle& p, std::uint32_t age) {
+  if (!renderer_) return;
+  const ArgbColor colour = MakeArgb(ExplosionAlpha(age), 255, 255, 255);
+  renderer_->DrawExplosion(p.texture, ExplosionFrame(age), colour, p.rotation, p.position);
+}
+
+void ParticleSystem::DrawSmoke(const Particle& p, int texture, bool asFire, bool flat) {
+  if (!renderer_) return;
+  const ArgbColor colour = asFire ? 0x77FFFFFF : MakeArgb(static_cast<unsigned>(p.alpha), 255, 255, 255);
+  Matrix world = MatrixScaling(p.size, p.size, 1) * MatrixRotationZ(p.rotation);
+  if (flat) world = world * MatrixRotationX(Radians(90));
+  renderer_->DrawSmoke(texture, colour, world * TranslationTo(p.position));
 }

@@ -44,11 +44,16 @@ class ParticleSystem {
   // Once per frame: fades, turns, draws and removes particles. Smoke at or beyond farLimit along z is
   // removed. flat draws the smoke lying in the x-z plane and leaves the fog alone.
   void Update(float farLimit, bool flat);
+  // Draws the particles as the last update left them, changing nothing (a paused world).
+  void Draw(float farLimit, bool flat);
 
   const std::vector<Particle>& Particles() const { return particles_; }
   bool SortPending() const { return sortPending_; }
 
  private:
+  void DrawExplosion(const Particle& p, std::uint32_t age);
+  void DrawSmoke(const Particle& p, int texture, bool asFire, bool flat);
+
   WorldHost& host_;
   WorldRenderer* renderer_;
   std::vector<Particle> particles_;

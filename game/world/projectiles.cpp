@@ -1,6 +1,8 @@
 // Bullet and missile flight, missile bursts and homing, and the player's hits on the enemies.
 #include "game/world/projectiles.h"
 
+#include <utility>
+
 #include "engine/world/collision.h"
 #include "game/world/asset_names.h"
 #include "game/world/enemies.h"
@@ -36,6 +38,20 @@ constexpr float LockMaxDistance = 900;
 constexpr std::uint32_t LockCooldown = 750;
 constexpr float HomingSlideSpeed = 40;
 
+// A missile no longer flies at the enemy (it burst, struck or passed it): the enemy's lock marker
+// goes with it, unless another missile in flight is still locked on the enemy.
+void DropLock(Enemy& e, MissileId leaving, const std::vector<Missile>& missiles) {
+  if (e.lockedBy != leaving) return;
+  for (const Missile& other : missiles) {
+    if (other.id != leaving && !other.spent && other.target == e.id) {
+      e.lockedBy = other.id;
+      return;
+    }
+  }
+  e.locked = false;
+  e.lockedBy = NoId;
+}
+
 }  // namespace
 
 // ---- Bullets ----
@@ -64,18 +80,32 @@ void BulletList::Update(float helicopterX) {
   const float dt = host_.FrameTime();
   // Seen from beside the corridor's middle the flat quad shows best, from its edges the upright one.
   const bool flat = helicopterX >= -20 && helicopterX <= 20;
-  const Matrix turn = MatrixRotationY(Radians(90));
   if (renderer_) renderer_->SetCulling(Culling::None);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < bullets_.size(); ++i) {
     Bullet& b = bullets_[i];
     if (b.spent || b.spawnTime + Lifetime < now) continue;
-    if (b.visible && renderer_) renderer_->DrawBullet(flat, turn * TranslationTo(b.position));
+    DrawBullet(b, flat);
     b.position = b.position + b.velocity * dt;
     if (kept != i) bullets_[kept] = b;
     ++kept;
   }
   bullets_.resize(kept);
+}
+
+void BulletList::Draw(float helicopterX) {
+  if (!renderer_) return;
+  const std::uint32_t now = host_.Now();
+  const bool flat = helicopterX >= -20 && helicopterX <= 20;
+  renderer_->SetCulling(Culling::None);
+  for (const Bullet& b : bullets_) {
+    if (!b.spent && b.spawnTime + Lifetime >= now) DrawBullet(b, flat);
+  }
+}
+
+void BulletList::DrawBullet(const Bullet& b, bool flat) {
+  if (b.visible && renderer_)
+    renderer_->DrawBullet(flat, MatrixRotationY(Radians(90)) * TranslationTo(b.position));
 }
 
 // ---- Missiles ----
@@ -149,6 +179,8 @@ Missile* MissileList::Find(MissileId id) {
 void MissileList::Update(const Vec3& helicopter, EnemyList* enemies) {
   const std::uint32_t now = host_.Now();
   const float dt = host_.FrameTime();
+  // The locks of the missiles that burst this frame, let go once the list holds only those flying.
+  std::vector<std::pair<EnemyId, MissileId>> gone;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < missiles_.size(); ++i) {
     Missile& m = missiles_[i];
@@ -176,11 +208,7 @@ void MissileList::Update(const Vec3& helicopter, EnemyList* enemies) {
       }
       particles_.AddSmoke(m.position, 0.25f, SmokeTexture, true);
       m.position = m.position + m.velocity * dt;
-      if (renderer_) {
-        const float a = Radians(m.velocity.z > 0 ? -90.0f : 90.0f);
-        renderer_->DrawMissile(MatrixRotationY(-a) * MatrixRotationZ(m.position.z * 0.01f) *
-                               TranslationTo(m.position));
-      }
+      DrawMissile(m);
       if (kept != i) missiles_[kept] = m;
       ++kept;
       continue;
@@ -200,12 +228,27 @@ void MissileList::Update(const Vec3& helicopter, EnemyList* enemies) {
     host_.SetSoundVelocity(blastSound_, m.velocity);
     // Bursts close to the helicopter stay silent.
     if (m.position.z < helicopter.z - 200) host_.PlaySound(blastSound_, false);
-    if (m.target != NoId && enemies) {
-      Enemy* target = enemies->Find(m.target);
-      if (target && target->lockedBy == m.id) target->lockedBy = NoId;
-    }
+    if (m.target != NoId) gone.push_back({m.target, m.id});
   }
   missiles_.resize(kept);
+  if (!enemies) return;
+  for (const auto& [enemy, missile] : gone) {
+    if (Enemy* target = enemies->Find(enemy)) DropLock(*target, missile, missiles_);
+  }
+}
+
+void MissileList::Draw() {
+  const std::uint32_t now = host_.Now();
+  for (const Missile& m : missiles_) {
+    if (!m.spent && now < m.endTime) DrawMissile(m);
+  }
+}
+
+void MissileList::DrawMissile(const Missile& m) {
+  if (!renderer_) return;
+  const float a = Radians(m.velocity.z > 0 ? -90.0f : 90.0f);
+  renderer_->DrawMissile(MatrixRotationY(-a) * MatrixRotationZ(m.position.z * 0.01f) *
+                         TranslationTo(m.position));
 }
 
 // ---- The player's hits ----
@@ -248,8 +291,10 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
         if (e.hitPoints <= 0) continue;
         host.Stores().credits += MissileHitCredits;
         e.hitPoints -= m.damage;
+        const EnemyId target = m.target;
         m.target = NoId;
         missiles.Strike(m);
+        if (Enemy* locked = enemies.Find(target)) DropLock(*locked, m.id, missiles.Missiles());
         if (e.hitPoints <= 0) {
           host.Stores().credits += MissileKillCredits;
           enemies.particles_.AddExplosion(e.position);
@@ -263,7 +308,10 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
           e.lockCooldown = now + LockCooldown;
         }
       } else if (m.target == e.id) {
-        if (m.position.z < e.position.z) m.target = NoId;
+        if (m.position.z < e.position.z) {
+          m.target = NoId;
+          DropLock(e, m.id, missiles.Missiles());
+        }
         Approach(e.position.x, m.position.x, dt * HomingSlideSpeed);
         Approach(e.position.y, m.position.y, dt * HomingSlideSpeed);
       }

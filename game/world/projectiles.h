@@ -37,6 +37,8 @@ class BulletList {
   void AddBullet(const Vec3& position, const Vec3& velocity, bool visible);
   // Once per frame while not paused: removes old and spent bullets, draws and moves the others.
   void Update(float helicopterX);
+  // Draws the bullets in flight where they are, changing nothing (a paused world).
+  void Draw(float helicopterX);
 
   // Marks a bullet that struck something.
   static void Expire(Bullet& bullet);
@@ -45,6 +47,8 @@ class BulletList {
   const std::vector<Bullet>& Bullets() const { return bullets_; }
 
  private:
+  void DrawBullet(const Bullet& b, bool flat);
+
   WorldHost& host_;
   WorldRenderer* renderer_;
   std::vector<Bullet> bullets_;
@@ -80,6 +84,8 @@ class MissileList {
   // Once per frame while not paused: steers, moves and draws the missiles in flight and bursts the
   // others. The enemies are told when a missile locked on one of them is gone.
   void Update(const Vec3& helicopter, EnemyList* enemies);
+  // Draws the missiles in flight where they are, changing nothing (a paused world).
+  void Draw();
 
   // Marks a missile that struck something: it bursts at its next update.
   void Strike(Missile& missile);
@@ -89,6 +95,7 @@ class MissileList {
   const std::vector<Missile>& Missiles() const { return missiles_; }
 
  private:
+  void DrawMissile(const Missile& m);
   Missile& Add(const Vec3& position, const Vec3& velocity, int damage, std::uint32_t flightTime);
 
   WorldHost& host_;

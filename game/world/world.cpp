@@ -13,14 +13,29 @@ World::World(WorldHost& worldHost, WorldRenderer* renderer, int altitude)
       renderer_(renderer) {}
 
 void World::Frame(bool paused, int cameraMode) {
+  if (paused) {
+    Draw(cameraMode);
+    return;
+  }
   HitEnemies(host, enemies, bullets, missiles);
   if (renderer_) renderer_->SetWorldLighting();
-  if (helicopter.armour > 0 && !paused) enemies.Update(helicopter.position, bullets, missiles);
+  if (helicopter.armour > 0) enemies.Update(helicopter.position, bullets, missiles);
   if (renderer_) renderer_->SetCulling(Culling::CounterClockwise);
-  if (paused) return;
   missiles.Update(helicopter.position, &enemies);
   if (renderer_) renderer_->SetLighting(false);
   bullets.Update(helicopter.position.x);
   helicopter.Update(cameraMode != ModelHiddenCameraMode, false);
   particles.Update(helicopter.position.z + 50, false);
+}
+
+void World::Draw(int cameraMode) {
+  if (!renderer_) return;
+  renderer_->SetWorldLighting();
+  if (helicopter.armour > 0) enemies.Draw();
+  renderer_->SetCulling(Culling::CounterClockwise);
+  missiles.Draw();
+  renderer_->SetLighting(false);
+  bullets.Draw(helicopter.position.x);
+  helicopter.Draw(cameraMode != ModelHiddenCameraMode);
+  particles.Draw(helicopter.position.z + 50, false);
 }

@@ -17,9 +17,9 @@ class World {
 
   World(WorldHost& host, WorldRenderer* renderer, int altitude);
 
-  // The world's part of one play frame, between the ground and the HUD: the player's hits, then
-  // (unless paused) the enemies while the helicopter is alive, the missiles, the bullets, the
-  // helicopter and the particles.
+  // The world's part of one play frame, between the ground and the HUD: the player's hits, then the
+  // enemies while the helicopter is alive, the missiles, the bullets, the helicopter and the
+  // particles. Paused, nothing moves, hits or locks: everything is drawn where it stands.
   void Frame(bool paused, int cameraMode = 0);
 
   WorldHost& host;
@@ -30,5 +30,7 @@ class World {
   Helicopter helicopter;
 
  private:
+  void Draw(int cameraMode);
+
   WorldRenderer* renderer_;
 };

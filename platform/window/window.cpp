@@ -377,8 +377,8 @@ std::unique_ptr<Window> Window::Create(const WindowDesc& desc) {
   const auto create = [&](int depthBits, int stencilBits) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
-    return SDL_CreateWindow(desc.caption.c_str(), bounds.x + desc.x, bounds.y + desc.y, std::max(1, desc.width),
-                            std::max(1, desc.height), flags);
+    return SDL_CreateWindow(desc.caption.c_str(), bounds.x + desc.x, bounds.y + desc.y,
+                            std::max(1, desc.width), std::max(1, desc.height), flags);
   };
   SDL_Window* native = create(24, 8);
   if (!native) native = create(16, 0);
@@ -477,6 +477,12 @@ bool Window::SetFullScreen(bool fullScreen, int width, int height, int refreshRa
     if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
   }
   return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void Window::SetStyle(WindowStyle style) {
+  const SDL_bool captioned = style == WindowStyle::Captioned ? SDL_TRUE : SDL_FALSE;
+  SDL_SetWindowBordered(window_, captioned);
+  SDL_SetWindowResizable(window_, captioned);
 }
 
 bool Window::IsFullScreen() const {

@@ -77,6 +77,8 @@ class Window {
   // A zero size or refresh takes the display's current value.
   bool SetFullScreen(bool fullScreen, int width = 0, int height = 0, int refreshRate = 0);
   bool IsFullScreen() const;
+  // Gives the window a caption bar and sizing border (Captioned) or none (Plain).
+  void SetStyle(WindowStyle style);
   bool HasFocus() const;
   bool IsMinimized() const;
   int DisplayIndex() const;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
 
 extern char** environ;
@@ -183,6 +184,44 @@ class DesktopGame : public ::testing::Test {
 
   std::string Settings() const { return dir_.Read("vyr.cfg"); }
 
+  // The state report of that frame, or empty.
+  std::string Report(int frame) const {
+    const std::string out = Out();
+    const std::size_t at = out.find("state frame=" + std::to_string(frame) + " ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  }
+
+  // Real keys and clicks of the X server, to the focused game window.
+  void Keys(const std::vector<std::string>& keys) {
+    ASSERT_TRUE(RunTool({"xdotool", "windowactivate", "--sync", window_}));
+    for (const std::string& k : keys) {
+      ASSERT_TRUE(RunTool({"xdotool", "key", "--clearmodifiers", k}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  }
+  void Click() {
+    ASSERT_TRUE(RunTool({"xdotool", "windowactivate", "--sync", window_}));
+    ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
+  }
+
+  // The window's size as the X server has it: "WxH".
+  std::string Geometry() const {
+    const auto out = RunTool({"xdotool", "getwindowgeometry", window_}, 10);
+    if (!out) return {};
+    const std::size_t at = out->find("Geometry: ");
+    return at == std::string::npos ? std::string() : out->substr(at + 10, out->find('\n', at) - at - 10);
+  }
+
+  // The staged campaign with its first mission emptied of enemies: flown, it is won at once.
+  void EmptyTheFirstMission() {
+    const std::string path = (dir_.Path() / "base" / "episode1.kep").string();
+    Episode episode;
+    ASSERT_TRUE(LoadEpisode(path, episode).Ok());
+    ASSERT_FALSE(episode.missions.empty());
+    episode.missions[0].enemies.clear();
+    ASSERT_TRUE(SaveEpisode(path, episode).ok);
+  }
+
   // The window manager closes the game: it ends at once with status 0, having reset its device every
   // time without a failure, and records a clean run.
   void CloseAndExpectACleanEnd() {
@@ -345,6 +384,93 @@ TEST_F(DesktopGame, FocusLossAndReturnInFullScreen) {
   EXPECT_GT(Count(Log(), Reset), resets) << "the device was not reset: " << Log();
   ::kill(other, SIGTERM);
   ::waitpid(other, nullptr, 0);
+  CloseAndExpectACleanEnd();
+}
+
+// A lost mission: the wreck is down and "continue after a lost mission" shows. Escape opens "Really
+// quit?" and Escape closes it again, both real key presses; the continue button then takes a real
+// click and the game goes on in the shop for the same mission with half the credits.
+TEST_F(DesktopGame, ContinueAfterALossWorksOnceReallyQuitIsClosed) {
+  WriteSettings(false);
+  const int flight = 200 + Gap, lost = flight + Gap, aimed = lost + Gap, shop = aimed + Gap;
+  std::string script = "10 point 650 310\n12 click 0\n200 point 1150 100\n202 click 0\n" +
+                       std::to_string(flight) + " report\n";
+  for (int k = 0; k < 22; ++k) script += std::to_string(flight + 20 + 6 * k) + " tap 63\n";  // self destruct
+  script += std::to_string(lost) + " report\n";
+  script += std::to_string(aimed - 20) + " point 1050 137\n" + std::to_string(aimed) + " report\n";
+  script += std::to_string(shop) + " report\n";
+  Start(script, {"--resolution", "800x600", "--frame-ms", "20"});
+  WaitForReport(flight, "scene=play credits=200000");
+  WaitForReport(lost, "armour=0");
+  Keys({"Escape", "Escape"});
+  WaitForReport(aimed, "scene=play");
+  Click();
+  WaitForReport(shop, "scene=shop credits=100000");
+  EXPECT_NE(Report(shop).find("mission=0"), std::string::npos) << Report(shop);
+  CloseAndExpectACleanEnd();
+}
+
+// A won mission stays won: Self Destruct and the pause key (real key presses) change nothing, and
+// the won screen comes back unchanged after the window was minimised and restored: "You win!" and
+// the bonus list, no "Paused!"; its continue button then leads on to the next mission.
+TEST_F(DesktopGame, WonMissionStaysWonThroughSelfDestructAndMinimiseRestore) {
+  WriteSettings(false);
+  EmptyTheFirstMission();
+  const int won = 200 + Gap, restored = won + Gap, aimed = restored + Gap, shop = aimed + Gap;
+  Start("10 point 650 310\n12 click 0\n200 point 1150 100\n202 click 0\n" + std::to_string(won) +
+            " report\n" + std::to_string(restored) + " report\n" + std::to_string(restored + 1) + " texts\n" +
+            std::to_string(restored + 2) + " shot\n" + std::to_string(aimed - 20) + " point 1050 137\n" +
+            std::to_string(aimed - 18) + " click 0\n" + std::to_string(shop) + " report\n",
+        {"--resolution", "800x600", "--frame-ms", "20"});
+  WaitForReport(won, "scene=play");
+  const std::string atWin = Report(won);
+  ASSERT_NE(atWin.find("armour=100"), std::string::npos) << atWin;
+  Keys({"F5", "F5", "F5", "F5", "F5", "F5", "F5", "F5", "F5", "F5", "p"});
+  const std::size_t resets = Count(Log(), Reset);
+  ASSERT_TRUE(RunTool({"xdotool", "windowminimize", "--sync", window_}));
+  ASSERT_TRUE(WaitUntil([&] { return FindWindow().empty(); }, 30)) << "still shown";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(RunTool({"xdotool", "windowactivate", "--sync", window_}));
+  ASSERT_TRUE(WaitUntil([&] { return Count(Log(), Reset) > resets || Exited(); }, 60)) << Log();
+  WaitForReport(restored, "paused=0");
+  EXPECT_NE(Report(restored).find("armour=100"), std::string::npos) << Report(restored);
+  ASSERT_TRUE(WaitUntil([&] { return Out().find("Total Credits: $") != std::string::npos || Exited(); }, 60));
+  const std::string out = Out();
+  EXPECT_NE(out.find("text You win!"), std::string::npos) << out;
+  EXPECT_NE(out.find("text Ammo Bonus: $"), std::string::npos) << out;
+  EXPECT_EQ(out.find("text Paused!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("text Game Over!"), std::string::npos) << out;
+  WaitForReport(shop, "scene=shop");
+  EXPECT_NE(Report(shop).find("mission=1"), std::string::npos) << Report(shop);
+  CloseAndExpectACleanEnd();
+}
+
+// Alt+Enter, a real key press, takes the window to full screen over the whole desktop and back to a
+// window of its own size, each time through a device reset; the game plays on.
+TEST_F(DesktopGame, AltEnterSwitchesBetweenWindowAndFullScreen) {
+  WriteSettings(false);
+  const int title = 10, full = title + Gap, back = full + Gap, flight = back + Gap;
+  Start(std::to_string(title) + " report\n" + std::to_string(full) + " report\n" + std::to_string(back) +
+            " report\n" + std::to_string(flight - 40) + " point 650 310\n" + std::to_string(flight - 38) +
+            " click 0\n" + std::to_string(flight) + " report\n",
+        {"--resolution", "800x600", "--frame-ms", "20"});
+  WaitForReport(title, "scene=menu");
+  const std::string windowed = Geometry();
+  ASSERT_FALSE(windowed.empty());
+  ASSERT_NE(windowed, "1920x1080");
+  std::size_t resets = Count(Log(), Reset);
+  Keys({"alt+Return"});
+  ASSERT_TRUE(WaitUntil([&] { return Count(Log(), Reset) > resets || Exited(); }, 60)) << Log();
+  ASSERT_TRUE(WaitUntil([&] { return Geometry() == "1920x1080" || Exited(); }, 30)) << Geometry();
+  EXPECT_NE(Log().find("Alt+Enter: full screen."), std::string::npos);
+  WaitForReport(full, "scene=menu");
+  resets = Count(Log(), Reset);
+  Keys({"alt+Return"});
+  ASSERT_TRUE(WaitUntil([&] { return Count(Log(), Reset) > resets || Exited(); }, 60)) << Log();
+  ASSERT_TRUE(WaitUntil([&] { return Geometry() == windowed || Exited(); }, 30)) << Geometry();
+  EXPECT_NE(Log().find("Alt+Enter: window."), std::string::npos);
+  WaitForReport(back, "scene=menu");
+  WaitForReport(flight, "scene=shop");
   CloseAndExpectACleanEnd();
 }
 

@@ -195,7 +195,8 @@ TEST_F(GameRun, WinLoseContinueQuitNewGameRebindAndSave) {
       "5020 report\n"
       "5022 point 650 310\n5024 click 0\n"  // new game
       "5050 report\n"
-      "5052 tap 1\n"  // Escape: back to the title
+      "5052 tap 1\n"                        // Escape: "Really quit?"
+      "5060 point 560 355\n5062 click 0\n"  // yes: back to the title
       "5080 report\n"
       "5082 point 650 205\n5084 click 0\n"                                    // options
       "5090 shot\n"                                                           // Shot3.bmp: the options
@@ -467,13 +468,13 @@ TEST_F(GameRun, CheatsTypedIntoTheConsoleTakeEffect) {
 TEST_F(GameRun, EscapeThatClosesTheConsoleStaysWithTheConsole) {
   const std::string script =
       "10 point 650 310\n12 click 0\n40 report\n50 text `\n60 key 1 down\n66 key 1 up\n80 report\n"
-      "90 key 1 down\n96 key 1 up\n110 report\n112 quit\n";
+      "90 key 1 down\n96 key 1 up\n100 point 560 355\n102 click 0\n110 report\n112 quit\n";
   ASSERT_EQ(Play(script), 0) << dir_.Read("stderr.txt");
   const std::vector<State> s = LoggedStates(dir_.Read("output.html"));
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].scene, "shop");
   EXPECT_EQ(s[1].scene, "shop") << "the Escape that closed the console also left the shop";
-  EXPECT_EQ(s[2].scene, "menu") << "the next Escape is the shop's";
+  EXPECT_EQ(s[2].scene, "menu") << "the next Escape is the shop's, and its yes leaves";
 }
 
 TEST_F(GameRun, CheatsNeedTheSetting) {

@@ -4,6 +4,9 @@
 // through the real window and input.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
@@ -181,8 +184,47 @@ TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
   ShopScene again(&app_);
   ASSERT_EQ(again.Initialize(), S_OK);
   EXPECT_EQ(gui().GetSelectedRadio(shop::QuantityGroup), 2);
-  again.OnAction(0, INPUT_PRESSED);
-  EXPECT_NE(NextSceneAs<MenuScene>(), nullptr);
+}
+
+// Escape in the shop asks first: the title menu starts a new game. No, or Escape again, closes the
+// question and the shop goes on as it was; Yes leaves.
+TEST_F(Game, ShopAsksBeforeEscapeLeavesForTheTitleMenu) {
+  const struct {
+    const char* name;
+    bool closeWithEscape;
+  } cases[] = {{"no", false}, {"escape", true}};
+  for (const auto& c : cases) {
+    stores().credits = 123000;
+    stores().mission = 2;
+    stores().missiles = {1, 1};
+    ShopScene shop(&app_);
+    ASSERT_EQ(shop.Initialize(), S_OK);
+    app_.SetNextScene(nullptr);
+    shop.OnAction(0, INPUT_PRESSED);
+    shop.OnAction(0, INPUT_REPEAT);
+    shop.OnAction(0, INPUT_RELEASED);
+    EXPECT_EQ(app_.GetNextScene(), nullptr) << c.name;
+    EXPECT_TRUE(shop.QuitAsked()) << c.name;
+    EXPECT_TRUE(LabelShown(shop::QuitLabel));
+    EXPECT_EQ(LabelText(shop::QuitLabel), "Really quit?");
+    EXPECT_TRUE(ButtonShown(shop::YesIndex));
+    EXPECT_TRUE(ButtonShown(shop::NoIndex));
+    if (c.closeWithEscape) {
+      shop.OnAction(0, INPUT_PRESSED);
+    } else {
+      shop.OnCommand(shop::NoId);
+    }
+    EXPECT_FALSE(shop.QuitAsked()) << c.name;
+    EXPECT_FALSE(LabelShown(shop::QuitLabel));
+    EXPECT_FALSE(ButtonShown(shop::YesIndex));
+    EXPECT_EQ(app_.GetNextScene(), nullptr);
+    EXPECT_EQ(stores().credits, 123000);
+    EXPECT_EQ(stores().missiles.Count(), 2u);
+    EXPECT_EQ(stores().mission, 2);
+    shop.OnAction(0, INPUT_PRESSED);
+    shop.OnCommand(shop::YesId);
+    EXPECT_NE(NextSceneAs<MenuScene>(), nullptr) << c.name;
+  }
 }
 
 TEST_F(Game, ShopAfterTheLastMissionOffersTheLastMission) {
@@ -266,6 +308,177 @@ TEST_F(Game, EscapeAfterTheWinOnlyClearsPause) {
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   EXPECT_FALSE(app_.Paused());
   EXPECT_FALSE(LabelShown(play::QuitLabel));
+}
+
+// A mission flown to the ground: the wreck lies at the mission's altitude, so it lands at the first
+// frame and the continue button shows.
+class LostMission : public Game {
+ protected:
+  void LoseInFlight(PlayScene& play) {
+    stores().mission = 1;
+    ASSERT_EQ(play.Initialize(), S_OK);
+    Helicopter& h = play.GetWorld()->helicopter;
+    h.armour = 0;
+    h.position.y = -10;
+    play.Render();
+    play.Render();
+    ASSERT_TRUE(h.ended);
+    ASSERT_EQ(play.GetHud().state, HudState::Lost);
+    ASSERT_TRUE(ButtonShown(play::ContinueLostId));
+    ASSERT_TRUE(gui().IsEnabled());
+  }
+};
+
+// "Really quit?" over a lost mission, closed with No or with Escape, leaves the continue button
+// working: the GUI that takes its click stays enabled.
+TEST_F(LostMission, ContinueWorksAfterReallyQuitIsClosed) {
+  const struct {
+    const char* name;
+    bool closeWithEscape;
+  } cases[] = {{"no", false}, {"escape", true}};
+  for (const auto& c : cases) {
+    PlayScene play(&app_);
+    LoseInFlight(play);
+    play.OnAction(play::EscapeAction, INPUT_PRESSED);
+    ASSERT_TRUE(LabelShown(play::QuitLabel)) << c.name;
+    EXPECT_TRUE(ButtonShown(play::ContinueLostId));
+    if (c.closeWithEscape) {
+      play.OnAction(play::EscapeAction, INPUT_PRESSED);
+    } else {
+      play.OnCommand(play::NoId);
+    }
+    play.Render();
+    EXPECT_FALSE(LabelShown(play::QuitLabel)) << c.name;
+    EXPECT_FALSE(ButtonShown(play::YesId)) << c.name;
+    EXPECT_TRUE(ButtonShown(play::ContinueLostId)) << c.name;
+    EXPECT_TRUE(gui().IsEnabled()) << c.name << ": the continue button takes clicks";
+    EXPECT_FALSE(app_.Paused()) << c.name;
+  }
+}
+
+// Once the wreck is down the fader brings up the loss picture, and the screen says what continuing
+// does before the player presses it.
+TEST_F(LostMission, LossPictureAndTheCostOfContinuing) {
+  stores().credits = 75001;
+  PlayScene play(&app_);
+  LoseInFlight(play);
+  EXPECT_EQ(screen_->faderTexture, "./base/tex/damage.tex");
+  EXPECT_TRUE(screen_->faderFadingIn);
+  EXPECT_FLOAT_EQ(screen_->faderDuration, 2.0f);
+  play.Render();
+  EXPECT_NE(screen_->FindText("Game Over!"), nullptr);
+  EXPECT_NE(screen_->FindText("Continue flies this mission again"), nullptr);
+  EXPECT_NE(screen_->FindText("and costs half your credits: $37501."), nullptr);
+  play.OnCommand(play::ContinueLostId);
+  EXPECT_EQ(stores().credits, 37500);
+}
+
+// A won mission stays won: enemy fire still in flight and Self Destruct do nothing to it.
+TEST_F(Game, WonMissionStaysWon) {
+  stores().credits = 1000;
+  stores().ammunition = 0;
+  PlayScene play(&app_);  // mission 0 has no enemies
+  ASSERT_EQ(play.Initialize(), S_OK);
+  play.Render();
+  ASSERT_EQ(play.GetHud().state, HudState::Won);
+  const int credits = stores().credits;
+  World& w = *play.GetWorld();
+  for (int i = 0; i < 30; ++i) {
+    w.bullets.AddBullet({0, 0, -1}, {0, 0, 1000}, true);
+    w.missiles.LaunchDumbfire({0, 0, -1}, 300);
+    play.OnAction(ActionNumber(PlayerAction::SelfDestruct), INPUT_PRESSED);
+    play.Render();
+  }
+  EXPECT_EQ(w.helicopter.armour, 100);
+  EXPECT_EQ(play.GetHud().state, HudState::Won);
+  EXPECT_EQ(stores().credits, credits);
+  EXPECT_NE(screen_->FindText("You win!"), nullptr);
+  EXPECT_EQ(screen_->FindText("Game Over!"), nullptr);
+  EXPECT_TRUE(ButtonShown(play::ContinueWonId));
+  EXPECT_FALSE(ButtonShown(play::ContinueLostId));
+}
+
+// The won screen through the desktop's events: a suspension (focus loss, minimising), the pause key
+// and a device reset leave "You win!" and the bonus list as they were, with no "Paused!".
+TEST_F(Game, WonScreenSurvivesSuspensionPauseAndReset) {
+  PlayScene play(&app_);
+  ASSERT_EQ(play.Initialize(), S_OK);
+  play.Render();
+  ASSERT_EQ(play.GetHud().state, HudState::Won);
+  auto expectTheWonScreen = [&](const char* after) {
+    EXPECT_FALSE(app_.Paused()) << after;
+    EXPECT_EQ(screen_->FindText("Paused!"), nullptr) << after;
+    EXPECT_NE(screen_->FindText("You win!"), nullptr) << after;
+    EXPECT_NE(screen_->FindText("Ammo Bonus: $"), nullptr) << after;
+    EXPECT_NE(screen_->FindText("Total Credits: $"), nullptr) << after;
+    EXPECT_TRUE(ButtonShown(play::ContinueWonId)) << after;
+    EXPECT_TRUE(gui().IsEnabled()) << after;
+  };
+  app_.OnDeviceLost(true);
+  play.Render();
+  expectTheWonScreen("a suspension");
+  play.OnAction(ActionNumber(PlayerAction::Pause), INPUT_PRESSED);
+  play.Render();
+  expectTheWonScreen("the pause key");
+  app_.OnDeviceLost(true);
+  play.Invalidate();
+  play.Restore();
+  app_.OnDeviceLost(false);
+  play.Render();
+  expectTheWonScreen("a device reset");
+}
+
+// Paused, by the key or by a suspension, the HUD stays on show and the screen says which key
+// resumes.
+TEST_F(Game, PauseKeepsTheHudAndNamesTheKeyThatResumes) {
+  for (const bool suspended : {false, true}) {
+    stores().mission = 1;
+    PlayScene play(&app_);
+    ASSERT_EQ(play.Initialize(), S_OK);
+    play.Render();
+    if (suspended) {
+      app_.OnDeviceLost(true);
+    } else {
+      play.OnAction(ActionNumber(PlayerAction::Pause), INPUT_PRESSED);
+    }
+    play.Render();
+    EXPECT_NE(screen_->FindText("Paused!"), nullptr) << suspended;
+    EXPECT_NE(screen_->FindText("Press P to resume"), nullptr) << suspended;
+    EXPECT_NE(screen_->FindText("Ammo: "), nullptr) << suspended;
+    EXPECT_NE(screen_->FindText("Credits: $"), nullptr) << suspended;
+    play.OnAction(ActionNumber(PlayerAction::Pause), INPUT_PRESSED);
+    play.Render();
+    EXPECT_EQ(screen_->FindText("Paused!"), nullptr) << suspended;
+  }
+}
+
+// The world's clock stands still while the game is paused: a missile's flight time does not run out
+// during a pause.
+TEST_F(Game, PauseHoldsTheWorldsClock) {
+  stores().mission = 1;
+  stores().missiles = {0};
+  PlayScene play(&app_);
+  ASSERT_EQ(play.Initialize(), S_OK);
+  play.Render();
+  play.OnAction(ActionNumber(PlayerAction::FireMissile), INPUT_PRESSED);
+  ASSERT_EQ(play.GetWorld()->missiles.Missiles().size(), 1u);
+  play.OnAction(ActionNumber(PlayerAction::Pause), INPUT_PRESSED);
+  play.Render();
+  const std::uint32_t before = play.GetWorld()->host.Now();
+  // Ten seconds of game time pass on the application's clock.
+  app_.SetTimeScale(1e6);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  app_.Tick();
+  app_.SetTimeScale(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  app_.Tick();
+  ASSERT_GT(app_.GetMilliseconds(), before + 4000);
+  play.Render();
+  EXPECT_EQ(play.GetWorld()->host.Now(), before);
+  play.OnAction(ActionNumber(PlayerAction::Pause), INPUT_PRESSED);
+  play.Render();
+  EXPECT_LT(play.GetWorld()->host.Now(), before + 1000);
+  EXPECT_EQ(play.GetWorld()->missiles.Missiles().size(), 1u) << "still in flight";
 }
 
 TEST_F(Game, SelfDestructWorksWhilePausedAndInGodMode) {

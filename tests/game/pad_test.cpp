@@ -48,7 +48,8 @@ TEST(Pad, AVirtualPadFliesTheFirstMissionAndRebindsAnAction) {
             "4602 pad axis 5 0\n4604 pad axis 1 0\n"
             "4610 point 1120 125\n4612 pad tap 0\n"  // continue
             "4640 report\n"
-            "4642 tap 1\n"                          // Escape from the shop to the title
+            "4642 tap 1\n"                          // Escape in the shop: "Really quit?"
+            "4650 point 560 355\n4652 pad tap 0\n"  // yes: to the title
             "4670 point 650 205\n4672 pad tap 0\n"  // options
             "4680 pad button 3 down\n4680 point 700 680\n4682 pad tap 0\n4688 pad button 3 up\n"  // Speed Up
             "4690 texts\n"

@@ -252,16 +252,18 @@ TEST(PlayerHits, MissileHitsPayAndKillsPayMore) {
   }
 }
 
-TEST(PlayerHits, SpentProjectilesDoNotHitAgainWhileThePlayIsPaused) {
+TEST(PlayerHits, NothingHitsWhileThePlayIsPausedAndEachHitsOnceWhenItRuns) {
   WorldFixture f;
   f.host.stores.ammunition = 0;
   Enemy* a10 = f.world.enemies.CreateEnemy(EnemyA10, {0, 0, -3000});
   f.world.bullets.AddBullet({0, 0, -2990}, {0, 0, -1000}, true);
   f.world.missiles.LaunchHoming({0, 0, -2990}, -400, 30);
   for (int i = 0; i < 5; ++i) f.Step(true);
+  EXPECT_EQ(f.host.stores.credits, 0);
+  EXPECT_EQ(a10->hitPoints, 750);
+  f.Step();
   EXPECT_EQ(f.host.stores.credits, 25000);
   EXPECT_EQ(a10->hitPoints, 750 - 34 - 200);
-  f.Step();
   EXPECT_TRUE(f.world.missiles.Missiles().empty());
   EXPECT_TRUE(f.world.bullets.Bullets().empty());
 }
@@ -328,7 +330,55 @@ TEST(HomingLock, LockedMissileSlidesTowardsItsTargetAndLetsGoOncePast) {
   EXPECT_EQ(m.target, NoId);
   EXPECT_FLOAT_EQ(m.position.x, 30);
   EXPECT_FLOAT_EQ(m.position.y, 4);
-  EXPECT_TRUE(e->locked) << "the HUD marker stays";
+  EXPECT_FALSE(e->locked) << "the HUD marker leaves with the missile";
+  EXPECT_EQ(e->lockedBy, NoId);
+}
+
+// The marker shows while a missile in flight is locked on the enemy, and goes with the last of them,
+// however each one leaves: bursting, striking or passing.
+TEST(HomingLock, MarkerLeavesWithTheLastMissileLockedOnTheEnemy) {
+  enum class Leaves { Bursts, Strikes, Passes };
+  for (const Leaves how : {Leaves::Bursts, Leaves::Strikes, Leaves::Passes}) {
+    WorldFixture f;
+    f.host.cheats.godMode = true;
+    Enemy* e = f.world.enemies.CreateEnemy(EnemyA10, {0, 0, -600});
+    f.world.missiles.LaunchHoming({0, 0, 0}, -400, 30);
+    Hit(f);
+    const MissileId first = f.world.missiles.Missiles()[0].id;
+    f.host.Advance();
+    f.world.missiles.LaunchHoming({1, 0, 0}, -400, 30);
+    f.world.missiles.Missiles()[1].position.z = -20;
+    for (int i = 0; i < 80 && f.world.missiles.Missiles()[1].target == NoId; ++i) {
+      f.host.Advance();
+      Hit(f);
+    }
+    const MissileId second = f.world.missiles.Missiles()[1].id;
+    ASSERT_EQ(e->lockedBy, second);
+    auto leave = [&](MissileId id) {
+      Missile* m = f.world.missiles.Find(id);
+      ASSERT_NE(m, nullptr);
+      switch (how) {
+        case Leaves::Bursts:
+          m->endTime = f.host.Now();
+          f.world.missiles.Update({0, 0, 0}, &f.world.enemies);
+          break;
+        case Leaves::Strikes:
+          m->position = {0, 0, -590};
+          Hit(f);
+          break;
+        case Leaves::Passes:
+          m->position = {0, 0, -620};
+          Hit(f);
+          break;
+      }
+    };
+    leave(second);
+    EXPECT_TRUE(e->locked) << "the first missile is still locked on it, case " << static_cast<int>(how);
+    EXPECT_EQ(e->lockedBy, first);
+    leave(first);
+    EXPECT_FALSE(e->locked) << "case " << static_cast<int>(how);
+    EXPECT_EQ(e->lockedBy, NoId);
+  }
 }
 
 }  // namespace

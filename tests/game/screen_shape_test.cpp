@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
 
 namespace {
@@ -127,6 +128,47 @@ TEST(ScreenShape, StretchedScreenFillsEverythingAsBefore) {
   EXPECT_GT(title.Lit(1640, 0, 1920, 1080), 1000);
   // The armour bar stretched with the screen: 1.5 times as far from the left edge.
   EXPECT_GT(flight.Green(100, 30, 300, 60), 500);
+}
+
+// The won mission's picture keeps the 5:4 shape with bars beside it, as every other picture does:
+// the live world no longer shows at its sides once it has faded in.
+TEST(ScreenShape, WonPictureHasBarsBesideIt) {
+  frame_test::RunDir dir("korvathel_shape_won");
+  const fs::path base = dir.Path() / "base";
+  fs::create_directory(base);
+  for (const auto& entry : fs::directory_iterator(fs::path(VYR_BUILD_RUN_DIR) / "base")) {
+    if (entry.path().filename() != "episode1.kep")
+      fs::create_directory_symlink(entry.path(), base / entry.path().filename());
+  }
+  // The campaign with its first mission emptied of enemies: it is won on the first frame of flight.
+  Episode episode;
+  ASSERT_TRUE(LoadEpisode((fs::path(VYR_BUILD_RUN_DIR) / "base" / "episode1.kep").string(), episode).Ok());
+  episode.missions.at(0).enemies.clear();
+  ASSERT_TRUE(SaveEpisode((base / "episode1.kep").string(), episode).ok);
+  dir.Write("vyr.cfg",
+            "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\nKeepAspect=1\n");
+  // The picture fades in over 5 s, 250 frames of 20 ms.
+  dir.Write("script.txt",
+            "10 point 650 310\n12 click 0\n"   // new game
+            "30 point 1120 125\n32 click 0\n"  // go
+            "340 shot\n350 quit\n");
+  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
+                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  const int status = frame_test::RunDir::Wait(
+      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
+                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"}),
+      480);
+  if (lock >= 0) ::close(lock);
+  EXPECT_EQ(status, 0) << dir.Read("stderr.txt");
+  const Bitmap won(dir.Read("Shot.bmp"));
+  ASSERT_EQ(won.width, 1920);
+  if (const char* keep = std::getenv("VYR_KEEP_SHOTS"))
+    fs::copy_file(dir.File("Shot.bmp"), std::string(keep) + "/won_keep1.bmp",
+                  fs::copy_options::overwrite_existing);
+  EXPECT_EQ(won.Lit(0, 0, 280, 1080), 0);
+  EXPECT_EQ(won.Lit(1640, 0, 1920, 1080), 0);
+  EXPECT_GT(won.Lit(285, 0, 1635, 1080), 1000);
 }
 
 }  // namespace

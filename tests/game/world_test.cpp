@@ -54,7 +54,7 @@ TEST(WorldLocks, MissileGoneFirstClearsTheEnemysReference) {
   p.f.world.missiles.Update({0, 0, 0}, &p.f.world.enemies);
   ASSERT_EQ(p.LockedMissile(), nullptr);
   EXPECT_EQ(p.enemy->lockedBy, NoId);
-  EXPECT_TRUE(p.enemy->locked) << "the marker is the flag, cleared only by releasing the lock";
+  EXPECT_FALSE(p.enemy->locked) << "the marker leaves with its missile";
   // A new missile never takes the old one's id, so the enemy cannot release a stranger's lock.
   p.f.world.missiles.LaunchHoming({0, 0, 0}, -400, 30);
   EXPECT_NE(p.f.world.missiles.Missiles()[0].id, p.missile);
@@ -88,7 +88,8 @@ TEST(WorldLocks, MissileStrikingItsTargetThenBothGoInTheSameFrame) {
   p.enemy->hitPoints = 150;
   Hit(p.f);  // strikes: 200 damage kills it, the missile is spent
   EXPECT_LE(p.enemy->hitPoints, 0);
-  EXPECT_EQ(p.enemy->lockedBy, p.missile) << "a striking missile does not touch the enemy's reference";
+  EXPECT_EQ(p.enemy->lockedBy, NoId) << "the marker leaves with the striking missile";
+  EXPECT_FALSE(p.enemy->locked);
   p.enemy->position.y = -1000;
   p.f.Step();  // the enemy strikes the ground, the missile bursts
   p.f.Step();  // the enemy leaves the list
@@ -96,23 +97,41 @@ TEST(WorldLocks, MissileStrikingItsTargetThenBothGoInTheSameFrame) {
   EXPECT_TRUE(p.f.world.missiles.Missiles().empty());
 }
 
-TEST(WorldFrame, PausedWorldStandsStillButStillTakesHits) {
+// Paused, nothing moves, hits or locks, and everything is still drawn where it stands.
+TEST(WorldFrame, PausedWorldStandsStillTakesNoHitsAndStaysInView) {
   WorldFixture f;
   f.host.stores.ammunition = 10;
   Enemy* e = f.world.enemies.CreateEnemy(EnemyF16, {0, 0, -3000});
+  Enemy* locked = f.world.enemies.CreateEnemy(EnemyA10, {30, 5, -600});
   f.world.helicopter.Fire(false);
   f.world.particles.AddSmoke({0, 0, -10}, 1, 0, false);
+  f.world.particles.AddExplosion({0, 0, -50});
+  f.world.missiles.LaunchHoming({0, 0, 0}, -400, 30);
+  HitEnemies(f.host, f.world.enemies, f.world.bullets, f.world.missiles);
+  ASSERT_EQ(f.world.missiles.Missiles()[0].target, locked->id);
   f.world.bullets.AddBullet({0, 0, -2990}, {0, 0, -1000}, true);
   const Vec3 enemyAt = e->position;
+  const Vec3 missileAt = f.world.missiles.Missiles()[0].position;
   const float bulletZ = f.world.bullets.Bullets()[0].position.z;
-  for (int i = 0; i < 10; ++i) f.Step(true);
+  for (int i = 0; i < 10; ++i) {
+    f.renderer.Clear();
+    f.Step(true);
+  }
   EXPECT_EQ(e->position.z, enemyAt.z);
   EXPECT_EQ(f.world.bullets.Bullets()[0].position.z, bulletZ);
+  EXPECT_EQ(f.world.missiles.Missiles()[0].position.x, missileAt.x) << "a locked missile does not slide";
+  EXPECT_EQ(f.world.missiles.Missiles()[0].position.y, missileAt.y);
   EXPECT_EQ(f.world.helicopter.position.z, 0);
   EXPECT_FLOAT_EQ(f.world.particles.Particles()[0].alpha, 255);
-  EXPECT_EQ(f.host.stores.credits, 5000) << "the hits are judged while paused";
-  EXPECT_TRUE(f.renderer.subsets.empty());
+  EXPECT_EQ(f.host.stores.credits, 0) << "no hit is judged while paused";
+  EXPECT_EQ(f.renderer.enemies.size(), 2u);
+  EXPECT_EQ(f.renderer.missiles, 1);
+  EXPECT_EQ(f.renderer.bullets.size(), 2u);
+  EXPECT_EQ(f.renderer.subsets.size(), 4u) << "the helicopter's body, cabin and two rotors";
+  EXPECT_EQ(f.renderer.smoke.size(), 1u);
+  EXPECT_EQ(f.renderer.explosions.size(), 1u);
   f.Step();
+  EXPECT_EQ(f.host.stores.credits, 5000);
   EXPECT_GT(e->position.z, enemyAt.z);
   EXPECT_LT(f.world.helicopter.position.z, 0);
 }
