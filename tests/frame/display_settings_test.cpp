@@ -181,7 +181,9 @@ TEST(DisplaySettings, MaxFpsIsClampedToARateAPlayerMeans) {
     EXPECT_EQ(app.GetFrameRateCap(), static_cast<double>(c.cap)) << settings;
     const std::string log = ReadFile("output.html");
     EXPECT_EQ(log.find("Setting \"MaxFPS\" ") != std::string::npos, c.logged) << settings << log;
-    if (c.logged) EXPECT_NE(log.find(std::string("Setting \"MaxFPS\" ") + c.value + ": "), std::string::npos);
+    if (c.logged) {
+      EXPECT_NE(log.find(std::string("Setting \"MaxFPS\" ") + c.value + ": "), std::string::npos);
+    }
   }
 }
 
