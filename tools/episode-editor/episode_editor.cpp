@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/dialog/file_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/atomic_file.h"
+#include "platform/system/write_access.h"
 #include "tools/episode-editor/editor_resources.h"
 #include "tools/episode-editor/placement_chart.h"
 
@@ -158,18 +158,12 @@ std::string EpisodeEditor::ResolveEpisodePath(const std::string& commandLine,
   return error ? commandLine : absolute.string();
 }
 
-void EpisodeEditor::KeepRunningOverFileSizeLimit() {
-#ifdef SIGXFSZ
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-}
-
 bool EpisodeEditor::Start() {
   if (!dialog_.Create([this](platform::dialog::DialogWindow*, const DialogEvent& e) { return Procedure(e); },
                       &editor::Resources(), DialogId, nullptr, 0)) {
     return false;
   }
-  KeepRunningOverFileSizeLimit();
+  platform::KeepRunningAtFileSizeLimit();
   SetPath(path_);
   FillLists();
   Load();

@@ -70,8 +70,6 @@ class EpisodeEditor {
   // line's path taken from the folder the program was started in.
   static std::string ResolveEpisodePath(const std::string& commandLine,
                                         const platform::ProgramFolders& folders);
-  // From now on a write past the file size limit fails with an error instead of ending the program.
-  static void KeepRunningOverFileSizeLimit();
 
   // Creates the dialog, loads the episode and shows it; false when the dialog cannot be made.
   bool Start();

@@ -4,10 +4,11 @@
 
 #include "platform/dialog/application.h"
 #include "platform/system/user_folders.h"
+#include "platform/system/write_access.h"
 #include "tools/episode-editor/episode_editor.h"
 
 int main(int argc, char** argv) {
-  EpisodeEditor::KeepRunningOverFileSizeLimit();
+  platform::KeepRunningAtFileSizeLimit();
   // Installed, the editor works on the player's episode where the game reads it.
   const platform::ProgramFolders folders = platform::FindProgramFolders();
   const std::string path =
