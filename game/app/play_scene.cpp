@@ -416,7 +416,8 @@ void PlayScene::DrawLostNotice() {
   const int credits = game_->Stores().credits;
   char buffer[160];
   DrawHudText(s, font_, 300, 620, White, "Continue flies this mission again");
-  std::snprintf(buffer, sizeof buffer, "and costs half your credits: $%d.", credits - credits / 2);
+  std::snprintf(buffer, sizeof buffer, "and costs half your credits: $%s.",
+                WithThousands(credits - credits / 2).c_str());
   DrawHudText(s, font_, 300, 570, White, buffer);
 }
 

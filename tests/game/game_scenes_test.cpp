@@ -368,7 +368,7 @@ TEST_F(LostMission, LossPictureAndTheCostOfContinuing) {
   play.Render();
   EXPECT_NE(screen_->FindText("Game Over!"), nullptr);
   EXPECT_NE(screen_->FindText("Continue flies this mission again"), nullptr);
-  EXPECT_NE(screen_->FindText("and costs half your credits: $37501."), nullptr);
+  EXPECT_NE(screen_->FindText("and costs half your credits: $37,501."), nullptr);
   play.OnCommand(play::ContinueLostId);
   EXPECT_EQ(stores().credits, 37500);
 }
