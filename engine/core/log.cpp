@@ -61,6 +61,29 @@ std::size_t EntityLength(std::string_view text) {
   return at > 2 && at < text.size() && text[at] == ';' ? at + 1 : 0;
 }
 
+// Whether a double quote becomes "&quot;" or is written as it is.
+enum class Quotes { Kept, Escaped };
+
+// Appends one character of text, as its entity where HTML gives it a meaning.
+void AppendEscaped(std::string& out, char c, Quotes quotes) {
+  switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += quotes == Quotes::Escaped ? "&quot;" : "\"";
+      break;
+    default:
+      out += c;
+  }
+}
+
 }  // namespace
 
 std::string FormatLogReal(double value) {
@@ -98,24 +121,7 @@ std::string FormatTimeStamp(const std::tm& time) {
 std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  for (const char c : text) AppendEscaped(out, c, Quotes::Escaped);
   return out;
 }
 
@@ -133,19 +139,7 @@ std::string SanitizeLogMarkup(std::string_view text) {
       at += kept;
       continue;
     }
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out += c;
-    }
+    AppendEscaped(out, c, Quotes::Kept);
     ++at;
   }
   return out;

@@ -99,6 +99,24 @@ void HoldMouse(bool hold) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
 }
 
+// Whether the keyboard or the mouse can be read: not after the focus went while it was held, nor
+// before it is acquired.
+HRESULT ReadableState(bool lost, bool acquired) {
+  if (lost) return ErrInputLost;
+  return acquired ? S_OK : ErrNotAcquired;
+}
+
+// Moves the oldest records, up to *count of them, out of the buffer; *count becomes how many.
+template <class Record>
+void TakeOldest(std::deque<Record>& buffer, Record* records, std::uint32_t* count) {
+  std::uint32_t taken = 0;
+  while (taken < *count && !buffer.empty()) {
+    records[taken++] = buffer.front();
+    buffer.pop_front();
+  }
+  *count = taken;
+}
+
 }  // namespace
 
 // State shared by the event watch and the devices; the watch may run on any thread that pushes events.
@@ -118,6 +136,9 @@ struct Hub {
   bool overflow = false;
   std::uint32_t sequence = 0;
   MouseState motion;  // accumulated since the last GetState; buttons as held now
+
+  HRESULT KeyboardReadable() const { return ReadableState(keyboardLost, keyboardAcquired); }
+  HRESULT MouseReadable() const { return ReadableState(mouseLost, mouseAcquired); }
 
   static bool IsMotion(std::uint32_t offset) { return offset == MouseOffsetX || offset == MouseOffsetY; }
 
@@ -301,28 +322,20 @@ HRESULT Keyboard::Unacquire() {
 HRESULT Keyboard::Poll() {
   SDL_PumpEvents();
   std::lock_guard guard(hub_->lock);
-  if (hub_->keyboardLost) return ErrInputLost;
-  return hub_->keyboardAcquired ? S_OK : ErrNotAcquired;
+  return hub_->KeyboardReadable();
 }
 
 HRESULT Keyboard::GetState(std::uint8_t keys[256]) {
   std::lock_guard guard(hub_->lock);
-  if (hub_->keyboardLost) return ErrInputLost;
-  if (!hub_->keyboardAcquired) return ErrNotAcquired;
+  if (const HRESULT readable = hub_->KeyboardReadable(); readable != S_OK) return readable;
   std::memcpy(keys, hub_->keys, 256);
   return S_OK;
 }
 
 HRESULT Keyboard::GetData(KeyRecord* records, std::uint32_t* count) {
   std::lock_guard guard(hub_->lock);
-  if (hub_->keyboardLost) return ErrInputLost;
-  if (!hub_->keyboardAcquired) return ErrNotAcquired;
-  std::uint32_t taken = 0;
-  while (taken < *count && !hub_->keyRecords.empty()) {
-    records[taken++] = hub_->keyRecords.front();
-    hub_->keyRecords.pop_front();
-  }
-  *count = taken;
+  if (const HRESULT readable = hub_->KeyboardReadable(); readable != S_OK) return readable;
+  TakeOldest(hub_->keyRecords, records, count);
   return S_OK;
 }
 
@@ -380,20 +393,13 @@ HRESULT Mouse::Unacquire() {
 HRESULT Mouse::Poll() {
   SDL_PumpEvents();
   std::lock_guard guard(hub_->lock);
-  if (hub_->mouseLost) return ErrInputLost;
-  return hub_->mouseAcquired ? S_OK : ErrNotAcquired;
+  return hub_->MouseReadable();
 }
 
 HRESULT Mouse::GetData(MouseRecord* records, std::uint32_t* count) {
   std::lock_guard guard(hub_->lock);
-  if (hub_->mouseLost) return ErrInputLost;
-  if (!hub_->mouseAcquired) return ErrNotAcquired;
-  std::uint32_t taken = 0;
-  while (taken < *count && !hub_->records.empty()) {
-    records[taken++] = hub_->records.front();
-    hub_->records.pop_front();
-  }
-  *count = taken;
+  if (const HRESULT readable = hub_->MouseReadable(); readable != S_OK) return readable;
+  TakeOldest(hub_->records, records, count);
   const bool overflowed = hub_->overflow;
   hub_->overflow = false;
   return overflowed ? BufferOverflow : S_OK;
@@ -401,8 +407,7 @@ HRESULT Mouse::GetData(MouseRecord* records, std::uint32_t* count) {
 
 HRESULT Mouse::GetState(MouseState* state) {
   std::lock_guard guard(hub_->lock);
-  if (hub_->mouseLost) return ErrInputLost;
-  if (!hub_->mouseAcquired) return ErrNotAcquired;
+  if (const HRESULT readable = hub_->MouseReadable(); readable != S_OK) return readable;
   *state = hub_->motion;
   hub_->motion.x = hub_->motion.y = hub_->motion.z = 0;
   return S_OK;

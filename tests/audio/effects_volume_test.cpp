@@ -3,9 +3,8 @@
 // OpenAL Soft's wave writer (configured before the first use of the library).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <vector>
 
 #include "engine/audio/sound.h"
 #include "tests/audio/mix_measure.h"
@@ -14,16 +13,7 @@
 
 namespace {
 
-constexpr std::uint32_t Rate = 44100;
 constexpr double Amplitude = 0.5;  // of full scale
-
-void WaitUntilDone(vyrDSound& sound, int channel) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((sound.Channel(channel).buffer->Status() & platform::audio::StatusPlaying) &&
-         std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 }  // namespace
 
@@ -42,13 +32,10 @@ TEST(EffectsVolume, PercentIsTwentyLogTenOfItsFractionInHundredthsOfDecibel) {
 }
 
 TEST(EffectsVolume, EffectsReachTheMixLoweredByTheEffectsVolume) {
-  test_support::TempDir dir("effects");
-  const std::string output = dir.File("mix.wav");
-  const std::string config = dir.File("alsoft.conf");
-  ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
-  const std::string sfx = dir.File("tone.sfx");
-  test_support::WriteFile(sfx,
-                          sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(0.25, Rate, Amplitude)));
+  const sound_test::MixFolder folder("effects");
+  const std::string output = folder.Mix();
+  ASSERT_TRUE(folder.RecordMix());
+  const std::string sfx = folder.WriteTone("tone.sfx", 0.25, Amplitude);
   struct Case {
     std::int32_t ownVolume;
     int percent;
@@ -64,12 +51,7 @@ TEST(EffectsVolume, EffectsReachTheMixLoweredByTheEffectsVolume) {
   for (const Case& c : cases) {
     sound.SetSoundVolume(s, c.ownVolume);
     sound.SetEffectsVolume(c.percent);
-    const int channel = sound.PlaySound(s, false);
-    ASSERT_GE(channel, 0);
-    WaitUntilDone(sound, channel);
-    sound.Update();
-    ASSERT_EQ(sound.ChannelCount(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_NO_FATAL_FAILURE(sound_test::PlayToTheEnd(sound, s));
   }
   // A channel already playing follows a change of the volume; its own volume stays under it.
   sound.SetEffectsVolume(100);
@@ -78,24 +60,19 @@ TEST(EffectsVolume, EffectsReachTheMixLoweredByTheEffectsVolume) {
   ASSERT_GE(playing, 0);
   sound.SetChannelVolume(playing, -600);
   sound.SetEffectsVolume(50);
-  WaitUntilDone(sound, playing);
+  sound_test::WaitUntilDone(sound, playing);
   sound.Release();
 
   std::uint16_t channels = 0;
   const auto mix = sound_test::FirstChannel(test_support::ReadFile(output), &channels);
   ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
-  const auto runs = sound_test::SoundingRuns(mix, Rate / 20);
+  const auto runs = sound_test::MixedRuns(mix, Amplitude);
   std::vector<double> expected;
   for (const Case& c : cases) {
     if (c.gain > 0) expected.push_back(c.gain);
   }
   expected.push_back(0.5 * std::pow(10.0, -0.3));
   ASSERT_EQ(runs.size(), expected.size());
-  const double sourceRms = Amplitude / std::sqrt(2.0);
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const auto [from, to] = runs[i];
-    const std::size_t quarter = (to - from) / 4;
-    const double level = sound_test::Rms(mix, from + quarter, to - quarter);
-    EXPECT_NEAR(level / sourceRms, expected[i], 0.02 * expected[i] + 0.002) << "run " << i;
-  }
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    EXPECT_NEAR(runs[i].gain, expected[i], 0.02 * expected[i] + 0.002) << "run " << i;
 }

@@ -1,16 +1,28 @@
-// Measuring what reached the mixed output: the first channel of a wave file written by OpenAL Soft's
-// wave writer, the runs of sound in it, and their level.
+// Measuring what reached the mixed output: a folder for OpenAL Soft's wave writer and the tones played
+// into it, the first channel of the wave file it writes, the runs of sound in it, and their level.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/audio/sound.h"
+#include "tests/audio/sound_fixtures.h"
+#include "tests/support/temp_dir.h"
+
 namespace sound_test {
+
+// The wave writer's rate, and the tones'.
+inline constexpr std::uint32_t MixRate = 44100;
 
 // Points OpenAL Soft's wave writer at `output` (16-bit mono, 44100 Hz, nothing added to the mix), so
 // the next device opened writes what it mixes there; `config` is where its settings file goes.
@@ -20,6 +32,51 @@ inline bool MixToWaveFile(const std::string& config, const std::string& output) 
                            "[wave]\nfile = "
                         << output << "\n";
   return setenv("ALSOFT_CONF", config.c_str(), 1) == 0 && setenv("ALSOFT_DRIVERS", "wave", 1) == 0;
+}
+
+// A mono 16-bit sine of `seconds` at `amplitude` of full scale, as a wave file at the mix's rate.
+inline std::vector<std::uint8_t> Tone(double seconds, double amplitude) {
+  return CanonicalWave(1, 16, MixRate, Sine16(seconds, MixRate, amplitude));
+}
+
+// A temporary folder for one measured mix: the wave writer's settings, the mix it writes and the
+// tones played.
+class MixFolder {
+ public:
+  explicit MixFolder(std::string_view name) : dir_(name) {}
+
+  // Points the wave writer at Mix(); before the device is opened.
+  bool RecordMix() const { return MixToWaveFile(dir_.File("alsoft.conf"), Mix()); }
+  std::string Mix() const { return dir_.File("mix.wav"); }
+  // A tone of `seconds` at `amplitude` written as `name`: its path.
+  std::string WriteTone(std::string_view name, double seconds, double amplitude) const {
+    const std::string path = dir_.File(name);
+    test_support::WriteFile(path, Tone(seconds, amplitude));
+    return path;
+  }
+
+ private:
+  test_support::TempDir dir_;
+};
+
+// Waits (at most 20 s) until the channel has played to its end.
+inline void WaitUntilDone(vyrDSound& sound, int channel) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((sound.Channel(channel).buffer->Status() & platform::audio::StatusPlaying) &&
+         std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Plays the loaded sound once to its end, its channel freed, and leaves a silence after it that
+// parts it from the next run in the mix.
+inline void PlayToTheEnd(vyrDSound& sound, int loaded) {
+  const int channel = sound.PlaySound(loaded, false);
+  ASSERT_GE(channel, 0);
+  WaitUntilDone(sound, channel);
+  sound.Update();
+  ASSERT_EQ(sound.ChannelCount(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 inline std::uint32_t Get32(const std::string& b, std::size_t at) {
@@ -82,6 +139,24 @@ inline double Rms(const std::vector<double>& s, std::size_t from, std::size_t to
   double sum = 0;
   for (std::size_t i = from; i < to; ++i) sum += s[i] * s[i];
   return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// A run of sound in the mix: its length in samples, and the level of its middle half (away from the
+// edges) over that of the sine of `amplitude` it was played from.
+struct MixedRun {
+  std::size_t samples;
+  double gain;
+};
+
+// The runs of sound in the mixed samples, apart by at least 1/20 s of near-silence.
+inline std::vector<MixedRun> MixedRuns(const std::vector<double>& mix, double amplitude) {
+  const double sourceRms = amplitude / std::sqrt(2.0);
+  std::vector<MixedRun> runs;
+  for (const auto& [from, to] : SoundingRuns(mix, MixRate / 20)) {
+    const std::size_t quarter = (to - from) / 4;
+    runs.push_back({to - from, Rms(mix, from + quarter, to - quarter) / sourceRms});
+  }
+  return runs;
 }
 
 }  // namespace sound_test

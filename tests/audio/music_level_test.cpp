@@ -16,18 +16,14 @@
 
 namespace {
 
-constexpr std::uint32_t Rate = 44100;
 constexpr double Amplitude = 0.5;
 constexpr double ToneSeconds = 0.3;
 
 TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
-  test_support::TempDir dir("music_level");
-  const std::string output = dir.File("mix.wav");
-  const std::string config = dir.File("alsoft.conf");
-  ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
-  const std::string music = dir.File("tune.wav");
-  test_support::WriteFile(
-      music, sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(ToneSeconds, Rate, Amplitude)));
+  const sound_test::MixFolder folder("music_level");
+  const std::string output = folder.Mix();
+  ASSERT_TRUE(folder.RecordMix());
+  const std::string music = folder.WriteTone("tune.wav", ToneSeconds, Amplitude);
 
   struct Case {
     int percent;
@@ -51,16 +47,10 @@ TEST(MusicLevel, StreamPlaysAtTheMusicVolume) {
   std::uint16_t channels = 0;
   const auto mix = sound_test::FirstChannel(test_support::ReadFile(output), &channels);
   ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
-  const auto runs = sound_test::SoundingRuns(mix, Rate / 20);
+  const auto runs = sound_test::MixedRuns(mix, Amplitude);
   ASSERT_EQ(runs.size(), std::size(cases));
-  const double sourceRms = Amplitude / std::sqrt(2.0);
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const auto [from, to] = runs[i];
-    const std::size_t quarter = (to - from) / 4;
-    EXPECT_NEAR(sound_test::Rms(mix, from + quarter, to - quarter) / sourceRms, cases[i].gain,
-                0.03 * cases[i].gain + 0.002)
-        << cases[i].percent << "%";
-  }
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    EXPECT_NEAR(runs[i].gain, cases[i].gain, 0.03 * cases[i].gain + 0.002) << cases[i].percent << "%";
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "engine/audio/sound.h"
 #include "engine/frame/vyr.h"
@@ -14,22 +12,20 @@
 #include "tests/audio/sound_fixtures.h"
 #include "tests/support/temp_dir.h"
 
+using sound_test::MixRate;
+
 namespace {
 
-constexpr std::uint32_t Rate = 44100;
 constexpr double Amplitude = 0.5;  // of full scale
 
 }  // namespace
 
 TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
-  test_support::TempDir dir("level");
-  const std::string output = dir.File("mix.wav");
-  const std::string config = dir.File("alsoft.conf");
-  ASSERT_TRUE(sound_test::MixToWaveFile(config, output));
+  const sound_test::MixFolder folder("level");
+  const std::string output = folder.Mix();
+  ASSERT_TRUE(folder.RecordMix());
 
-  const std::string sfx = dir.File("tone.sfx");
-  test_support::WriteFile(sfx,
-                          sound_test::CanonicalWave(1, 16, Rate, sound_test::Sine16(0.25, Rate, Amplitude)));
+  const std::string sfx = folder.WriteTone("tone.sfx", 0.25, Amplitude);
   struct Case {
     std::int32_t volume;
     double gain;
@@ -43,16 +39,7 @@ TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
   ASSERT_EQ(s, 0);
   for (const Case& c : cases) {
     sound.SetSoundVolume(s, c.volume);
-    const int channel = sound.PlaySound(s, false);
-    ASSERT_GE(channel, 0);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((sound.Channel(channel).buffer->Status() & platform::audio::StatusPlaying) &&
-           std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    sound.Update();
-    ASSERT_EQ(sound.ChannelCount(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_NO_FATAL_FAILURE(sound_test::PlayToTheEnd(sound, s));
   }
   sound.Release();  // closes the device, which completes the file
 
@@ -60,16 +47,10 @@ TEST(SoundLevel, PlayedSoundReachesTheMixAtTheGainOfItsVolume) {
   const auto mix = sound_test::FirstChannel(test_support::ReadFile(output), &channels);
   ASSERT_FALSE(mix.empty()) << "no 16-bit samples in " << output;
   EXPECT_EQ(channels, 1);
-  const auto runs = sound_test::SoundingRuns(mix, Rate / 20);
+  const auto runs = sound_test::MixedRuns(mix, Amplitude);
   ASSERT_EQ(runs.size(), std::size(cases));
-  const double sourceRms = Amplitude / std::sqrt(2.0);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const auto [from, to] = runs[i];
-    EXPECT_NEAR(static_cast<double>(to - from), 0.25 * Rate, 0.01 * Rate) << "run " << i;
-    // The middle half of the run, away from the edges.
-    const std::size_t quarter = (to - from) / 4;
-    const double level = sound_test::Rms(mix, from + quarter, to - quarter);
-    EXPECT_NEAR(level / sourceRms, cases[i].gain, 0.02 * cases[i].gain + 0.002)
-        << "volume " << cases[i].volume;
+    EXPECT_NEAR(static_cast<double>(runs[i].samples), 0.25 * MixRate, 0.01 * MixRate) << "run " << i;
+    EXPECT_NEAR(runs[i].gain, cases[i].gain, 0.02 * cases[i].gain + 0.002) << "volume " << cases[i].volume;
   }
 }

@@ -11,31 +11,13 @@
 
 #include "engine/core/log.h"
 #include "platform/gpu/types.h"
-#include "tests/support/temp_dir.h"
-
-using test_support::ReadFile;
-using test_support::TempDir;
+#include "tests/support/log_page.h"
 
 namespace {
 
-const std::string HeadEnd = "</style>\n<body>\n";
-
-class ErrorsTest : public ::testing::Test {
+class ErrorsTest : public test_support::LogPageTest {
  protected:
-  ErrorsTest() : dir_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-    path_ = dir_.File("output.html");
-    log_.SetFile(path_.c_str());
-    log_.Open("Error Log", false);
-  }
-  std::string Body() {
-    const std::string text = ReadFile(path_);
-    const std::size_t at = text.find(HeadEnd);
-    return at == std::string::npos ? std::string() : text.substr(at + HeadEnd.size());
-  }
-
-  TempDir dir_;
-  std::string path_;
-  vyrLog log_;
+  ErrorsTest() : LogPageTest("Error Log") {}
 };
 
 // A class derived from a listed one but not listed itself.

@@ -6,31 +6,14 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "tests/support/log_page.h"
 #include "tests/support/temp_dir.h"
-
-using test_support::ReadFile;
-using test_support::TempDir;
 
 namespace {
 
-const std::string HeadEnd = "</style>\n<body>\n";
-
-class LogSafetyTest : public ::testing::Test {
+class LogSafetyTest : public test_support::LogPageTest {
  protected:
-  LogSafetyTest() : dir_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-    path_ = dir_.File("output.html");
-    log_.SetFile(path_.c_str());
-    log_.Open("Korvathel Log", false);
-  }
-  std::string Body() {
-    const std::string text = ReadFile(path_);
-    const std::size_t at = text.find(HeadEnd);
-    return at == std::string::npos ? std::string() : text.substr(at + HeadEnd.size());
-  }
-
-  TempDir dir_;
-  std::string path_;
-  vyrLog log_;
+  LogSafetyTest() : LogPageTest("Korvathel Log") {}
 };
 
 }  // namespace
@@ -111,7 +94,7 @@ TEST(LogFull, ALogThatCannotGrowStopsAndSaysSoOnce) {
 }
 
 TEST(LogFull, ALogThatCannotBeCreatedSaysWhy) {
-  TempDir dir("log_uncreatable");
+  test_support::TempDir dir("log_uncreatable");
   const std::string path = dir.File("no/such/folder/output.html");
   vyrLog log;
   log.SetFile(path.c_str());

@@ -2,7 +2,6 @@
 // from another machine fall back to what this adapter offers (or to none) with a log line, as the
 // other display settings do, and an unplayable "MaxFPS" is clamped.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -10,24 +9,19 @@
 
 #include "engine/frame/vyr.h"
 #include "platform/gpu/gpu.h"
+#include "tests/support/init_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace gpu = platform::gpu;
 using test_support::ReadFile;
+using test_support::TestName;
 using test_support::WorkingDir;
 using test_support::WriteFile;
 
 namespace {
 
-std::string TestName() {
-  return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
 InitRecord Record() {
-  InitRecord record;
-  record.caption = "VYR Display " + TestName() + " " + std::to_string(::getpid());
-  record.sound = false;
-  return record;
+  return test_support::SilentRecord("VYR Display");
 }
 
 std::size_t CountOf(const std::string& text, const std::string& what) {

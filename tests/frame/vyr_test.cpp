@@ -3,7 +3,6 @@
 #include "engine/frame/vyr.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,24 +18,19 @@
 #include "platform/gpu/gpu.h"
 #include "platform/window/window.h"
 #include "tests/frame/file_replacements.h"
+#include "tests/support/init_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace gpu = platform::gpu;
 using test_support::ReadFile;
+using test_support::TestName;
 using test_support::WorkingDir;
 using test_support::WriteFile;
 
 namespace {
 
-std::string TestName() {
-  return ::testing::UnitTest::GetInstance()->current_test_info()->name();
-}
-
 InitRecord Record() {
-  InitRecord record;
-  record.caption = "VYR Test " + TestName() + " " + std::to_string(::getpid());
-  record.sound = false;
-  return record;
+  return test_support::SilentRecord("VYR Test");
 }
 
 // Counts the operations the frame calls on it.

@@ -1,10 +1,7 @@
 // The game started on a mission whose landmark model is hostile: frames nested fifty thousand deep
 // (which ran the model reader out of stack), and a binary file of a few bytes whose vertex count would
 // have taken two gigabytes. Each is refused with a log line naming it, and the mission plays on.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +10,7 @@
 
 #include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -62,18 +60,8 @@ TEST_P(HostileLandmark, IsRefusedAndTheMissionPlays) {
   ASSERT_FALSE(landmark.empty());
   dir_.Write(landmark, std::string(GetParam()) == "deep" ? DeepFrames() : HugeBinaryCount());
 
-  dir_.Write("script.txt",
-             "30 point 650 310\n32 click 0\n"   // new game
-             "60 point 1150 100\n62 click 0\n"  // into the first mission
-             "200 report\n210 quit\n");
-  // The game runs one instance per user; process tests running in parallel take turns.
-  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = frame_test::RunDir::Wait(dir_.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                                                         {"--script", "script.txt", "--frame-ms", "20"}),
-                                              480);
-  if (lock >= 0) ::close(lock);
+  dir_.Write("script.txt", test_support::IntoTheFirstMission);
+  const int status = test_support::RunGame(dir_, {"--script", "script.txt", "--frame-ms", "20"});
   ASSERT_EQ(status, 0) << dir_.Read("stderr.txt");
   const std::string log = dir_.Read("output.html");
   EXPECT_NE(log.find("Model not drawn, it could not be loaded: " + landmark), std::string::npos);

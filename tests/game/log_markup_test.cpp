@@ -1,16 +1,14 @@
 // The game started on an episode whose landmark model names carry markup, one a missing file and one a
 // file the model reader refuses: the log a failed run opens in the browser shows the names as text and
 // holds no markup from the episode.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -32,18 +30,8 @@ TEST(LogMarkup, LandmarkNamesFromTheEpisodeReachTheLogAsText) {
   ASSERT_TRUE(SaveEpisode(dir.File("base/episode1.kep"), episode).ok);
   dir.Write(refused, "xof 0303txt 0032\nMesh <iframe src=//x> { <b>; }\n");
 
-  dir.Write("script.txt",
-            "30 point 650 310\n32 click 0\n"   // new game
-            "60 point 1150 100\n62 click 0\n"  // into the first mission
-            "200 report\n210 quit\n");
-  // The game runs one instance per user; process tests running in parallel take turns.
-  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = frame_test::RunDir::Wait(dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                                                        {"--script", "script.txt", "--frame-ms", "20"}),
-                                              480);
-  if (lock >= 0) ::close(lock);
+  dir.Write("script.txt", test_support::IntoTheFirstMission);
+  const int status = test_support::RunGame(dir, {"--script", "script.txt", "--frame-ms", "20"});
   ASSERT_EQ(status, 0) << dir.Read("stderr.txt");
   const std::string log = dir.Read("output.html");
   ASSERT_NE(log.find(" scene=play "), std::string::npos) << dir.Read("stdout.txt");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/frame/run_dir.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -24,13 +25,8 @@ GameRunResult Play(const char* name, const std::string& settings, const std::str
             "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n" + settings);
   dir.Write("script.txt", script);
   GameRunResult run;
-  {
-    const frame_test::GameProcessTurn turn;
-    run.status = frame_test::RunDir::Wait(
-        dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                  {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1280x1024"}),
-        300);
-  }
+  run.status = test_support::RunGame(
+      dir, {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1280x1024"}, 300);
   run.out = dir.Read("stdout.txt");
   run.log = dir.Read("output.html");
   run.cfg = dir.Read("vyr.cfg");

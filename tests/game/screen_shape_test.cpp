@@ -1,10 +1,7 @@
 // The game on a 1920 x 1080 back buffer, with the virtual screen kept at its 5:4 shape and stretched:
 // the title menu's bars, the flight view filling the screen and the HUD in the screen's corners, read
 // from the game's own screenshots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 
 #include "game/episode/episode.h"
 #include "tests/frame/run_dir.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -67,6 +65,18 @@ struct Bitmap {
   }
 };
 
+// The game's script run on a 1920 x 1080 back buffer.
+int RunWide(const frame_test::RunDir& dir) {
+  return test_support::RunGame(dir,
+                               {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"});
+}
+
+// A screenshot kept for looking at by hand when asked to (VYR_KEEP_SHOTS names the folder).
+void KeepShot(const frame_test::RunDir& dir, const char* shot, const std::string& as) {
+  if (const char* keep = std::getenv("VYR_KEEP_SHOTS"))
+    fs::copy_file(dir.File(shot), std::string(keep) + "/" + as, fs::copy_options::overwrite_existing);
+}
+
 // The title menu, a new game through the shop into the first mission, a screenshot in flight.
 void Shots(int keepAspect, Bitmap& title, Bitmap& flight) {
   frame_test::RunDir dir("korvathel_shape_" + std::to_string(keepAspect));
@@ -81,26 +91,11 @@ void Shots(int keepAspect, Bitmap& title, Bitmap& flight) {
             "80 shot\n"
             "82 tap 1\n84 point 490 425\n86 click 0\n"  // Escape, yes
             "110 point 650 100\n112 click 0\n");        // quit
-  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = frame_test::RunDir::Wait(
-      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"}),
-      480);
-  if (lock >= 0) ::close(lock);
-  EXPECT_EQ(status, 0) << dir.Read("stderr.txt");
+  EXPECT_EQ(RunWide(dir), 0) << dir.Read("stderr.txt");
   title = Bitmap(dir.Read("Shot.bmp"));
   flight = Bitmap(dir.Read("Shot0.bmp"));
-  // Kept for looking at by hand when asked to.
-  if (const char* keep = std::getenv("VYR_KEEP_SHOTS")) {
-    fs::copy_file(dir.File("Shot.bmp"),
-                  std::string(keep) + "/title_keep" + std::to_string(keepAspect) + ".bmp",
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(dir.File("Shot0.bmp"),
-                  std::string(keep) + "/flight_keep" + std::to_string(keepAspect) + ".bmp",
-                  fs::copy_options::overwrite_existing);
-  }
+  KeepShot(dir, "Shot.bmp", "title_keep" + std::to_string(keepAspect) + ".bmp");
+  KeepShot(dir, "Shot0.bmp", "flight_keep" + std::to_string(keepAspect) + ".bmp");
 }
 
 TEST(ScreenShape, KeptShapeHasBarsInMenusAndFillsTheScreenInFlight) {
@@ -152,20 +147,10 @@ TEST(ScreenShape, WonPictureHasBarsBesideIt) {
             "10 point 650 310\n12 click 0\n"   // new game
             "30 point 1120 125\n32 click 0\n"  // go
             "340 shot\n350 quit\n");
-  const int lock = ::open((fs::temp_directory_path() / "korvathel_process_test.lock").c_str(),
-                          O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lock >= 0) ::flock(lock, LOCK_EX);
-  const int status = frame_test::RunDir::Wait(
-      dir.Start(std::string(VYR_BUILD_RUN_DIR) + "/Korvathel",
-                {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"}),
-      480);
-  if (lock >= 0) ::close(lock);
-  EXPECT_EQ(status, 0) << dir.Read("stderr.txt");
+  EXPECT_EQ(RunWide(dir), 0) << dir.Read("stderr.txt");
   const Bitmap won(dir.Read("Shot.bmp"));
   ASSERT_EQ(won.width, 1920);
-  if (const char* keep = std::getenv("VYR_KEEP_SHOTS"))
-    fs::copy_file(dir.File("Shot.bmp"), std::string(keep) + "/won_keep1.bmp",
-                  fs::copy_options::overwrite_existing);
+  KeepShot(dir, "Shot.bmp", "won_keep1.bmp");
   EXPECT_EQ(won.Lit(0, 0, 280, 1080), 0);
   EXPECT_EQ(won.Lit(1640, 0, 1920, 1080), 0);
   EXPECT_GT(won.Lit(285, 0, 1635, 1080), 1000);

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "engine/graphics/gui.h"
@@ -148,17 +147,6 @@ class ScreensLook : public ::testing::Test {
     if (behind.empty()) return 0;
     std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
     return Contrast(Luminance(t.colour), behind[behind.size() / 2]);
-  }
-  // Runs the scene switch to `scene` and draws loading frames until it is ready.
-  void Enter(std::unique_ptr<Scene> scene) {
-    game_.SetNextScene(std::move(scene));
-    ASSERT_TRUE(game_.SwitchScene());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!game_.IsSceneReady() && std::chrono::steady_clock::now() < end) {
-      ASSERT_EQ(game_.RenderFrame(), S_OK);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(game_.IsSceneReady());
   }
 
   game_test::StagedDir dir_{"korvathel_screens"};

@@ -48,7 +48,9 @@ TEST(PadCodes, NamesAreReadableAndCodesMeetNoOtherDevice) {
   }
   std::set<std::string> names;
   for (int code = InputPadFirst; code <= InputPadLast; ++code) {
-    if (const char* name = PadCodeName(code)) EXPECT_TRUE(names.insert(name).second) << name;
+    if (const char* name = PadCodeName(code)) {
+      EXPECT_TRUE(names.insert(name).second) << name;
+    }
   }
 }
 
