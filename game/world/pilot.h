@@ -14,6 +14,7 @@ struct PilotStyle {
   bool missiles = false;   // fire an owned missile at an enemy closing in, one a second at most
   // Slide left, right or not at all, each for a random while (in place of steering).
   bool randomStrafe = false;
+  bool trigger = true;  // hold the gun
 };
 
 class Pilot {
@@ -28,7 +29,7 @@ class Pilot {
   // `seed` starts the pilot's own generator (random strafing), apart from the world's.
   explicit Pilot(PilotStyle style = {}, std::uint32_t seed = 1) : style_(style), random_(seed) {}
 
-  // One frame's inputs, given before the world's frame; the gun is always held.
+  // One frame's inputs, given before the world's frame; the gun is held unless the style says not.
   void Fly(World& world);
 
  private:

@@ -26,6 +26,8 @@ inline constexpr PilotStyle Careful{.steer = true, .fullSpeed = true, .missiles 
 inline constexpr PilotStyle TriggerOnly{.steer = false, .fullSpeed = false, .missiles = false};
 inline constexpr PilotStyle RandomStrafer{
     .steer = false, .fullSpeed = false, .missiles = false, .randomStrafe = true};
+// The idle pilot touches nothing: the helicopter flies the middle of the corridor at its slowest.
+inline constexpr PilotStyle Idle{.steer = false, .fullSpeed = false, .missiles = false, .trigger = false};
 
 // The player's stores, starting as a new game's.
 struct Stores : PlayerStores {

@@ -2,8 +2,10 @@
 // steering onto the enemies at full speed with bought homing missiles) wins every mission in one to
 // two and a half minutes, shoots most enemies down and loses more armour as the campaign goes on;
 // a pilot who only holds the trigger is shot down by the third mission at the latest, and one who
-// holds it while strafing at random loses at least half the missions.
-// Prints each mission's length, kills and armour left for the three pilots.
+// holds it while strafing at random loses at least half the missions. Enemy fire reaches a pilot who
+// touches nothing from the first mission on.
+// Prints each mission's length, kills and armour left for the three pilots, and the careful pilot's
+// credits in the shop and at take-off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +27,9 @@ constexpr std::size_t TriggerOnlyLostBy = 3;
 // How closely the careful pilot's armour lost follows the mission order (Spearman's rank correlation,
 // 1 for a loss that rises with every mission).
 constexpr double RisingLoss = 0.8;
+// In the first mission a pilot who touches nothing loses at least this much armour, and one who only
+// holds the trigger (and so sinks what lies straight ahead) at least the second.
+constexpr int IdleArmourLost = 10, TriggerOnlyArmourLost = 3;
 
 // Spearman's rank correlation of the values with their order (ties share their mean rank).
 double RankCorrelationWithOrder(const std::vector<int>& values) {
@@ -56,8 +61,11 @@ class Campaign : public ::testing::Test {
         LoadEpisode(std::string(VYR_BUILD_RUN_DIR) + "/base/episode1.kep", episode_);
     ASSERT_FALSE(episode_.missions.empty()) << loaded.message;
     Stores careful, triggerOnly, randomStrafer;
+    Stores idle;
+    idle_ = campaign::FlyMission(episode_.missions[0], idle, campaign::Idle, 1);
     for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
       const auto seed = static_cast<std::uint32_t>(m + 1);
+      shopCredits_.push_back(careful.credits);
       campaign::BuyMissiles(careful);
       careful_.push_back(campaign::FlyMission(episode_.missions[m], careful, campaign::Careful, seed));
       triggerOnly_.push_back(
@@ -65,8 +73,9 @@ class Campaign : public ::testing::Test {
       randomStrafer_.push_back(
           campaign::FlyMission(episode_.missions[m], randomStrafer, campaign::RandomStrafer, seed));
     }
-    std::printf("%-3s %-16s %3s | %-38s | %-28s | %-28s\n", "#", "mission", "en.",
-                "careful pilot (credits at take-off)", "trigger-only pilot", "random-strafing pilot");
+    std::printf("%-3s %-16s %3s | %-47s | %-28s | %-28s\n", "#", "mission", "en.",
+                "careful pilot (credits in the shop, at take-off)", "trigger-only pilot",
+                "random-strafing pilot");
     const auto row = [](const Flight& f) {
       char text[64];
       std::snprintf(text, sizeof text, "%-4s %5.1f s %3d down %4d arm", f.won ? "won" : "lost", f.seconds,
@@ -75,23 +84,30 @@ class Campaign : public ::testing::Test {
     };
     for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
       const Flight &c = careful_[m], &t = triggerOnly_[m], &r = randomStrafer_[m];
-      std::printf("%-3zu %-16s %3d | %s %8d | %s | %s\n", m + 1, episode_.missions[m].name.c_str(), c.enemies,
-                  row(c).c_str(), c.takeoffCredits, row(t).c_str(), row(r).c_str());
+      std::printf("%-3zu %-16s %3d | %s %8d %8d | %s | %s\n", m + 1, episode_.missions[m].name.c_str(),
+                  c.enemies, row(c).c_str(), shopCredits_[m], c.takeoffCredits, row(t).c_str(),
+                  row(r).c_str());
     }
+    std::printf("idle pilot in %s: %s\n", episode_.missions[0].name.c_str(), row(idle_).c_str());
   }
   static void TearDownTestSuite() {
     episode_ = {};
     careful_.clear();
     triggerOnly_.clear();
     randomStrafer_.clear();
+    shopCredits_.clear();
   }
 
   static Episode episode_;
   static std::vector<Flight> careful_, triggerOnly_, randomStrafer_;
+  static Flight idle_;
+  static std::vector<int> shopCredits_;
 };
 
 Episode Campaign::episode_;
 std::vector<Flight> Campaign::careful_, Campaign::triggerOnly_, Campaign::randomStrafer_;
+Flight Campaign::idle_;
+std::vector<int> Campaign::shopCredits_;
 
 TEST_F(Campaign, HasAtLeastEightMissionsEachWithItsOwnScenery) {
   ASSERT_GE(episode_.missions.size(), MinMissions);
@@ -127,6 +143,12 @@ TEST_F(Campaign, PilotWhoOnlyHoldsTheTriggerIsShotDownEarly) {
     lost = lost || !triggerOnly_[m].won;
   EXPECT_TRUE(lost) << "a pilot who only holds the trigger survives the first " << TriggerOnlyLostBy
                     << " missions";
+}
+
+TEST_F(Campaign, EnemyFireReachesAnIdlePilotInTheFirstMission) {
+  ASSERT_FALSE(triggerOnly_.empty());
+  EXPECT_LE(idle_.armour, 100 - IdleArmourLost) << "a pilot who touches nothing";
+  EXPECT_LE(triggerOnly_[0].armour, 100 - TriggerOnlyArmourLost) << "a pilot who only holds the trigger";
 }
 
 TEST_F(Campaign, PilotWhoStrafesAtRandomLosesAtLeastHalfTheMissions) {
