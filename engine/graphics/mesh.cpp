@@ -193,12 +193,14 @@ bool vyrMesh::Reload() {
   return false;
 }
 
-std::uint32_t vyrMesh::Draw() {
+std::uint32_t vyrMesh::Draw(float opacity) {
   if (!mesh_ || !target_.device) return 0;
   gpu::Device& d = *target_.device;
   d.SetFvf(MeshVertexFormat);
   for (std::size_t i = 0; i < materials_.size(); ++i) {
-    d.SetMaterial(DeviceMaterialOf(materials_[i]));
+    gpu::DeviceMaterial material = DeviceMaterialOf(materials_[i]);
+    material.diffuse.a *= opacity;
+    d.SetMaterial(material);
     if (target_.pool) {
       target_.pool->SetTexture(materials_[i].textures[0], 0);
     } else {

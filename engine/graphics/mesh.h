@@ -36,8 +36,9 @@ class vyrMesh {
   bool CreateBox(float width, float height, float depth, int textureIndex);
   // Runs the creation of the mesh's kind again with the stored parameters.
   bool Reload();
-  // Draws every subset; the face count (0 without a mesh).
-  std::uint32_t Draw();
+  // Draws every subset, each material's diffuse alpha scaled by `opacity` (1 draws them as they are);
+  // the face count (0 without a mesh).
+  std::uint32_t Draw(float opacity = 1.0f);
   void Release();
 
   Kind GetKind() const { return kind_; }

@@ -60,18 +60,9 @@ CameraView FlightCamera(const Vec3& p, bool wreck, const Vec3& wreckAnchor) {
   return CameraView{Vec3{0, p.y + 10.0f, e}, Vec3{0, p.y, p.z - 40.0f}};
 }
 
-ModelBox BoxOfPositions(const Vec3* positions, std::size_t count) {
+ModelBox BoxOfPositions(const void* positions, std::size_t count, std::size_t stride) {
   ModelBox box;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Vec3& p = positions[i];
-    if (box.empty) {
-      box.min = box.max = p;
-      box.empty = false;
-      continue;
-    }
-    box.min = Vec3{std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
-    box.max = Vec3{std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
-  }
+  box.empty = !gfx::ComputeBoundingBox(positions, count, stride, box.min, box.max);
   return box;
 }
 

@@ -44,7 +44,8 @@ struct ModelBox {
   Vec3 min, max;
   bool empty = true;
 };
-ModelBox BoxOfPositions(const Vec3* positions, std::size_t count);
+// The box around positions that are the first three floats of each `stride` bytes.
+ModelBox BoxOfPositions(const void* positions, std::size_t count, std::size_t stride = sizeof(Vec3));
 
 namespace landmark_view {
 // The helicopter, rotor and tail included, lies within this distance of its position.

@@ -114,9 +114,7 @@ ModelBox BoxOf(const vyrMesh* model) {
   const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
   if (!mesh) return ModelBox{};
   const platform::gfx::MeshData& data = mesh->Data();
-  std::vector<Vec3> positions(data.VertexCount());
-  for (std::uint32_t i = 0; i < data.VertexCount(); ++i) positions[i] = data.Position(i);
-  return BoxOfPositions(positions.data(), positions.size());
+  return BoxOfPositions(data.vertices.data(), data.VertexCount(), data.stride);
 }
 
 }  // namespace
@@ -232,30 +230,12 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
   SetCulling(culling);
   app_.SetWorld(platform::gfx::MatrixScaling(scale, scale, scale) * platform::gfx::MatrixRotationY(rotation) *
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
-  gpu::Device* d = app_.GetDevice();
-  platform::gfx::Mesh* faces = mesh->GetMesh();
-  if (opacity >= 1.0f || !d || !faces) {
-    mesh->Draw();
-    ++drawn_;
-    return;
-  }
-  // Each material with its alpha scaled; blended, and leaving the depth buffer as it was.
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
-  d->SetFvf(MeshVertexFormat);
-  for (int i = 0; i < mesh->GetMaterialCount(); ++i) {
-    const Material& m = mesh->GetMaterials()[static_cast<std::size_t>(i)];
-    gpu::DeviceMaterial material;
-    material.diffuse = m.diffuse;
-    material.diffuse.a *= opacity;
-    material.ambient = m.ambient;
-    material.specular = m.specular;
-    material.emissive = m.emissive;
-    material.power = m.power;
-    d->SetMaterial(material);
-    app_.vyrTexPool::SetTexture(m.textures[0], 0);
-    faces->DrawSubset(static_cast<std::uint32_t>(i));
-  }
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  // A faded landmark is blended with its materials' alpha scaled and leaves the depth buffer as it
+  // was, so it hides nothing drawn after it.
+  gpu::Device* d = opacity < 1.0f ? app_.GetDevice() : nullptr;
+  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  mesh->Draw(std::min(opacity, 1.0f));
+  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
   ++drawn_;
 }
 
