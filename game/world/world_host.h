@@ -1,10 +1,11 @@
 // What the game world needs from the application around it: the clock, the random generators, the
-// player's stores and cheat switches, sound, and the screen effects. The play scene answers these
+// player's stores, cheat switches and difficulty, sound, and the screen effects. The play scene answers these
 // from GameApp and the engine services; a headless host answers them for tests and benchmarks.
 #pragma once
 
 #include <cstdint>
 
+#include "game/world/difficulty.h"
 #include "game/world/player_stores.h"
 #include "platform/system/math_types.h"
 
@@ -25,6 +26,8 @@ class WorldHost {
   // The player's stores, which the world spends from and pays into, and the cheat switches it obeys.
   virtual PlayerStores& Stores() = 0;
   virtual const CheatSwitches& Cheats() const = 0;
+  // The chosen difficulty's scale factors for enemy fire, enemy hit points and credits paid.
+  virtual DifficultyScale DifficultyScaling() const = 0;
 
   // Sound effects: handles and channels as the sound system gives them (-1 = none).
   virtual int LoadSound(const char* path, bool positional, int priority) = 0;
