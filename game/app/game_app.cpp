@@ -1,11 +1,14 @@
 // The game's application object.
 #include "game/app/game_app.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <random>
 #include <span>
 
 #include "engine/core/log.h"
@@ -15,6 +18,7 @@
 #include "game/app/play_scene.h"
 #include "game/world/asset_names.h"
 #include "platform/gpu/device.h"
+#include "platform/input/input_tap.h"
 #include "platform/input/scripted_events.h"
 #include "platform/system/files.h"
 #include "platform/window/window.h"
@@ -29,6 +33,11 @@ constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr int GodModeId = 0, UnlimitedAmmoId = 1, UnlimitedCreditsId = 2;  // switches
 constexpr int JumpToId = 0;                                                // one whole number: the mission
 constexpr int RateId = 0;                                                  // one number: the time scale
+// The recording commands, registered in every game.
+constexpr int StopRecordId = 3;  // a switch-like command without arguments
+constexpr int RecordId = 0;      // a text: the file
+constexpr char RecordCommand[] = "record";
+constexpr char StopRecordCommand[] = "stoprecord";
 
 struct Cheat {
   const char* name;
@@ -41,6 +50,12 @@ constexpr Cheat Cheats[] = {{"godmode", GodModeId, CommandPlain},
                             {"jumpto", JumpToId, CommandInt1},
                             {"rate", RateId, CommandFloat1}};
 
+std::int64_t SteadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 const char* Switch(bool on) {
   return on ? "ENABLED" : "DISABLED";
 }
@@ -49,24 +64,34 @@ const char* Switch(bool on) {
 
 GameApp::GameApp(std::string path, GameOptions options)
     : episodePath_(std::move(path)), options_(std::move(options)), screen_(std::make_unique<GameScreen>()) {
-  if (options_.fixedFrameMs > 0) {
-    // The clock moves only when a scene frame starts, by exactly the fixed frame time, so that a
-    // scripted run sees the same game times however long loading and drawing take.
+  if (!options_.scriptPath.empty()) script_ = LoadInputScript(options_.scriptPath);
+  const bool scriptTimes = std::any_of(script_.events.begin(), script_.events.end(),
+                                       [](const ScriptEvent& e) { return e.action == ScriptAction::Time; });
+  const bool recording = !options_.recordPath.empty();
+  steppedClock_ = options_.fixedFrameMs > 0 || scriptTimes || recording;
+  if (steppedClock_) {
+    // The clock moves only when a scene frame starts, by the fixed frame time, the script's time or
+    // (recording) the time the frame took, so that a scripted run sees the same game times however
+    // long loading and drawing take, and a recording holds every time the game read.
     vyrPCount::Counter counter;
     counter.frequency = 1000000;
     counter.now = [this] { return fixedClock_; };
     static_cast<vyrPCount&>(*this) = vyrPCount(counter);
+    clockOrigin_ = SteadyMicroseconds();
   }
-  if (!options_.scriptPath.empty()) script_ = LoadInputScript(options_.scriptPath);
   const bool repeatable = !options_.scriptPath.empty() || options_.timedemo;
-  if (options_.seed || repeatable) {
-    const std::uint32_t seed = options_.seed.value_or(1);
-    GetRandom().Seed(seed);
-    std::srand(seed);
+  std::optional<std::uint32_t> seed = options_.seed ? options_.seed : script_.seed;
+  if (!seed && repeatable) seed = 1;
+  if (!seed && recording) seed = std::random_device{}();
+  if (seed) {
+    seed_ = *seed;
+    GetRandom().Seed(seed_);
+    std::srand(seed_);
   }
 }
 
 GameApp::~GameApp() {
+  StopRecording();
   // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
     for (const PlayerActionInfo& a : PlayerActions)
@@ -93,6 +118,7 @@ HRESULT GameApp::InitializeGame() {
   outSound_ = LoadSound(asset::OutOfMoneySound, false, 2);
 
   if (ReadInt(GameSection, "Cheats", 0) != 0) RegisterCheats();
+  RegisterRecordCommands();
 
   for (const PlayerActionInfo& a : PlayerActions)
     settings_.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
@@ -104,6 +130,7 @@ HRESULT GameApp::InitializeGame() {
   vyrDInput::SetEnabled(true);
 
   if (!script_.error.empty()) Item("Input script not used: " + EscapeHtml(script_.error));
+  if (!options_.recordPath.empty()) StartRecording(options_.recordPath);
 
   if (!LoadEpisodeContent()) {
     Item(NoLevelsLine);
@@ -162,7 +189,43 @@ void GameApp::RegisterCheats() {
   RegisterCheatCommands(static_cast<vyrConsole&>(*this));
 }
 
+void GameApp::RegisterRecordCommands() {
+  vyrConsole& console = *this;
+  console.RegisterCommand(RecordCommand, RecordId, CommandText);
+  console.RegisterCommand(StopRecordCommand, StopRecordId, CommandPlain);
+}
+
+void GameApp::OnConsoleCommandText(int id, const char* text) {
+  if (id != RecordId) return;
+  // A recording plays from a program's start, so one begun here begins the session afresh: the title
+  // menu, a new seed, the clock from zero and the cheats off, as a started program has them.
+  pendingRecording_ = text;
+  Printf(White, "Recording to %s from the title menu", text);
+  SetNextScene(std::make_unique<MenuScene>(this));
+}
+
+void GameApp::BeginRecordedSession() {
+  const std::string path = std::move(*pendingRecording_);
+  pendingRecording_.reset();
+  StopRecording();
+  seed_ = std::random_device{}();
+  GetRandom().Seed(seed_);
+  std::srand(seed_);
+  vyrPCount::Counter counter;
+  counter.frequency = 1000000;
+  counter.now = [this] { return fixedClock_; };
+  fixedClock_ = 0;
+  clockOrigin_ = SteadyMicroseconds();
+  steppedClock_ = true;
+  static_cast<vyrPCount&>(*this) = vyrPCount(counter);
+  cheats_ = CheatSwitches{};
+  paused_ = false;
+  vyrConsole::SetOpen(false);
+  StartRecording(path);
+}
+
 std::int32_t GameApp::OnSceneStart() {
+  if (pendingRecording_) BeginRecordedSession();
   const bool flight = dynamic_cast<const PlayScene*>(GetScene()) != nullptr && MissionCount() > 0;
   SetLoadingCaption(flight ? CurrentMission().name : std::string());
   return 0;
@@ -174,6 +237,14 @@ void GameApp::OnDeviceLost(bool suspended) {
 
 void GameApp::OnConsoleCommand(int id) {
   switch (id) {
+    case StopRecordId:
+      if (recorder_.Recording()) {
+        Printf(White, "Recording to %s ended", recorder_.Path().c_str());
+        StopRecording();
+      } else {
+        Printf(White, "No recording to end");
+      }
+      break;
     case GodModeId:
       cheats_.godMode = !cheats_.godMode;
       Printf(White, "God mode %s", Switch(cheats_.godMode));
@@ -249,15 +320,94 @@ std::unique_ptr<Scene> GameApp::MakeFirstScene() {
 
 void GameApp::OnSceneFrame() {
   ++sceneFrames_;
-  if (options_.fixedFrameMs > 0) fixedClock_ += static_cast<std::int64_t>(options_.fixedFrameMs * 1000.0);
+  // Time lines due now set the step of this frame already.
+  for (std::size_t i = nextScriptEvent_; i < script_.events.size() && script_.events[i].frame <= sceneFrames_;
+       ++i) {
+    if (script_.events[i].action == ScriptAction::Time) scriptStep_ = script_.events[i].a;
+  }
+  const std::int64_t step = AdvanceClock();
+  recorder_.BeginFrame(sceneFrames_, step);
   while (nextScriptEvent_ < script_.events.size() && script_.events[nextScriptEvent_].frame <= sceneFrames_) {
     RunScriptEvent(script_.events[nextScriptEvent_++]);
   }
+  if (recorder_.Recording()) {
+    // Input that came since the last frame belongs to this one, as the script's events do: taken in
+    // now (the tap writes it), and the next message dispatch only delivers what was taken.
+    platform::input::PumpSystemEvents();
+    platform::window::HoldPumpUntilDrained();
+    recorder_.Flush();
+  }
+}
+
+std::int64_t GameApp::AdvanceClock() {
+  if (!steppedClock_) return 0;
+  std::int64_t step = scriptStep_;
+  if (step == 0 && options_.fixedFrameMs > 0)
+    step = static_cast<std::int64_t>(options_.fixedFrameMs * 1000.0);
+  if (step == 0) {
+    // A recorded session's own time, at most a second a frame (a script's longest step).
+    step = std::clamp<std::int64_t>(SteadyMicroseconds() - clockOrigin_ - fixedClock_, 1, 1000000);
+  }
+  fixedClock_ += step;
+  return step;
+}
+
+bool GameApp::StartRecording(const std::string& path) {
+  std::string error;
+  if (!recorder_.Start(path, seed_, sceneFrames_ + 1, error)) {
+    Item("No recording: " + EscapeHtml(error));
+    return false;
+  }
+  tap_ = std::make_unique<platform::input::InputTap>([this](const platform::input::TappedInput& in) {
+    ScriptEvent e;
+    e.frame = sceneFrames_;
+    using Kind = platform::input::TappedInput::Kind;
+    switch (in.kind) {
+      case Kind::Key:
+        e.action = ScriptAction::Key;
+        break;
+      case Kind::Button:
+        e.action = ScriptAction::Button;
+        break;
+      case Kind::Motion:
+        e.action = ScriptAction::Move;
+        break;
+      case Kind::Wheel:
+        e.action = ScriptAction::Wheel;
+        break;
+      case Kind::Text:
+        e.action = ScriptAction::Text;
+        break;
+    }
+    e.a = in.a;
+    e.b = in.b;
+    e.text = in.text;
+    recorder_.Add(e);
+  });
+  Item("Recording the session to " + EscapeHtml(path));
+  return true;
+}
+
+void GameApp::StopRecording() {
+  if (!recorder_.Recording()) return;
+  tap_.reset();
+  recorder_.Stop(sceneFrames_);
+  Item("Recording ended: " + EscapeHtml(recorder_.Path()));
 }
 
 void GameApp::RunScriptEvent(const ScriptEvent& e) {
   const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
   namespace in = platform::input;
+  // Input reaches a recording through the tap; what is no input event is written as it is.
+  const bool input = e.action == ScriptAction::Key || e.action == ScriptAction::Button ||
+                     e.action == ScriptAction::Move || e.action == ScriptAction::Point ||
+                     e.action == ScriptAction::Text || e.action == ScriptAction::Wheel ||
+                     e.action == ScriptAction::Time;
+  if (!input) {
+    ScriptEvent now = e;
+    now.frame = sceneFrames_;
+    recorder_.Add(now);
+  }
   switch (e.action) {
     case ScriptAction::Key:
       in::PostKey(window, e.a, e.b != 0);
@@ -326,6 +476,11 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       break;
     case ScriptAction::PadAxis:
       if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      break;
+    case ScriptAction::Wheel:
+      in::PostMouseWheel(window, e.a);
+      break;
+    case ScriptAction::Time:
       break;
   }
 }

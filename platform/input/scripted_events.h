@@ -14,5 +14,7 @@ void PostMouseMotion(std::uint32_t windowId, int dx, int dy);
 // Button index as the input system counts them: 0 left, 1 right, 2 middle, 3 and up the extra ones.
 void PostMouseButton(std::uint32_t windowId, int index, bool down);
 void PostText(std::uint32_t windowId, std::string_view text);
+// Wheel notches, away from the user positive.
+void PostMouseWheel(std::uint32_t windowId, int notches);
 
 }  // namespace platform::input
