@@ -17,6 +17,7 @@
 #include "game/app/menu_scene.h"
 #include "game/app/play_scene.h"
 #include "game/world/asset_names.h"
+#include "game/world/world.h"
 #include "platform/gpu/device.h"
 #include "platform/input/input_tap.h"
 #include "platform/input/scripted_events.h"
@@ -97,6 +98,7 @@ GameApp::~GameApp() {
     for (const PlayerActionInfo& a : PlayerActions)
       SaveAtQuit(GameSection, a.key, settings_.bindings[a.action]);
     SaveAtQuit(GameSection, "Fog", settings_.fogMode);
+    SaveAtQuit(GameSection, "Difficulty", static_cast<int>(settings_.difficulty));
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
@@ -125,6 +127,12 @@ HRESULT GameApp::InitializeGame() {
   for (const std::string& line : FixReadBindings(settings_.bindings)) Item(line);
   const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
   settings_.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+  const int difficulty = ReadInt(GameSection, "Difficulty", static_cast<int>(Difficulty::Normal));
+  if (difficulty < 0 || difficulty >= DifficultyCount) {
+    Itemf("Difficulty=%d is not 0 (easy), 1 (normal) or 2 (hard): the game is played on normal.", difficulty);
+  } else {
+    settings_.difficulty = static_cast<Difficulty>(difficulty);
+  }
 
   stores_.mission = 0;
   vyrDInput::SetEnabled(true);
@@ -162,6 +170,7 @@ bool GameApp::LoadEpisodeContent() {
   // Part of the file was read: the player is told what is missing and plays what was kept.
   if (!loaded.Ok()) ReportContentWarning(episodePath_ + ": " + loaded.message, caption);
   ClampLandmarkCounts();
+  kept_.SetEpisode(std::span(bytes.data(), bytes.size()), MissionCount());
   return true;
 }
 
@@ -277,6 +286,18 @@ void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
 
 void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
   if (id == RateId) SetTimeScale(x);
+}
+
+void GameApp::KeepCampaign() {
+  if (freshGame_) return;
+  std::string error;
+  if (!kept_.Save(stores_, settings_.difficulty, error))
+    Item("The campaign cannot be kept: " + EscapeHtml(error));
+}
+
+void GameApp::ForgetCampaign() {
+  std::string error;
+  if (!kept_.Clear(error)) Item("The won campaign's record stays: " + EscapeHtml(error));
 }
 
 const Mission& GameApp::CurrentMission() const {
@@ -490,14 +511,17 @@ std::string GameApp::DescribeState() const {
   // The armour the play scene last showed; -1 outside play.
   const auto* play = dynamic_cast<const PlayScene*>(GetScene());
   const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
+  // Enemies shot down in the flight so far; -1 outside play.
+  const int kills = play && IsSceneReady() && play->GetWorld() ? play->GetWorld()->enemies.Kills() : -1;
   char buffer[256];
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
-      "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
+      "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d kills=%d difficulty=%s",
       static_cast<unsigned long long>(sceneFrames_), sceneName_, stores_.credits, stores_.ammunition,
       stores_.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3], stores_.mission, settings_.fogMode,
       paused_ ? 1 : 0, cheats_.godMode ? 1 : 0, cheats_.unlimitedAmmunition ? 1 : 0,
-      cheats_.unlimitedCredits ? 1 : 0, armour, PadCount());
+      cheats_.unlimitedCredits ? 1 : 0, armour, PadCount(), kills,
+      std::string(DifficultyWord(settings_.difficulty)).c_str());
   return buffer;
 }

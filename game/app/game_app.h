@@ -11,6 +11,7 @@
 
 #include "engine/frame/vyr.h"
 #include "game/app/input_script.h"
+#include "game/app/kept_campaign.h"
 #include "game/app/player_actions.h"
 #include "game/app/session_recorder.h"
 #include "game/episode/episode.h"
@@ -27,10 +28,11 @@ inline constexpr int UnlimitedCreditsBonus = 10000000;
 
 enum FogMode : std::int32_t { NoFog = 0, PixelFog = 1, VertexFog = 2 };
 
-// The player's choices the settings file keeps: the action bindings and the fog mode.
+// The player's choices the settings file keeps: the action bindings, the fog mode and the difficulty.
 struct PlayerSettings {
   ActionBindings bindings;
   int fogMode = PixelFog;
+  Difficulty difficulty = Difficulty::Normal;
 };
 
 // How the program was asked to run besides the plain game.
@@ -99,6 +101,14 @@ class GameApp : public VYR {
   PlayerStores& Stores() { return stores_; }
   CheatSwitches& Cheats() { return cheats_; }
   PlayerSettings& Settings() { return settings_; }
+  // The kept campaign of the episode, and whether the game was started afresh by "New Game" and has
+  // flown no mission since (its first shop keeps nothing, so the old record stays to continue).
+  KeptCampaign& Kept() { return kept_; }
+  bool FreshGame() const { return freshGame_; }
+  void SetFreshGame(bool fresh) { freshGame_ = fresh; }
+  // The shop keeps the campaign as it is entered; winning the campaign removes the record.
+  void KeepCampaign();
+  void ForgetCampaign();
   bool Paused() const { return paused_; }
   void SetPaused(bool paused) { paused_ = paused; }
   // Names the running scene in the state line.
@@ -128,6 +138,8 @@ class GameApp : public VYR {
   PlayerStores stores_;
   CheatSwitches cheats_;
   PlayerSettings settings_;
+  KeptCampaign kept_;
+  bool freshGame_ = false;
   bool paused_ = false;
   const char* sceneName_ = "none";
   int buySound_ = -1, outSound_ = -1;

@@ -41,7 +41,9 @@ HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
 
 // ---- PlayHost ----
 
-PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game, game.Stores(), game.Cheats()), game_(game) {}
+PlayHost::PlayHost(GameApp& game) : EngineWorldHost(game, game.Stores(), game.Cheats()), game_(game) {
+  SetDifficulty(game.Settings().difficulty);
+}
 std::uint32_t PlayHost::Now() const {
   return (held_ ? heldAt_ : EngineWorldHost::Now()) - heldFor_;
 }
@@ -91,6 +93,8 @@ HRESULT PlayScene::Initialize() {
   vyrLockGuard lock(g);
   PlayerStores& stores = g.Stores();
   g.SetSceneName("play");
+  // A mission flown: the next shop keeps the campaign, whatever the title menu began.
+  g.SetFreshGame(false);
   g.SetShadeMode(2);
   g.SetPaused(false);
   cameraMode_ = 0;

@@ -79,6 +79,7 @@ HRESULT ShopScene::Initialize() {
   game_->SetSceneName("shop");
   game_->SetLoadingProgress(0);
   if (stores.mission == game_->MissionCount()) stores.mission = game_->MissionCount() - 1;
+  game_->KeepCampaign();
 
   gui.Clear();
   gui.SetEnabled(true);

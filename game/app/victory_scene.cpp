@@ -52,6 +52,7 @@ VictoryScene::~VictoryScene() {
 HRESULT VictoryScene::Initialize() {
   vyrLockGuard lock(*game_);
   game_->SetSceneName("victory");
+  game_->ForgetCampaign();
   host_ = std::make_unique<PlayHost>(*game_);
   if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());

@@ -1,0 +1,39 @@
+// The kept campaign of the episode in use.
+#include "game/app/kept_campaign.h"
+
+void KeptCampaign::SetEpisode(std::span<const char> episodeBytes, int missionCount) {
+  key_ = EpisodeKey(episodeBytes);
+  path_ = CampaignRecordPath(key_);
+  missionCount_ = missionCount;
+  found_.reset();
+}
+
+bool KeptCampaign::Look(std::string& damage) {
+  found_.reset();
+  if (key_.empty()) return false;
+  CampaignRecordRead read = ReadCampaignRecord(path_, key_, missionCount_);
+  if (read.status == CampaignRecordStatus::Damaged) {
+    damage = "The kept campaign " + path_ + " is damaged (" + read.reason + ") and is not offered.";
+    return false;
+  }
+  if (read.status == CampaignRecordStatus::Ok) found_ = std::move(read.record);
+  return found_.has_value();
+}
+
+bool KeptCampaign::Save(const PlayerStores& stores, Difficulty difficulty, std::string& error) {
+  if (key_.empty()) return false;
+  CampaignRecord record;
+  record.episodeKey = key_;
+  record.missionCount = missionCount_;
+  record.stores = stores;
+  record.difficulty = difficulty;
+  if (!WriteCampaignRecord(path_, record, &error)) return false;
+  found_ = std::move(record);
+  return true;
+}
+
+bool KeptCampaign::Clear(std::string& error) {
+  found_.reset();
+  if (key_.empty()) return true;
+  return RemoveCampaignRecord(path_, &error);
+}
