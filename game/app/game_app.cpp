@@ -138,12 +138,13 @@ HRESULT GameApp::InitializeGame() {
   vyrDInput::SetEnabled(true);
 
   if (!script_.error.empty()) Item("Input script not used: " + EscapeHtml(script_.error));
-  if (!options_.recordPath.empty()) StartRecording(options_.recordPath);
 
   if (!LoadEpisodeContent()) {
     Item(NoLevelsLine);
     return E_FAIL;
   }
+  if (script_.kept) kept_.HoldInMemory(*script_.kept);
+  if (!options_.recordPath.empty()) StartRecording(options_.recordPath);
   return S_OK;
 }
 
@@ -375,7 +376,7 @@ std::int64_t GameApp::AdvanceClock() {
 
 bool GameApp::StartRecording(const std::string& path) {
   std::string error;
-  if (!recorder_.Start(path, seed_, sceneFrames_ + 1, error)) {
+  if (!recorder_.Start(path, seed_, kept_.CurrentBytes(), sceneFrames_ + 1, error)) {
     Item("No recording: " + EscapeHtml(error));
     return false;
   }

@@ -37,6 +37,29 @@ bool UpDown(std::string_view word, int& out) {
   return false;
 }
 
+// Bytes from their hex digits, two a byte; false for none, an odd count or a digit that is none.
+bool FromHex(std::string_view hex, std::string& out) {
+  if (hex.empty() || hex.size() % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (ec != std::errc() || end != hex.data() + i + 2) return false;
+    out.push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+std::string ToHex(std::string_view bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += Digits[static_cast<unsigned char>(c) >> 4];
+    hex += Digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
 // A tap: pressed at its frame, released two frames later, both within the script's frames.
 constexpr std::uint64_t TapFrames = 2;
 bool PushTap(ScriptEvent e, std::vector<ScriptEvent>& out, std::string& why) {
@@ -86,7 +109,7 @@ bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& ou
 
 // One line into zero, one or two events; false with a reason for a bad line.
 bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::optional<std::uint32_t>& seed,
-               std::string& why) {
+               std::optional<std::string>& kept, std::string& why) {
   if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
   std::string_view frameWord = NextWord(line);
   if (frameWord.empty()) return true;
@@ -148,17 +171,17 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::option
     out.push_back(e);
   } else if (what == "typed") {
     e.action = ScriptAction::Text;
-    const std::string_view hex = NextWord(line);
-    if (hex.empty() || hex.size() % 2 != 0 || !NextWord(line).empty())
+    if (!FromHex(NextWord(line), e.text) || !NextWord(line).empty())
       return why = "expected the hex digits of the typed bytes", false;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-      unsigned value = 0;
-      const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-      if (ec != std::errc() || end != hex.data() + i + 2)
-        return why = "expected the hex digits of the typed bytes", false;
-      e.text.push_back(static_cast<char>(value));
-    }
     out.push_back(e);
+  } else if (what == "kept") {
+    if (e.frame != 0) return why = "a kept campaign belongs to frame 0", false;
+    if (kept) return why = "a second kept campaign", false;
+    const std::string_view value = NextWord(line);
+    std::string bytes;
+    if ((value != "none" && !FromHex(value, bytes)) || !NextWord(line).empty())
+      return why = "expected none or the hex digits of a record", false;
+    kept = std::move(bytes);
   } else if (what == "seed") {
     std::uint32_t value = 0;
     if (e.frame != 0) return why = "a seed belongs to frame 0", false;
@@ -190,15 +213,17 @@ InputScript ParseInputScript(std::span<const char> text) {
     std::string_view line = all.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string why;
-    if (!ParseLine(line, script.events, script.seed, why)) {
+    if (!ParseLine(line, script.events, script.seed, script.kept, why)) {
       script.events.clear();
       script.seed.reset();
+      script.kept.reset();
       script.error = "line " + std::to_string(lineNumber) + ": " + why;
       return script;
     }
     if (script.events.size() > MaxScriptEvents) {
       script.events.clear();
       script.seed.reset();
+      script.kept.reset();
       script.error = "more than " + std::to_string(MaxScriptEvents) + " events";
       return script;
     }
@@ -207,6 +232,10 @@ InputScript ParseInputScript(std::span<const char> text) {
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
   return script;
+}
+
+std::string FormatKeptLine(std::string_view recordBytes) {
+  return "0 kept " + (recordBytes.empty() ? std::string("none") : ToHex(recordBytes));
 }
 
 std::string FormatScriptEvent(const ScriptEvent& e) {
@@ -231,13 +260,7 @@ std::string FormatScriptEvent(const ScriptEvent& e) {
       for (const char c : e.text)
         plain = plain && c != '#' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
       if (plain) return line + "text " + e.text;
-      static constexpr char Digits[] = "0123456789abcdef";
-      line += "typed ";
-      for (const char c : e.text) {
-        line += Digits[static_cast<unsigned char>(c) >> 4];
-        line += Digits[static_cast<unsigned char>(c) & 15];
-      }
-      return line;
+      return line + "typed " + ToHex(e.text);
     }
     case ScriptAction::Console:
       return line + "console " + e.text;

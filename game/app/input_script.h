@@ -22,6 +22,9 @@
 //                           1000000), as a recording of a session gives them
 //   seed <n>                at frame 0 only, once: the random generators' seed (0 to 4294967295), used
 //                           unless the command line gives one
+//   kept none|<hex>         at frame 0 only, once: the kept campaign the session started with (the
+//                           record file's bytes in hex), which the played script uses in place of the
+//                           player's own record, reading and writing no record file
 // A recording of a session (--record) is a script of these lines: the seed, the frames' times and every
 // input event, so that playing it repeats the session.
 #pragma once
@@ -30,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class ScriptAction {
@@ -63,6 +67,7 @@ struct ScriptEvent {
 struct InputScript {
   std::vector<ScriptEvent> events;    // sorted by frame, stable for events of one frame
   std::optional<std::uint32_t> seed;  // the seed line's
+  std::optional<std::string> kept;    // the kept line's record bytes; empty for "none"
   std::string error;                  // the first bad line ("line N: ..."); events stay empty then
 };
 
@@ -73,6 +78,8 @@ inline constexpr std::size_t MaxScriptEvents = 2000000;
 inline constexpr std::uint64_t MaxScriptFrame = 100000000;
 
 InputScript ParseInputScript(std::span<const char> text);
+// The kept line of a record's bytes (empty: none), as a recording starts with.
+std::string FormatKeptLine(std::string_view recordBytes);
 // The line (without its line feed) that parses back to the event; typed text that a text line would
 // not keep exactly (spaces at either end, '#', control characters) becomes a typed line.
 std::string FormatScriptEvent(const ScriptEvent& event);

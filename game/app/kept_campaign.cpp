@@ -1,6 +1,8 @@
 // The kept campaign of the episode in use.
 #include "game/app/kept_campaign.h"
 
+#include "platform/system/atomic_file.h"
+
 void KeptCampaign::SetEpisode(std::span<const char> episodeBytes, int missionCount) {
   key_ = EpisodeKey(episodeBytes);
   path_ = CampaignRecordPath(key_);
@@ -11,7 +13,12 @@ void KeptCampaign::SetEpisode(std::span<const char> episodeBytes, int missionCou
 bool KeptCampaign::Look(std::string& damage) {
   found_.reset();
   if (key_.empty()) return false;
-  CampaignRecordRead read = ReadCampaignRecord(path_, key_, missionCount_);
+  CampaignRecordRead read;
+  if (!held_) {
+    read = ReadCampaignRecord(path_, key_, missionCount_);
+  } else if (!held_->empty()) {
+    read = ParseCampaignRecord(*held_, key_, missionCount_);
+  }
   if (read.status == CampaignRecordStatus::Damaged) {
     damage = "The kept campaign " + path_ + " is damaged (" + read.reason + ") and is not offered.";
     return false;
@@ -27,13 +34,34 @@ bool KeptCampaign::Save(const PlayerStores& stores, Difficulty difficulty, std::
   record.missionCount = missionCount_;
   record.stores = stores;
   record.difficulty = difficulty;
-  if (!WriteCampaignRecord(path_, record, &error)) return false;
+  if (held_) {
+    *held_ = FormatCampaignRecord(record);
+  } else if (!WriteCampaignRecord(path_, record, &error)) {
+    return false;
+  }
   found_ = std::move(record);
   return true;
 }
 
 bool KeptCampaign::Clear(std::string& error) {
   found_.reset();
+  if (held_) {
+    held_->clear();
+    return true;
+  }
   if (key_.empty()) return true;
   return RemoveCampaignRecord(path_, &error);
+}
+
+void KeptCampaign::HoldInMemory(std::string recordBytes) {
+  held_ = std::move(recordBytes);
+  found_.reset();
+}
+
+std::string KeptCampaign::CurrentBytes() const {
+  if (held_) return *held_;
+  std::string bytes;
+  if (key_.empty() || !platform::ReadWholeFile(path_, bytes) || bytes.size() > MaxCampaignRecordBytes)
+    return {};
+  return bytes;
 }

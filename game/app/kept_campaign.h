@@ -27,8 +27,15 @@ class KeptCampaign {
 
   const std::string& Path() const { return path_; }
 
+  // From now on the record is these bytes (empty: none) held here, and no record file is read or
+  // written: a played-back recording uses the campaign its session started with.
+  void HoldInMemory(std::string recordBytes);
+  // The record's bytes as they are now (empty when there is none), for a recording to start with.
+  std::string CurrentBytes() const;
+
  private:
   std::string key_, path_;
   int missionCount_ = 0;
   std::optional<CampaignRecord> found_;
+  std::optional<std::string> held_;  // the record in memory instead of the file
 };

@@ -7,8 +7,8 @@ SessionRecorder::~SessionRecorder() {
   if (file_) std::fclose(file_);
 }
 
-bool SessionRecorder::Start(const std::string& path, std::uint32_t seed, std::uint64_t firstFrame,
-                            std::string& error) {
+bool SessionRecorder::Start(const std::string& path, std::uint32_t seed, const std::string& kept,
+                            std::uint64_t firstFrame, std::string& error) {
   if (file_) Stop(frame_);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
@@ -23,8 +23,8 @@ bool SessionRecorder::Start(const std::string& path, std::uint32_t seed, std::ui
   quitWritten_ = false;
   std::fprintf(file_,
                "# A recorded Korvathel session: play it with Korvathel --script %s\n"
-               "0 seed %u\n",
-               path.c_str(), seed);
+               "0 seed %u\n%s\n",
+               path.c_str(), seed, FormatKeptLine(kept).c_str());
   written_ = true;
   Flush();
   return true;

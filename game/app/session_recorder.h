@@ -17,9 +17,11 @@ class SessionRecorder {
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-  // Creates (or replaces) the file and writes its head with the seed; false, with the reason, when
-  // it cannot be made. Frames are counted from firstFrame on, which becomes the recording's frame 1.
-  bool Start(const std::string& path, std::uint32_t seed, std::uint64_t firstFrame, std::string& error);
+  // Creates (or replaces) the file and writes its head with the seed and the kept campaign's record
+  // (empty: none); false, with the reason, when it cannot be made. Frames are counted from firstFrame
+  // on, which becomes the recording's frame 1.
+  bool Start(const std::string& path, std::uint32_t seed, const std::string& kept, std::uint64_t firstFrame,
+             std::string& error);
   // Writes the closing quit at the frame given and closes the file.
   void Stop(std::uint64_t frame);
   bool Recording() const { return file_ != nullptr; }

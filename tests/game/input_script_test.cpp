@@ -94,9 +94,14 @@ TEST(InputScript, ReadsTheLinesOfARecording) {
       "0 seed 4294967295\n"
       "1 time 16667\n"
       "2 wheel -3\n"
-      "3 typed 20232061\n");
+      "3 typed 20232061\n"
+      "0 kept 4b0a\n");
   ASSERT_TRUE(s.error.empty()) << s.error;
   EXPECT_EQ(s.seed, 4294967295u);
+  EXPECT_EQ(s.kept, "K\n");
+  EXPECT_EQ(Parse("0 kept none\n").kept, "") << "a session that had no kept campaign";
+  EXPECT_FALSE(Parse("1 report\n").kept.has_value());
+  EXPECT_EQ(Parse(FormatKeptLine("Korvathel campaign 1\n")).kept, "Korvathel campaign 1\n");
   const std::vector<ScriptEvent> expected = {
       {1, ScriptAction::Time, 16667, 0, ""},
       {2, ScriptAction::Wheel, -3, 0, ""},
@@ -119,12 +124,17 @@ TEST(InputScript, ReadsTheLinesOfARecording) {
       {"1 typed 2\n", "line 1: expected the hex digits of the typed bytes"},
       {"1 typed zz\n", "line 1: expected the hex digits of the typed bytes"},
       {"1 typed\n", "line 1: expected the hex digits of the typed bytes"},
+      {"2 kept none\n", "line 1: a kept campaign belongs to frame 0"},
+      {"0 kept none\n0 kept 41\n", "line 2: a second kept campaign"},
+      {"0 kept\n", "line 1: expected none or the hex digits of a record"},
+      {"0 kept 4g\n", "line 1: expected none or the hex digits of a record"},
   };
   for (const auto& c : bad) {
     const InputScript b = Parse(c.text);
     EXPECT_EQ(b.error, c.error) << c.text;
     EXPECT_TRUE(b.events.empty()) << c.text;
     EXPECT_FALSE(b.seed.has_value()) << c.text;
+    EXPECT_FALSE(b.kept.has_value()) << c.text;
   }
 }
 

@@ -148,6 +148,43 @@ TEST_F(SessionRecording, TheConsoleStartsAndStopsARecording) {
             Field(states[2], "frame") - Field(replayed[2], "frame"));
 }
 
+// A session that continues the kept campaign is recorded with that campaign: played back after the
+// player's record is gone, it continues the same, and the playback leaves the player's files alone.
+TEST_F(SessionRecording, APlayedBackRecordingCarriesItsKeptCampaign) {
+  std::string keep = "10 point 650 310\n12 click 0\n30 console jumpto 1\n";        // new game, mission 2
+  for (int k = 0; k < 22; ++k) keep += std::to_string(120 + 6 * k) + " tap 63\n";  // self destruct
+  keep += "410 point 1120 125\n412 click 0\n460 report\n470 quit\n";               // continue: the shop
+  dir_.Write("keep.txt", keep);
+  const GameRun kept = Play(dir_, {"--script", "keep.txt", "--frame-ms", "20"});
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  ASSERT_EQ(Lines(kept.out, "state ").size(), 1u) << kept.out;
+  ASSERT_EQ(Field(Lines(kept.out, "state ")[0], "mission"), 1) << kept.out;
+  std::vector<fs::path> records;
+  for (const auto& e : fs::directory_iterator(dir_.Path()))
+    if (e.path().extension() == ".sav") records.push_back(e.path());
+  ASSERT_EQ(records.size(), 1u);
+
+  dir_.Write("continue.txt",
+             "10 point 650 415\n12 click 0\n"  // continue
+             "40 report\n"
+             "60 point 1150 100\n62 click 0\n"  // into the second mission
+             "100 key 17 down\n110 button 0 down\n"
+             "600 report\n601 quit\n");
+  const GameRun recorded = Play(dir_, {"--script", "continue.txt", "--record", "continue.rec"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::vector<std::string> states = Lines(recorded.out, "state ");
+  ASSERT_EQ(states.size(), 2u) << recorded.out;
+  EXPECT_NE(states[0].find("scene=shop"), std::string::npos) << states[0];
+  EXPECT_EQ(Field(states[0], "mission"), 1);
+  EXPECT_EQ(Lines(dir_.Read("continue.rec"), "0 kept 4b6f7276").size(), 1u) << "the record, in hex";
+
+  fs::remove(records[0]);
+  const GameRun played = Play(dir_, {"--script", "continue.rec"});
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_EQ(Lines(played.out, "state "), states) << played.out;
+  EXPECT_FALSE(fs::exists(records[0])) << "the playback's shop keeps its campaign to itself";
+}
+
 TEST_F(SessionRecording, ARecordingWithNowhereToGoIsRefusedBeforeTheStart) {
   dir_.Write("quit.txt", "5 quit\n");
   const GameRun missing = Play(dir_, {"--script", "quit.txt", "--record", "no/such/folder/run.rec"});
