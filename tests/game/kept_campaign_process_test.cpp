@@ -4,6 +4,7 @@
 // its first flight; a damaged record is told in the log and ignored; winning the campaign removes it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -40,8 +41,8 @@ std::string LoseMission(int from, int mission) {
 }
 
 struct Report {
-  std::string scene, kinds;
-  int credits = -1, missiles = -1, mission = -1, ammo = -1;
+  std::string scene, kinds, difficulty;
+  int credits = -1, missiles = -1, mission = -1, ammo = -1, armour = -1;
 };
 
 std::vector<Report> Reports(const std::string& out) {
@@ -60,6 +61,8 @@ std::vector<Report> Reports(const std::string& out) {
       if (key == "missiles") r.missiles = std::stoi(value);
       if (key == "mission") r.mission = std::stoi(value);
       if (key == "ammo") r.ammo = std::stoi(value);
+      if (key == "armour") r.armour = std::stoi(value);
+      if (key == "difficulty") r.difficulty = value;
     }
     reports.push_back(r);
   }
@@ -225,6 +228,46 @@ TEST_F(KeptCampaign, WinningTheCampaignRemovesTheRecord) {
       Play(At(10, ClickContinue) + At(12, "click 0") + At(40, "report") + At(50, "quit"));
   ASSERT_EQ(again.size(), 1u) << log_;
   EXPECT_EQ(again[0].scene, "menu");
+}
+
+// The difficulty comes from the settings (a value out of range is told and read as normal), reaches the
+// flight, and a kept campaign plays on at its own.
+TEST_F(KeptCampaign, TheDifficultyComesFromTheSettingsAndTheKeptCampaign) {
+  dir_.Write("vyr.cfg", std::string(Settings) + "Difficulty=7\n");
+  std::vector<Report> r = Play(At(10, "report") + At(20, "quit"));
+  ASSERT_EQ(r.size(), 1u) << log_;
+  EXPECT_EQ(r[0].difficulty, "normal");
+  EXPECT_NE(log_.find("Difficulty=7 is not 0 (easy), 1 (normal) or 2 (hard)"), std::string::npos) << log_;
+
+  // The first mission flown by a pilot who touches nothing for two minutes: enemy fire costs more
+  // armour the harder the game.
+  const std::string idle = At(10, ClickNewGame) + At(12, "click 0") + At(30, "point 1150 100") +
+                           At(32, "click 0") + At(2400, "report") + At(2410, "quit");
+  int armour[3] = {};
+  for (int d = 0; d < 3; ++d) {
+    dir_.Write("vyr.cfg", std::string(Settings) + "Difficulty=" + std::to_string(d) + "\n");
+    r = Play(idle, {"--frame-ms", "50"});
+    ASSERT_EQ(r.size(), 1u) << log_;
+    EXPECT_EQ(r[0].scene, "play");
+    EXPECT_EQ(r[0].difficulty, d == 0 ? "easy" : d == 1 ? "normal" : "hard");
+    armour[d] = r[0].armour;
+  }
+  std::printf("armour of an idle pilot after two minutes: easy %d, normal %d, hard %d\n", armour[0],
+              armour[1], armour[2]);
+  EXPECT_LT(armour[1], 100) << "enemy fire reaches an idle pilot";
+  EXPECT_GT(armour[0], armour[1]) << "easy";
+  EXPECT_LT(armour[2], armour[1]) << "hard";
+
+  // Kept on hard, continued with easy chosen since: the campaign goes on at hard.
+  dir_.Write("vyr.cfg", std::string(Settings) + "Difficulty=2\n");
+  KeepThirdMission();
+  EXPECT_NE(Record().find("\ndifficulty hard\n"), std::string::npos) << Record();
+  dir_.Write("vyr.cfg", std::string(Settings) + "Difficulty=0\n");
+  r = Play(At(10, "report") + At(20, ClickContinue) + At(22, "click 0") + At(60, "report") + At(70, "quit"));
+  ASSERT_EQ(r.size(), 2u) << log_;
+  EXPECT_EQ(r[0].difficulty, "easy");
+  EXPECT_EQ(r[1].difficulty, "hard");
+  EXPECT_NE(dir_.Read("vyr.cfg").find("Difficulty=2"), std::string::npos) << dir_.Read("vyr.cfg");
 }
 
 }  // namespace
