@@ -84,9 +84,9 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
   return flight;
 }
 
-// Before every mission the careful pilot spends half the credits on homing missiles.
+// Before every mission the careful pilot spends all its credits on homing missiles.
 inline void BuyMissiles(Stores& stores) {
-  const int count = stores.credits / 2 / HomingPrice;
+  const int count = stores.credits / HomingPrice;
   stores.credits -= count * HomingPrice;
   stores.missiles.Add(HomingKind, count);
 }
