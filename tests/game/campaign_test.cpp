@@ -5,6 +5,9 @@
 // only holds the trigger is shot down by the third mission at the latest, and one who holds it while
 // strafing at random loses at least half the missions. Enemy fire reaches a pilot who touches nothing
 // from the first mission on.
+// The careful pilot enters every shop with enough for a real loadout but not for everything: at
+// least what a new game starts with, at most the price of twenty frag missiles, and it fires what
+// it bought.
 // Prints each mission's length, kills and armour left for the three pilots, and the careful pilot's
 // credits in the shop and at take-off.
 #include <gtest/gtest.h>
@@ -32,6 +35,11 @@ constexpr double RisingLoss = 0.8;
 // In the first mission a pilot who touches nothing loses at least this much armour, and one who only
 // holds the trigger (and so sinks what lies straight ahead) at least the second.
 constexpr int IdleArmourLost = 10, TriggerOnlyArmourLost = 3;
+// Credits in every shop: at least a new game's, at most a modest loadout (twenty frag missiles, or
+// fifty homing ones).
+constexpr int FewestShopCredits = 200000, MostShopCredits = 20 * campaign::FragPrice;
+// The careful pilot fires at least this share of the missiles it takes off with.
+constexpr double MissilesFired = 0.9;
 
 // Spearman's rank correlation of the values with their order (ties share their mean rank).
 double RankCorrelationWithOrder(const std::vector<int>& values) {
@@ -172,6 +180,18 @@ TEST_F(Campaign, TheCarefulPilotLosesMoreArmourAsTheCampaignGoesOn) {
     last += lost[lost.size() - 1 - m];
   }
   EXPECT_GT(last, first + 20 * static_cast<int>(quarter));
+}
+
+TEST_F(Campaign, CarefulPilotsCreditsInEveryShopBuyALoadoutNotEverything) {
+  ASSERT_EQ(shopCredits_.size(), careful_.size());
+  for (std::size_t m = 0; m < shopCredits_.size(); ++m) {
+    const std::string name = episode_.missions[m].name;
+    EXPECT_GE(shopCredits_[m], FewestShopCredits) << "in the shop before " << name;
+    EXPECT_LE(shopCredits_[m], MostShopCredits) << "in the shop before " << name;
+    const Flight& f = careful_[m];
+    EXPECT_LE(f.missilesLeft, (1 - MissilesFired) * f.takeoffMissiles)
+        << name << ": " << f.missilesLeft << " of " << f.takeoffMissiles << " missiles left unfired";
+  }
 }
 
 TEST(CampaignMeasure, RankCorrelationFollowsTheOrder) {
