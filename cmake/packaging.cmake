@@ -1,11 +1,17 @@
 # The Debian package "korvathel": what content/install.cmake installs (the three programs, the game
 # data, menu entries, icons, AppStream metadata and manual pages) under /usr, built by
 # `cpack --config build/CPackConfig.cmake` or scripts/package. The library dependencies are read
-# from the programs by dpkg-shlibdeps; the package's version is the newest release in the metainfo.
+# from the programs by dpkg-shlibdeps. The newest release in the metainfo gives the package's version
+# and the manual pages' version and date (VYR_PACKAGE_VERSION, VYR_RELEASE_DATE).
 set(VYR_METAINFO ${PROJECT_SOURCE_DIR}/content/desktop/org.korvathel.korvathel.metainfo.xml)
-file(STRINGS ${VYR_METAINFO} releases REGEX "<release version=\"[^\"]+\"")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VYR_METAINFO})
+file(STRINGS ${VYR_METAINFO} releases REGEX "<release version=\"[^\"]+\" date=\"[^\"]+\"")
+if(NOT releases)
+  message(FATAL_ERROR "${VYR_METAINFO} lists no <release version=\"...\" date=\"...\">")
+endif()
 list(GET releases 0 newest)
 string(REGEX REPLACE ".*<release version=\"([^\"]+)\".*" "\\1" VYR_PACKAGE_VERSION "${newest}")
+string(REGEX REPLACE ".* date=\"([^\"]+)\".*" "\\1" VYR_RELEASE_DATE "${newest}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvathel)

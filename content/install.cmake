@@ -3,6 +3,7 @@
 # read the data from the prefix and keep the player's files in the XDG user folders
 # (platform/system/user_folders.h). cmake/packaging.cmake makes a Debian package of the same files.
 include(GNUInstallDirs)
+include(packaging)
 foreach(program Korvathel EpisodeForge vyrConfig)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -22,7 +23,8 @@ foreach(icon korvathel episodeforge vyrconfig)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps OPTIONAL)
 endforeach()
 
-# The manual pages, compressed as manual readers expect them (gzip -n: the same bytes every build).
+# The manual pages, with the release's version and date, compressed as manual readers expect them
+# (gzip -n: the same bytes every build).
 find_program(VYR_GZIP gzip REQUIRED)
 set(VYR_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(pages)
@@ -30,18 +32,15 @@ foreach(program Korvathel EpisodeForge vyrConfig)
   if(NOT TARGET ${program})
     continue()
   endif()
-  set(source ${CMAKE_CURRENT_LIST_DIR}/man/${program}.6)
   set(page ${VYR_MAN_DIR}/${program}.6)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${program}.6 ${page} @ONLY)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${page}
-    COMMAND ${VYR_GZIP} -9nf ${page}
-    DEPENDS ${source}
+    COMMAND ${VYR_GZIP} -9nkf ${page}
+    DEPENDS ${page}
     COMMENT "Compressing the manual page ${program}(6)"
     VERBATIM)
   list(APPEND pages ${page}.gz)
 endforeach()
 add_custom_target(vyr_man_pages ALL DEPENDS ${pages})
 install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-
-include(packaging)

@@ -132,6 +132,15 @@ class DebianPackage : public ::testing::Test {
     return RunProgram(argv, dir_.Path(), env);
   }
 
+  // dpkg working on the throwaway root, with its log beside it rather than in this machine's
+  // /var/log; a user other than root owns the root it made.
+  Result Dpkg(const fs::path& root, std::vector<std::string> args) {
+    std::vector<std::string> argv{"dpkg", "--root=" + root.string(), "--log=" + dir_.File("dpkg.log")};
+    if (::geteuid() != 0) argv.push_back("--force-not-root");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Tool(argv);
+  }
+
   test_support::TempDir dir_{"package"};
   std::vector<fs::path> debs_;
   std::string deb_;
@@ -162,7 +171,7 @@ TEST_F(DebianPackage, HoldsTheProgramsDataEntriesIconsMetadataAndPagesWithTheirL
   // entries, their icons, the metadata and a manual page for each program, all under /usr.
   const Result contents = Tool({"dpkg-deb", "--contents", deb_});
   ASSERT_EQ(contents.status, 0) << contents.err;
-  std::map<std::string, std::pair<std::string, std::uintmax_t>> files;  // path: mode and owner, size
+  std::map<std::string, std::pair<std::string, std::uintmax_t>> files;  // path: mode, size
   for (const std::string& line : Lines(contents.out)) {
     std::istringstream in(line);
     std::string mode, owner, date, time, path;
@@ -243,7 +252,8 @@ TEST_F(DebianPackage, HoldsTheProgramsDataEntriesIconsMetadataAndPagesWithTheirL
   EXPECT_EQ(entriesValid.status, 0) << entriesValid.out << entriesValid.err;
   EXPECT_EQ(entriesValid.out + entriesValid.err, "");
 
-  // The AppStream metadata validates (pedantic included), names the game's menu entry and the programs.
+  // The AppStream metadata validates without a remark, pedantic ones included, and names the game's menu
+  // entry and the programs.
   const fs::path metainfo = x / "usr/share/metainfo" / MetainfoFile;
   const Result metaValid = Tool({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
   EXPECT_EQ(metaValid.status, 0) << metaValid.out << metaValid.err;
@@ -264,6 +274,7 @@ TEST_F(DebianPackage, HoldsTheProgramsDataEntriesIconsMetadataAndPagesWithTheirL
     EXPECT_EQ(page.status, 0) << program << ": " << page.err;
     EXPECT_EQ(page.err, "") << program;
     EXPECT_NE(page.out.find("NAME\n       " + program + " - "), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("Korvathel " + field["Version"] + " "), std::string::npos) << page.out;
     pages[program] = page.out;
   }
 
@@ -322,7 +333,7 @@ TEST_F(DebianPackage, InstallsRunsAndPurgesCleanlyInAThrowawayRoot) {
   MakeRoot(root);
   if (HasFatalFailure()) return;
 
-  const Result installed = Tool({"dpkg", "--root=" + root.string(), "--install", deb_});
+  const Result installed = Dpkg(root, {"--install", deb_});
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   EXPECT_EQ(installed.err, "");
   for (const std::string& program : Programs) {
@@ -358,7 +369,7 @@ TEST_F(DebianPackage, InstallsRunsAndPurgesCleanlyInAThrowawayRoot) {
   EXPECT_EQ(fs::read_symlink(user / "base"), root / "usr/share/korvathel/base");
 
   // Purged, the package leaves nothing behind: only dpkg's own database is left in the root.
-  const Result purged = Tool({"dpkg", "--root=" + root.string(), "--purge", PackageName});
+  const Result purged = Dpkg(root, {"--purge", PackageName});
   ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
   EXPECT_EQ(purged.err, "");
   std::vector<std::string> left;
