@@ -30,7 +30,10 @@ void Pilot::Fly(World& world) {
     if (strafe_ < 0) h.StrafeRight();
   }
   if (style_.fullSpeed) h.SpeedUp();
-  if (style_.trigger) h.Fire(false);
+  if (style_.trigger && now >= nextShot_) {
+    h.Fire(false);
+    nextShot_ = now + GunInterval;
+  }
   if (style_.missiles && nearest && !world.host.Stores().missiles.Empty() && now >= nextMissile_ &&
       h.position.z - nearest->position.z < MissileRange) {
     h.Fire(true);

@@ -18,6 +18,7 @@ namespace campaign {
 
 inline constexpr int HomingKind = 1;
 inline constexpr int HomingPrice = 20000;
+inline constexpr int FragPrice = 50000;
 inline constexpr double FrameMs = 20;
 inline constexpr double MissionLimitMs = 10 * 60 * 1000;
 
@@ -43,6 +44,8 @@ struct Flight {
   int kills = 0;  // enemies shot down
   int enemies = 0;
   int takeoffCredits = 0;
+  int takeoffMissiles = 0;  // owned missiles at take-off
+  int missilesLeft = 0;     // and at the end
 };
 
 // One mission from start to win or loss, as the play scene decides it, at a difficulty.
@@ -60,6 +63,7 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
   Pilot pilot(style, seed);
   Flight flight;
   flight.takeoffCredits = takeoffCredits;
+  flight.takeoffMissiles = static_cast<int>(carried.missiles.Count());
   flight.enemies = world.enemies.Count();
   std::set<EnemyId> downed;
   while (host.Clock() - takeoff < MissionLimitMs) {
@@ -80,15 +84,16 @@ inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyl
   flight.seconds = (host.Clock() - takeoff) / 1000.0;
   flight.armour = world.helicopter.armour;
   flight.kills = static_cast<int>(downed.size());
+  flight.missilesLeft = static_cast<int>(carried.missiles.Count());
   flight.earned = carried.credits - takeoffCredits;
   static_cast<PlayerStores&>(stores) = carried;
   if (!flight.won) stores.credits /= 2;
   return flight;
 }
 
-// Before every mission the careful pilot spends half the credits on homing missiles.
+// Before every mission the careful pilot spends all its credits on homing missiles.
 inline void BuyMissiles(Stores& stores) {
-  const int count = stores.credits / 2 / HomingPrice;
+  const int count = stores.credits / HomingPrice;
   stores.credits -= count * HomingPrice;
   stores.missiles.Add(HomingKind, count);
 }

@@ -1,9 +1,13 @@
 // The shipped campaign flown headless, mission after mission: a careful pilot (the game's pilot,
-// steering onto the enemies at full speed with bought homing missiles) wins every mission in one to
-// two and a half minutes, shoots most enemies down and loses more armour as the campaign goes on;
-// a pilot who only holds the trigger is shot down by the third mission at the latest, and one who
-// holds it while strafing at random loses at least half the missions. Enemy fire reaches a pilot who
-// touches nothing from the first mission on.
+// steering onto the enemies at full speed, firing the gun as the held fire key repeats and the homing
+// missiles it spends all its credits on before every mission) wins every mission in one to two and a
+// half minutes, shoots most enemies down and loses more armour as the campaign goes on; a pilot who
+// only holds the trigger is shot down by the third mission at the latest, and one who holds it while
+// strafing at random loses at least half the missions. Enemy fire reaches a pilot who touches nothing
+// from the first mission on.
+// The careful pilot enters every shop with enough for a real loadout but not for everything: at
+// least what a new game starts with, at most the price of twenty frag missiles, and it fires what
+// it bought.
 // Prints each mission's length, kills and armour left for the three pilots, and the careful pilot's
 // credits in the shop and at take-off.
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/player_actions.h"
 #include "tests/game/campaign_flight.h"
 
 namespace {
@@ -30,6 +35,11 @@ constexpr double RisingLoss = 0.8;
 // In the first mission a pilot who touches nothing loses at least this much armour, and one who only
 // holds the trigger (and so sinks what lies straight ahead) at least the second.
 constexpr int IdleArmourLost = 10, TriggerOnlyArmourLost = 3;
+// Credits in every shop: at least a new game's, at most a modest loadout (twenty frag missiles, or
+// fifty homing ones).
+constexpr int FewestShopCredits = 200000, MostShopCredits = 20 * campaign::FragPrice;
+// The careful pilot fires at least this share of the missiles it takes off with.
+constexpr double MissilesFired = 0.9;
 
 // Spearman's rank correlation of the values with their order (ties share their mean rank).
 double RankCorrelationWithOrder(const std::vector<int>& values) {
@@ -172,6 +182,18 @@ TEST_F(Campaign, TheCarefulPilotLosesMoreArmourAsTheCampaignGoesOn) {
   EXPECT_GT(last, first + 20 * static_cast<int>(quarter));
 }
 
+TEST_F(Campaign, CarefulPilotsCreditsInEveryShopBuyALoadoutNotEverything) {
+  ASSERT_EQ(shopCredits_.size(), careful_.size());
+  for (std::size_t m = 0; m < shopCredits_.size(); ++m) {
+    const std::string name = episode_.missions[m].name;
+    EXPECT_GE(shopCredits_[m], FewestShopCredits) << "in the shop before " << name;
+    EXPECT_LE(shopCredits_[m], MostShopCredits) << "in the shop before " << name;
+    const Flight& f = careful_[m];
+    EXPECT_LE(f.missilesLeft, (1 - MissilesFired) * f.takeoffMissiles)
+        << name << ": " << f.missilesLeft << " of " << f.takeoffMissiles << " missiles left unfired";
+  }
+}
+
 TEST(CampaignMeasure, RankCorrelationFollowsTheOrder) {
   EXPECT_DOUBLE_EQ(RankCorrelationWithOrder({1, 2, 3, 4}), 1.0);
   EXPECT_DOUBLE_EQ(RankCorrelationWithOrder({4, 3, 2, 1}), -1.0);
@@ -183,6 +205,30 @@ TEST_F(Campaign, EngagingPaysBetterThanHoldingTheTrigger) {
   for (std::size_t m = 0; m < careful_.size(); ++m) {
     EXPECT_GT(careful_[m].earned, triggerOnly_[m].earned) << episode_.missions[m].name;
     EXPECT_GT(careful_[m].kills, triggerOnly_[m].kills) << episode_.missions[m].name;
+  }
+}
+
+// Holding the trigger, the pilot fires no faster than a held fire key repeats, and no slower.
+TEST(CampaignPilot, FiresTheGunAsAHeldFireKeyRepeats) {
+  const std::uint32_t repeatMs = PlayerActions[ActionNumber(PlayerAction::FireGun)].repeatMs;
+  ASSERT_GT(repeatMs, campaign::FrameMs);
+  HeadlessHost host(1, campaign::FrameMs);
+  host.stores.ammunition = 4000;
+  World world(host, nullptr, -5);
+  Pilot pilot(campaign::TriggerOnly, 1);
+  std::vector<std::uint32_t> shots;
+  while (host.Clock() < 5000) {
+    const int before = host.stores.ammunition;
+    pilot.Fly(world);
+    if (host.stores.ammunition < before) shots.push_back(host.Now());
+    world.Frame(false);
+    host.Advance();
+  }
+  ASSERT_GE(shots.size(), 20u);
+  for (std::size_t i = 1; i < shots.size(); ++i) {
+    const std::uint32_t gap = shots[i] - shots[i - 1];
+    EXPECT_GE(gap, repeatMs) << "shot " << i;
+    EXPECT_LT(gap, repeatMs + campaign::FrameMs) << "shot " << i;
   }
 }
 
