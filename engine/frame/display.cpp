@@ -469,6 +469,14 @@ HRESULT VYR::SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, fl
   return SetState(device_.get(), gpu::RenderState::RangeFogEnable, 1);
 }
 
+HRESULT VYR::SetVertexFog(std::uint32_t colour, float start, float end, float density) {
+  gpu::Device* d = device_.get();
+  return FirstFailure(
+      {SetFog(true, colour, start, end, density, static_cast<std::uint32_t>(gpu::FogMode::None)),
+       SetState(d, gpu::RenderState::FogVertexMode, static_cast<std::uint32_t>(gpu::FogMode::Linear)),
+       SetState(d, gpu::RenderState::RangeFogEnable, 0)});
+}
+
 HRESULT VYR::SetLighting(bool on, std::uint32_t ambient) {
   lighting_ = on;
   ambient_ = ambient;

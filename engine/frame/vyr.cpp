@@ -77,6 +77,10 @@ VYR::~VYR() {
   sceneLoader_.Join();
 }
 
+std::size_t VYR::GetProgramCount() const {
+  return device_ ? device_->GetProgramCount() : 0;
+}
+
 // ---- Virtual operations: base versions ----
 
 std::int32_t VYR::OnSceneStart() {

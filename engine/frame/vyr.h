@@ -124,6 +124,9 @@ class VYR : public vyrLog,
   virtual void OnConsoleCommandFloat(int id, double a, double b, double c);
   virtual void OnConsoleCommand(int id);
   // 9: messages the window handler does not take.
+  // The current scene's frame, between the begin and end of the frame's drawing; a program that
+  // measures or frames its scenes wraps it.
+  virtual HRESULT RenderScene(Scene& scene) { return scene.Render(); }
   virtual std::intptr_t DefaultWindowMessage(std::uint32_t message, std::uintptr_t wParam,
                                              std::intptr_t lParam);
 
@@ -134,7 +137,7 @@ class VYR : public vyrLog,
   void SetLoadingProgress(double percent);
   double GetLoadingProgress() const { return loadingProgress_.load(); }
   // A line the loading screen shows above its bar (what is being loaded, such as a mission's name);
-  // empty for none. Main thread only.
+  // empty for none. Each scene switch sets the new scene's own (Scene::LoadingCaption). Main thread only.
   void SetLoadingCaption(std::string caption) { loadingCaption_ = std::move(caption); }
   const std::string& GetLoadingCaption() const { return loadingCaption_; }
   Scene* GetScene() const { return currentScene_.get(); }
@@ -166,6 +169,8 @@ class VYR : public vyrLog,
 
   // ---- Accessors ----
   platform::gpu::Device* GetDevice() const { return device_.get(); }
+  // Shader programs the device has built so far; 0 without a device.
+  std::size_t GetProgramCount() const;
   platform::window::Window* GetWindow() const { return window_; }
   Fader* GetFader() const { return fader_.get(); }
   bool GetShowFps() const { return showFps_; }
@@ -244,6 +249,8 @@ class VYR : public vyrLog,
                  std::uint32_t tableMode);
   HRESULT SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, float start, float end,
                    float density, bool range);
+  // Linear fog worked out per vertex, not over the whole distance range.
+  HRESULT SetVertexFog(std::uint32_t colour, float start, float end, float density);
   HRESULT SetCullMode(std::uint32_t mode);
   HRESULT SetSpecular(bool on);
   HRESULT SetFillMode(std::uint32_t mode);

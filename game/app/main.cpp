@@ -177,10 +177,10 @@ int main(int argc, char** argv) {
     game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
     if (Succeeded(game.Initialize(record))) {
       // The mission count is known once the episode is loaded.
-      if (options.timedemo && options.timedemoMission >= game.MissionCount()) {
+      if (options.timedemo && options.timedemoMission >= game.State().MissionCount()) {
         Refuse("--mission", std::to_string(options.timedemoMission) +
                                 " is not a mission of the episode (it has " +
-                                std::to_string(game.MissionCount()) + ")");
+                                std::to_string(game.State().MissionCount()) + ")");
         return 2;
       }
       game.MainLoop(game.MakeFirstScene());

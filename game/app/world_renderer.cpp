@@ -6,14 +6,15 @@
 #include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/frame/vyr.h"
+#include "engine/graphics/math.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/world/sky.h"
-#include "game/app/game_app.h"
+#include "game/app/game_state.h"
 #include "game/episode/episode.h"
 #include "game/world/asset_names.h"
 #include "game/world/particles.h"
-#include "platform/gfx/math.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gpu/device.h"
 
@@ -50,7 +51,7 @@ constexpr float GlintPerDistance = 0.012f;
 constexpr float GlintFrom = 250.0f;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
-std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
+std::unique_ptr<VertexBuffer> MakeQuad(VYR& app, const float (&corners)[4][5]) {
   QuadVertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i].x = corners[i][0];
@@ -64,7 +65,7 @@ std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5
   return buffer;
 }
 
-std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float halfHeight) {
+std::unique_ptr<VertexBuffer> UprightQuad(VYR& app, float halfWidth, float halfHeight) {
   const float c[4][5] = {{-halfWidth, halfHeight, 0, 0, 0},
                          {halfWidth, halfHeight, 0, 1, 0},
                          {-halfWidth, -halfHeight, 0, 0, 1},
@@ -72,7 +73,7 @@ std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float h
   return MakeQuad(app, c);
 }
 
-std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeatAcross,
+std::unique_ptr<VertexBuffer> FlatQuad(VYR& app, float halfWidth, float halfLength, float repeatAcross,
                                        float repeatAlong) {
   const float c[4][5] = {{-halfWidth, 0, -halfLength, 0, 0},
                          {halfWidth, 0, -halfLength, repeatAcross, 0},
@@ -83,7 +84,7 @@ std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float half
 
 }  // namespace
 
-EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
+EngineWorldRenderer::EngineWorldRenderer(VYR& app, int fogMode) : app_(app), fogMode_(fogMode) {
   // The upright quad stands in the x-y plane; the flat one is the same quad turned to lie in x-z.
   uprightBullet_ = UprightQuad(app, TracerHalfLength, TracerHalfWidth);
   flatBullet_ = FlatQuad(app, TracerHalfLength, TracerHalfWidth, 1.0f, 1.0f);
@@ -92,6 +93,15 @@ EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
 }
 
 EngineWorldRenderer::~EngineWorldRenderer() = default;
+
+void ApplyMissionFog(VYR& engine, const Mission& m, int fogMode) {
+  if (fogMode == PixelFog) {
+    engine.SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+                  static_cast<std::uint32_t>(gpu::FogMode::Linear));
+  } else if (fogMode == VertexFog) {
+    engine.SetVertexFog(m.fogColor, 1.0f, 1000.0f, m.fogDensity);
+  }
+}
 
 namespace {
 
@@ -150,7 +160,16 @@ void EngineWorldRenderer::DrawQuad(VertexBuffer& buffer, int texture, const Matr
   ++drawn_;
 }
 
+void EngineWorldRenderer::RestoreFog() {
+  Mission fog;
+  fog.fogColor = fogColour_;
+  fog.fogDensity = fogDensity_;
+  ApplyMissionFog(app_, fog, fogMode_);
+}
+
 void EngineWorldRenderer::LoadMission(const Mission& mission) {
+  fogColour_ = mission.fogColor;
+  fogDensity_ = mission.fogDensity;
   if (!app_.GetDevice()) return;
   if (!mission.skyTexture.empty()) {
     sky_ = std::make_unique<vyrSkyBox>(&app_);
@@ -365,7 +384,7 @@ void EngineWorldRenderer::EndGlow(bool lit) {
   if (!d) return;
   d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha));
   d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
-  app_.ApplyFog();
+  RestoreFog();
   SetLighting(lit);
 }
 
@@ -473,7 +492,7 @@ void EngineWorldRenderer::FlushParticles() {
 
 void EngineWorldRenderer::EndParticles(bool flat) {
   FlushParticles();
-  if (!flat) app_.ApplyFog();
+  if (!flat) RestoreFog();
   SetCulling(Culling::CounterClockwise);
   SetLighting(true);
 }
