@@ -77,6 +77,10 @@ VYR::~VYR() {
   sceneLoader_.Join();
 }
 
+std::uint32_t VYR::GetWindowId() const {
+  return window_ ? window_->Id() : 0;
+}
+
 std::size_t VYR::GetProgramCount() const {
   return device_ ? device_->GetProgramCount() : 0;
 }

@@ -172,6 +172,8 @@ class VYR : public vyrLog,
   // Shader programs the device has built so far; 0 without a device.
   std::size_t GetProgramCount() const;
   platform::window::Window* GetWindow() const { return window_; }
+  // The window's id for events posted to it; 0 without a window.
+  std::uint32_t GetWindowId() const;
   Fader* GetFader() const { return fader_.get(); }
   bool GetShowFps() const { return showFps_; }
   bool IsFullScreen() const { return fullScreen_; }

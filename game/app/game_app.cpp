@@ -8,15 +8,14 @@
 #include <numbers>
 #include <span>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/input/scripted_input.h"
 #include "game/app/engine_screen.h"
 #include "game/app/game_screen.h"
 #include "game/app/scene_table.h"
 #include "game/app/world_renderer.h"
 #include "game/world/asset_names.h"
-#include "platform/input/scripted_events.h"
-#include "platform/system/files.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -113,8 +112,7 @@ HRESULT GameApp::InitializeGame() {
 
 bool GameApp::LoadEpisodeContent() {
   std::string bytes, error;
-  if (platform::ReadFileBounded(episodePath_, platform::DefaultReadLimit, bytes, &error) !=
-      platform::ReadStatus::Ok) {
+  if (!ReadRegularFile(episodePath_, FileReadLimit, bytes, &error)) {
     ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
     return false;
   }
@@ -248,17 +246,16 @@ void GameApp::OnSceneFrame() {
 }
 
 void GameApp::RunScriptEvent(const ScriptEvent& e) {
-  const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
-  namespace in = platform::input;
+  const std::uint32_t window = GetWindowId();
   switch (e.action) {
     case ScriptAction::Key:
-      in::PostKey(window, e.a, e.b != 0);
+      PostScriptedKey(window, e.a, e.b != 0);
       break;
     case ScriptAction::Button:
-      in::PostMouseButton(window, e.a, e.b != 0);
+      PostScriptedMouseButton(window, e.a, e.b != 0);
       break;
     case ScriptAction::Move:
-      in::PostMouseMotion(window, e.a, e.b);
+      PostScriptedMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
       // Aims the GUI's cursor (pixels from the virtual screen's lower-left corner, y up) at the
@@ -266,12 +263,12 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       const GuiCursor& cursor = vyrGUI::GetCursor();
       const float px = ScaleX(static_cast<float>(e.a));
       const float py = ScaleY(static_cast<float>(e.b));
-      in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
-                          static_cast<int>(std::lround(cursor.y - py)));
+      PostScriptedMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
+                              static_cast<int>(std::lround(cursor.y - py)));
       break;
     }
     case ScriptAction::Text:
-      in::PostText(window, e.text);
+      PostScriptedText(window, e.text);
       break;
     case ScriptAction::Shot:
       ScreenShot();
@@ -309,15 +306,15 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
     case ScriptAction::PadPlug:
       virtualPad_.reset();
       if (e.a != 0) {
-        virtualPad_ = std::make_unique<in::VirtualPad>();
+        virtualPad_ = std::make_unique<ScriptedPad>();
         if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
       }
       break;
     case ScriptAction::PadButton:
-      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      if (virtualPad_) virtualPad_->SetButton(static_cast<ScriptedPadButton>(e.a), e.b != 0);
       break;
     case ScriptAction::PadAxis:
-      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<ScriptedPadAxis>(e.a), e.b);
       break;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/frame/vyr.h"
+#include "engine/input/scripted_input.h"
 #include "game/app/game_state.h"
 #include "game/app/input_script.h"
 #include "game/app/scene_services.h"
@@ -88,7 +89,7 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   int buySound_ = -1, outSound_ = -1;
   std::unique_ptr<GameScreen> screen_;
   InputScript script_;
-  std::unique_ptr<platform::input::VirtualPad> virtualPad_;  // the script's pad, while plugged in
+  std::unique_ptr<ScriptedPad> virtualPad_;  // the script's pad, while plugged in
   std::size_t nextScriptEvent_ = 0;
   std::uint64_t sceneFrames_ = 0;
   std::int64_t fixedClock_ = 0;
