@@ -254,6 +254,17 @@ class VYR : public vyrLog,
   // Linear fog worked out per vertex, not over the whole distance range.
   HRESULT SetVertexFog(std::uint32_t colour, float start, float end, float density);
   HRESULT SetCullMode(std::uint32_t mode);
+  // Whether drawing writes the depth buffer (the depth test stays as it is).
+  HRESULT SetDepthWrite(bool on);
+  // The device's lighting on or off, keeping its ambient colour.
+  HRESULT SetLightingEnabled(bool on);
+  // Added light: what is drawn brightens what lies behind it (else it is blended by its alpha).
+  HRESULT SetAdditiveBlend(bool on);
+  // The viewport the device draws into, with its depth range; false without a device.
+  bool GetViewport(platform::gpu::Viewport& out) const;
+  HRESULT SetViewport(const platform::gpu::Viewport& viewport);
+  // Triangles from vertices in memory in the current vertex format.
+  HRESULT DrawTriangles(const void* vertices, std::uint32_t triangles, std::uint32_t stride);
   HRESULT SetSpecular(bool on);
   HRESULT SetFillMode(std::uint32_t mode);
   HRESULT UseVertexShader(platform::gpu::VertexShader* shader);

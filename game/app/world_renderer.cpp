@@ -15,8 +15,6 @@
 #include "game/episode/episode.h"
 #include "game/world/asset_names.h"
 #include "game/world/particles.h"
-#include "platform/gfx/mesh.h"
-#include "platform/gpu/device.h"
 
 namespace gpu = platform::gpu;
 
@@ -108,12 +106,11 @@ namespace {
 // The faces of a closed model that turn away from the camera lie behind its own front faces, so they
 // are culled: a landmark near the camera fills much of the screen. Open models keep both sides.
 Culling BackFacesOf(const vyrMesh* model) {
-  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
-  if (!mesh) return Culling::None;
-  switch (platform::gfx::FindClosedWinding(mesh->Data())) {
-    case platform::gfx::ClosedWinding::Clockwise:
+  if (!model) return Culling::None;
+  switch (model->GetClosedWinding()) {
+    case vyrMesh::Winding::Clockwise:
       return Culling::CounterClockwise;
-    case platform::gfx::ClosedWinding::CounterClockwise:
+    case vyrMesh::Winding::CounterClockwise:
       return Culling::Clockwise;
     default:
       return Culling::None;
@@ -121,10 +118,9 @@ Culling BackFacesOf(const vyrMesh* model) {
 }
 
 ModelBox BoxOf(const vyrMesh* model) {
-  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
-  if (!mesh) return ModelBox{};
-  const platform::gfx::MeshData& data = mesh->Data();
-  return BoxOfPositions(data.vertices.data(), data.VertexCount(), data.stride);
+  const vyrMesh::Vertices vertices = model ? model->GetVertices() : vyrMesh::Vertices{};
+  if (!vertices.present) return ModelBox{};
+  return BoxOfPositions(vertices.data, vertices.count, vertices.stride);
 }
 
 }  // namespace
@@ -205,22 +201,21 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
 }
 
 void EngineWorldRenderer::DrawSky(const Vec3& eye) {
-  gpu::Device* d = app_.GetDevice();
-  if (!d || !sky_) return;
+  if (!app_.GetDevice() || !sky_) return;
   SetLighting(false);
   SetCulling(Culling::None);
   sky_->FollowCamera(eye.x, eye.y, eye.z);
   // The sky lies at the far end of the depth range, behind everything: drawn after the ground and the
   // landmarks it is shaded only where they leave it uncovered.
   gpu::Viewport viewport;
-  const bool placed = Succeeded(d->GetViewport(viewport));
+  const bool placed = app_.GetViewport(viewport);
   if (placed) {
     gpu::Viewport far = viewport;
     far.minZ = far.maxZ = 1.0f;
-    d->SetViewport(far);
+    app_.SetViewport(far);
   }
   sky_->DrawFace(SkyFace);
-  if (placed) d->SetViewport(viewport);
+  if (placed) app_.SetViewport(viewport);
 }
 
 void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
@@ -251,10 +246,10 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
   // A faded landmark is blended with its materials' alpha scaled and leaves the depth buffer as it
   // was, so it hides nothing drawn after it.
-  gpu::Device* d = opacity < 1.0f ? app_.GetDevice() : nullptr;
-  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  const bool faded = opacity < 1.0f && app_.GetDevice();
+  if (faded) app_.SetDepthWrite(false);
   mesh->Draw(std::min(opacity, 1.0f));
-  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  if (faded) app_.SetDepthWrite(true);
   ++drawn_;
 }
 
@@ -300,7 +295,7 @@ void EngineWorldRenderer::SetCulling(Culling culling) {
 }
 
 void EngineWorldRenderer::SetLighting(bool on) {
-  if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::Lighting, on ? 1 : 0);
+  if (app_.GetDevice()) app_.SetLightingEnabled(on);
 }
 
 void EngineWorldRenderer::SetWorldLighting() {
@@ -335,17 +330,15 @@ int EngineWorldRenderer::HelicopterSubsetCount() {
 
 void EngineWorldRenderer::DrawHelicopterSubset(int subset, const Matrix& world) {
   if (!HelicopterLoaded() || subset < 0 || subset >= helicopter_->GetMaterialCount()) return;
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
+  if (!app_.GetDevice()) return;
   // One material and its part of the model; the whole model when it has a single material.
   // The first material wears the mission's skin in place of the model's own texture.
   Material material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
   if (subset == 0 && skinTexture_ >= 0) material.textures[0] = skinTexture_;
   app_.SetWorld(world);
-  d->SetFvf(MeshVertexFormat);
+  app_.SetVertexFormat(MeshVertexFormat);
   ApplyMaterial(TargetOf(&app_), material);
-  if (platform::gfx::Mesh* mesh = helicopter_->GetMesh())
-    mesh->DrawSubset(static_cast<std::uint32_t>(subset));
+  helicopter_->DrawSubset(static_cast<std::uint32_t>(subset));
   ++drawn_;
 }
 
@@ -371,19 +364,17 @@ void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
 // Added light: the glow of tracers and glints brightens what lies behind it, in fog too, and hides
 // nothing.
 void EngineWorldRenderer::BeginGlow() {
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
+  if (!app_.GetDevice()) return;
   SetLighting(false);
-  d->SetRenderState(gpu::RenderState::FogEnable, 0);
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
-  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::One));
+  app_.SetFog(false, 0, 0, 0, 0, 0);
+  app_.SetDepthWrite(false);
+  app_.SetAdditiveBlend(true);
 }
 
 void EngineWorldRenderer::EndGlow(bool lit) {
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
-  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha));
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  if (!app_.GetDevice()) return;
+  app_.SetAdditiveBlend(false);
+  app_.SetDepthWrite(true);
   RestoreFog();
   SetLighting(lit);
 }
@@ -426,7 +417,7 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
   SetCulling(Culling::None);
   SetLighting(false);
   if (!flat) {
-    if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::FogEnable, 0);
+    if (app_.GetDevice()) app_.SetFog(false, 0, 0, 0, 0, 0);
   }
   particleTexture_ = -1;
   particleBatch_.clear();
@@ -478,13 +469,11 @@ void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matri
 
 void EngineWorldRenderer::FlushParticles() {
   if (particleBatch_.empty()) return;
-  gpu::Device* d = app_.GetDevice();
-  if (d) {
+  if (app_.GetDevice()) {
     app_.SetWorld(platform::gfx::MatrixIdentity());
     app_.vyrTexPool::SetTexture(particleTexture_, 0);
-    d->SetFvf(QuadVertexFormat);
-    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList,
-                       static_cast<std::uint32_t>(particleBatch_.size() / 3), particleBatch_.data(),
+    app_.SetVertexFormat(QuadVertexFormat);
+    app_.DrawTriangles(particleBatch_.data(), static_cast<std::uint32_t>(particleBatch_.size() / 3),
                        sizeof(QuadVertex));
   }
   particleBatch_.clear();
