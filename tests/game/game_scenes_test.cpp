@@ -610,3 +610,42 @@ TEST_F(Game, VictoryShowsTheScoreAndReturnsToTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of scene comes from the one table, as the scene of its class, and only the play scene
+// names a mission for the loading screen and keeps an armour for the state line.
+TEST_F(Game, SceneTableBuildsEachKindAndOnlyFlightReportsItsMissionAndArmour) {
+  stores().mission = 1;
+  struct Case {
+    SceneKind kind;
+    const char* name;
+    bool (*isKind)(Scene*);
+    bool flight;
+  };
+  const Case cases[] = {
+      {SceneKind::Menu, "menu", [](Scene* s) { return dynamic_cast<MenuScene*>(s) != nullptr; }, false},
+      {SceneKind::Shop, "shop", [](Scene* s) { return dynamic_cast<ShopScene*>(s) != nullptr; }, false},
+      {SceneKind::Play, "play", [](Scene* s) { return dynamic_cast<PlayScene*>(s) != nullptr; }, true},
+      {SceneKind::Victory, "victory", [](Scene* s) { return dynamic_cast<VictoryScene*>(s) != nullptr; },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.StartScene(c.kind);
+    Scene* scene = app_.GetNextScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(c.isKind(scene));
+    EXPECT_EQ(scene->LoadingCaption(), c.flight ? "Mission 1" : "");
+    if (!c.flight) EXPECT_EQ(scene->Quantity(scene_quantity::Armour, -1), -1);
+  }
+  // The play scene's armour is the one its HUD showed last.
+  PlayScene flight(app_, app_);
+  ASSERT_EQ(flight.Initialize(), S_OK);
+  flight.GetWorld()->helicopter.armour = 37;
+  flight.Render();
+  EXPECT_EQ(flight.GetHud().armour, 37);
+  EXPECT_EQ(flight.Quantity(scene_quantity::Armour, -1), 37);
+}
+
+}  // namespace
