@@ -8,16 +8,14 @@
 #include <numbers>
 #include <span>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/input/scripted_input.h"
 #include "game/app/engine_screen.h"
 #include "game/app/game_screen.h"
-#include "game/app/menu_scene.h"
-#include "game/app/play_scene.h"
+#include "game/app/scene_table.h"
+#include "game/app/world_renderer.h"
 #include "game/world/asset_names.h"
-#include "platform/gpu/device.h"
-#include "platform/input/scripted_events.h"
-#include "platform/system/files.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -70,15 +68,15 @@ GameApp::~GameApp() {
   // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
     for (const PlayerActionInfo& a : PlayerActions)
-      SaveAtQuit(GameSection, a.key, settings_.bindings[a.action]);
-    SaveAtQuit(GameSection, "Fog", settings_.fogMode);
+      SaveAtQuit(GameSection, a.key, state_.settings.bindings[a.action]);
+    SaveAtQuit(GameSection, "Fog", state_.settings.fogMode);
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
-  if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
+  screen_->ReleaseDevice();
   Release();
-  stores_.missiles.Clear();
-  episode_.missions.clear();
+  state_.stores.missiles.Clear();
+  state_.episode.missions.clear();
 }
 
 void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
@@ -86,7 +84,7 @@ void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
 }
 
 HRESULT GameApp::InitializeGame() {
-  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
+  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(*this));
   SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
   SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
   buySound_ = LoadSound(asset::BuySound, false, 2);
@@ -95,12 +93,12 @@ HRESULT GameApp::InitializeGame() {
   if (ReadInt(GameSection, "Cheats", 0) != 0) RegisterCheats();
 
   for (const PlayerActionInfo& a : PlayerActions)
-    settings_.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
-  for (const std::string& line : FixReadBindings(settings_.bindings)) Item(line);
+    state_.settings.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
+  for (const std::string& line : FixReadBindings(state_.settings.bindings)) Item(line);
   const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
-  settings_.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+  state_.settings.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
 
-  stores_.mission = 0;
+  state_.stores.mission = 0;
   vyrDInput::SetEnabled(true);
 
   if (!script_.error.empty()) Item("Input script not used: " + EscapeHtml(script_.error));
@@ -114,19 +112,18 @@ HRESULT GameApp::InitializeGame() {
 
 bool GameApp::LoadEpisodeContent() {
   std::string bytes, error;
-  if (platform::ReadFileBounded(episodePath_, platform::DefaultReadLimit, bytes, &error) !=
-      platform::ReadStatus::Ok) {
+  if (!ReadRegularFile(episodePath_, FileReadLimit, bytes, &error)) {
     ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
     return false;
   }
   const EpisodeLoadResult loaded =
-      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode_);
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), state_.episode);
   const std::string caption(EpisodeMessageCaption);
   if (loaded.status == EpisodeLoadStatus::WrongMagic) {
     ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath_, caption);
     return false;
   }
-  if (episode_.missions.empty()) {
+  if (state_.episode.missions.empty()) {
     ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath_ + " holds no missions."
                                                 : episodePath_ + ": " + loaded.message,
                          caption);
@@ -139,8 +136,8 @@ bool GameApp::LoadEpisodeContent() {
 }
 
 void GameApp::ClampLandmarkCounts() {
-  for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
-    Mission& mission = episode_.missions[m];
+  for (std::size_t m = 0; m < state_.episode.missions.size(); ++m) {
+    Mission& mission = state_.episode.missions[m];
     if (mission.landmarkCount <= MaxLandmarkCount) continue;
     Itemf("Mission %zu (%s): landmark count %d is more than %d; using %d.", m + 1,
           EscapeHtml(mission.name).c_str(), mission.landmarkCount, MaxLandmarkCount, MaxLandmarkCount);
@@ -162,31 +159,37 @@ void GameApp::RegisterCheats() {
   RegisterCheatCommands(static_cast<vyrConsole&>(*this));
 }
 
-std::int32_t GameApp::OnSceneStart() {
-  const bool flight = dynamic_cast<const PlayScene*>(GetScene()) != nullptr && MissionCount() > 0;
-  SetLoadingCaption(flight ? CurrentMission().name : std::string());
-  return 0;
+void GameApp::OnDeviceLost(bool suspended) {
+  if (suspended) state_.paused = true;
 }
 
-void GameApp::OnDeviceLost(bool suspended) {
-  if (suspended) paused_ = true;
+HRESULT GameApp::RenderScene(Scene& scene) {
+  if (!options_.timedemo) return VYR::RenderScene(scene);
+  timedemo_.BeginFrame(GetProgramCount());
+  const HRESULT result = VYR::RenderScene(scene);
+  if (timedemo_.Result().mission.empty())
+    timedemo_.SetMission(std::to_string(state_.stores.mission) + " " + state_.CurrentMission().name);
+  const std::size_t frames =
+      timedemo_.EndFrame(scene.Quantity(scene_quantity::DrawnObjects, 0), GetProgramCount());
+  if (static_cast<int>(frames) >= options_.timedemoFrames) RequestQuit();
+  return result;
 }
 
 void GameApp::OnConsoleCommand(int id) {
   switch (id) {
     case GodModeId:
-      cheats_.godMode = !cheats_.godMode;
-      Printf(White, "God mode %s", Switch(cheats_.godMode));
+      state_.cheats.godMode = !state_.cheats.godMode;
+      Printf(White, "God mode %s", Switch(state_.cheats.godMode));
       break;
     case UnlimitedAmmoId:
-      cheats_.unlimitedAmmunition = !cheats_.unlimitedAmmunition;
-      Printf(White, "Unlimited Ammo mode %s", Switch(cheats_.unlimitedAmmunition));
+      state_.cheats.unlimitedAmmunition = !state_.cheats.unlimitedAmmunition;
+      Printf(White, "Unlimited Ammo mode %s", Switch(state_.cheats.unlimitedAmmunition));
       break;
     case UnlimitedCreditsId:
       // Switching it on pays the bonus once; switching it off keeps what was paid.
-      cheats_.unlimitedCredits = !cheats_.unlimitedCredits;
-      if (cheats_.unlimitedCredits) stores_.credits += UnlimitedCreditsBonus;
-      Printf(White, "Unlimited Credits mode %s", Switch(cheats_.unlimitedCredits));
+      state_.cheats.unlimitedCredits = !state_.cheats.unlimitedCredits;
+      if (state_.cheats.unlimitedCredits) state_.stores.credits += UnlimitedCreditsBonus;
+      Printf(White, "Unlimited Credits mode %s", Switch(state_.cheats.unlimitedCredits));
       break;
     default:
       break;
@@ -196,38 +199,20 @@ void GameApp::OnConsoleCommand(int id) {
 void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
   if (id != JumpToId) return;
   // A mission number outside the episode would make the play scene read past its missions.
-  if (a < 0 || a >= MissionCount()) {
-    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, MissionCount() - 1);
+  if (a < 0 || a >= state_.MissionCount()) {
+    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, state_.MissionCount() - 1);
     return;
   }
-  stores_.mission = a;
-  SetNextScene(std::make_unique<PlayScene>(this));
+  state_.stores.mission = a;
+  StartScene(SceneKind::Play);
 }
 
 void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
   if (id == RateId) SetTimeScale(x);
 }
 
-const Mission& GameApp::CurrentMission() const {
-  static const Mission none;
-  if (stores_.mission < 0 || stores_.mission >= MissionCount()) return none;
-  return episode_.missions[static_cast<std::size_t>(stores_.mission)];
-}
-
 void GameApp::ApplyFog() {
-  const Mission& m = CurrentMission();
-  if (settings_.fogMode == PixelFog) {
-    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
-           static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
-  } else if (settings_.fogMode == VertexFog) {
-    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
-           static_cast<std::uint32_t>(platform::gpu::FogMode::None));
-    if (platform::gpu::Device* d = GetDevice()) {
-      d->SetRenderState(platform::gpu::RenderState::FogVertexMode,
-                        static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
-      d->SetRenderState(platform::gpu::RenderState::RangeFogEnable, 0);
-    }
-  }
+  ApplyMissionFog(*this, state_.CurrentMission(), state_.settings.fogMode);
 }
 
 void GameApp::PlayOutSound() {
@@ -240,11 +225,16 @@ void GameApp::PlayBuySound() {
 
 std::unique_ptr<Scene> GameApp::MakeFirstScene() {
   if (options_.timedemo) {
-    stores_.mission = options_.timedemoMission;
-    if (stores_.mission < 0 || stores_.mission >= MissionCount()) stores_.mission = 0;
-    return std::make_unique<PlayScene>(this);
+    state_.stores.mission = options_.timedemoMission;
+    if (state_.stores.mission < 0 || state_.stores.mission >= state_.MissionCount())
+      state_.stores.mission = 0;
+    return MakeScene(*this, SceneKind::Play);
   }
-  return std::make_unique<MenuScene>(this);
+  return MakeScene(*this, SceneKind::Menu);
+}
+
+void GameApp::StartScene(SceneKind kind) {
+  SetNextScene(MakeScene(*this, kind));
 }
 
 void GameApp::OnSceneFrame() {
@@ -256,17 +246,16 @@ void GameApp::OnSceneFrame() {
 }
 
 void GameApp::RunScriptEvent(const ScriptEvent& e) {
-  const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
-  namespace in = platform::input;
+  const std::uint32_t window = GetWindowId();
   switch (e.action) {
     case ScriptAction::Key:
-      in::PostKey(window, e.a, e.b != 0);
+      PostScriptedKey(window, e.a, e.b != 0);
       break;
     case ScriptAction::Button:
-      in::PostMouseButton(window, e.a, e.b != 0);
+      PostScriptedMouseButton(window, e.a, e.b != 0);
       break;
     case ScriptAction::Move:
-      in::PostMouseMotion(window, e.a, e.b);
+      PostScriptedMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
       // Aims the GUI's cursor (pixels from the virtual screen's lower-left corner, y up) at the
@@ -274,12 +263,12 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       const GuiCursor& cursor = vyrGUI::GetCursor();
       const float px = ScaleX(static_cast<float>(e.a));
       const float py = ScaleY(static_cast<float>(e.b));
-      in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
-                          static_cast<int>(std::lround(cursor.y - py)));
+      PostScriptedMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
+                              static_cast<int>(std::lround(cursor.y - py)));
       break;
     }
     case ScriptAction::Text:
-      in::PostText(window, e.text);
+      PostScriptedText(window, e.text);
       break;
     case ScriptAction::Shot:
       ScreenShot();
@@ -317,32 +306,32 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
     case ScriptAction::PadPlug:
       virtualPad_.reset();
       if (e.a != 0) {
-        virtualPad_ = std::make_unique<in::VirtualPad>();
+        virtualPad_ = std::make_unique<ScriptedPad>();
         if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
       }
       break;
     case ScriptAction::PadButton:
-      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      if (virtualPad_) virtualPad_->SetButton(static_cast<ScriptedPadButton>(e.a), e.b != 0);
       break;
     case ScriptAction::PadAxis:
-      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<ScriptedPadAxis>(e.a), e.b);
       break;
   }
 }
 
 std::string GameApp::DescribeState() const {
-  const std::array<int, MissileKindCount> kinds = stores_.missiles.CountByKind();
+  const std::array<int, MissileKindCount> kinds = state_.stores.missiles.CountByKind();
   // The armour the play scene last showed; -1 outside play.
-  const auto* play = dynamic_cast<const PlayScene*>(GetScene());
-  const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
+  const Scene* scene = GetScene();
+  const int armour = scene && IsSceneReady() ? scene->Quantity(scene_quantity::Armour, -1) : -1;
   char buffer[256];
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
       "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d",
-      static_cast<unsigned long long>(sceneFrames_), sceneName_, stores_.credits, stores_.ammunition,
-      stores_.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3], stores_.mission, settings_.fogMode,
-      paused_ ? 1 : 0, cheats_.godMode ? 1 : 0, cheats_.unlimitedAmmunition ? 1 : 0,
-      cheats_.unlimitedCredits ? 1 : 0, armour, PadCount());
+      static_cast<unsigned long long>(sceneFrames_), sceneName_, state_.stores.credits,
+      state_.stores.ammunition, state_.stores.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3],
+      state_.stores.mission, state_.settings.fogMode, state_.paused ? 1 : 0, state_.cheats.godMode ? 1 : 0,
+      state_.cheats.unlimitedAmmunition ? 1 : 0, state_.cheats.unlimitedCredits ? 1 : 0, armour, PadCount());
   return buffer;
 }

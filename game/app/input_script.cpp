@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/system/files.h"
+#include "engine/core/files.h"
 
 namespace {
 
@@ -179,7 +179,6 @@ InputScript ParseInputScript(std::span<const char> text) {
 
 InputScript LoadInputScript(const std::string& path) {
   std::string bytes, error;
-  if (platform::ReadFileBounded(path, MaxScriptBytes, bytes, &error) != platform::ReadStatus::Ok)
-    return InputScript{{}, error};
+  if (!ReadRegularFile(path, MaxScriptBytes, bytes, &error)) return InputScript{{}, error};
   return ParseInputScript(bytes);
 }

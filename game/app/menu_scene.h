@@ -10,8 +10,9 @@
 #include "engine/frame/scene.h"
 #include "game/app/player_actions.h"
 #include "game/app/scene_music.h"
+#include "game/app/scene_services.h"
 
-class GameApp;
+class VYR;
 
 // Control indices of the menu, in the order the menu adds them.
 namespace menu {
@@ -34,17 +35,9 @@ inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, CancelId = 9, Sav
 inline constexpr PlayerAction UnlistedAction = PlayerAction::ChangeView;
 }  // namespace menu
 
-// Whether an input code can be bound to an action: a key, mouse button or wheel, joystick or pad input
-// that is not reserved.
-bool IsBindableCode(int code);
-// Bindings read from the settings: a reserved or out-of-range code goes back to its action's built-in
-// one, and so do the bindings when two actions share an input. Returns a line for the log for each
-// change (none when all were fine).
-std::vector<std::string> FixReadBindings(ActionBindings& bindings);
-
 class MenuScene final : public Scene {
  public:
-  explicit MenuScene(GameApp* game);
+  MenuScene(VYR& engine, SceneServices& game);
 
   HRESULT Initialize() override;
   HRESULT Restore() override;
@@ -78,7 +71,8 @@ class MenuScene final : public Scene {
   int Music() const { return music_.Stream(); }
 
  private:
-  GameApp* game_;
+  VYR& engine_;
+  SceneServices& game_;
   int font_ = -1;
   SceneMusic music_;
   std::string creditsText_;

@@ -6,9 +6,10 @@
 
 #include "engine/frame/scene.h"
 #include "game/app/scene_music.h"
+#include "game/app/scene_services.h"
 #include "game/world/player_stores.h"
 
-class GameApp;
+class VYR;
 class GameScreen;
 
 // An amount of money with a comma between each group of three digits: 1234567 -> "1,234,567".
@@ -60,7 +61,7 @@ inline constexpr char WelcomeText[] =
 
 class ShopScene final : public Scene {
  public:
-  explicit ShopScene(GameApp* game);
+  ShopScene(VYR& engine, ShopServices& game);
 
   HRESULT Initialize() override;
   HRESULT Restore() override;
@@ -79,7 +80,8 @@ class ShopScene final : public Scene {
  private:
   void SetQuitDialog(bool shown);
 
-  GameApp* game_;
+  VYR& engine_;
+  ShopServices& game_;
   bool quitAsked_ = false;
   int font_ = -1;
   int smallFont_ = -1;  // for a briefing too long for the panel in the shop's own type
