@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/app/credits_text.h"
 #include "game/app/game_screen.h"
-#include "game/app/shop_scene.h"
 #include "game/world/asset_names.h"
 #include "game/world/enemies.h"
 

@@ -25,13 +25,6 @@ constexpr float GoButtonLeft = 1040, GoButtonTop = 155;
 
 }  // namespace
 
-std::string WithThousands(int amount) {
-  std::string digits = std::to_string(amount < 0 ? -static_cast<long long>(amount) : amount);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return amount < 0 ? "-" + digits : digits;
-}
-
 std::string WrapText(GameScreen& screen, int font, const std::string& text, float width, int wideLines,
                      float narrowWidth) {
   std::string out;

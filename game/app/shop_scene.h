@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/app/credits_text.h"
 #include "game/app/scene_music.h"
 #include "game/app/scene_services.h"
 #include "game/world/player_stores.h"
@@ -12,8 +13,6 @@
 class VYR;
 class GameScreen;
 
-// An amount of money with a comma between each group of three digits: 1234567 -> "1,234,567".
-std::string WithThousands(int amount);
 // The text broken at spaces so that none of its first `wideLines` lines is wider than `width` in the
 // font and none of the others wider than `narrowWidth`; its own line breaks stay. A word wider than
 // its line keeps a line of its own.
