@@ -108,7 +108,7 @@ struct StartedGame {
     InitRecord record;
     record.caption = "Korvathel World Bench " + std::to_string(::getpid());
     record.sound = false;
-    ok = game->Initialize(record) == S_OK && game->GetDevice() != nullptr && game->MissionCount() > 0;
+    ok = game->Initialize(record) == S_OK && game->GetDevice() != nullptr && game->State().MissionCount() > 0;
   }
   game_test::StagedDir dir;  // the game goes before its folder
   std::unique_ptr<GameApp> game;
@@ -125,9 +125,9 @@ void CrowdedWorldFrameDrawn(benchmark::State& state) {
     return;
   }
   GameApp& g = *started.game;
-  g.Stores().mission = g.MissionCount() - 1;
-  EngineWorldRenderer renderer(g);
-  renderer.LoadMission(g.CurrentMission());
+  g.State().stores.mission = g.State().MissionCount() - 1;
+  EngineWorldRenderer renderer(g, g.State().settings.fogMode);
+  renderer.LoadMission(g.State().CurrentMission());
   g.ApplyFog();
   platform::gpu::Device* d = g.GetDevice();
   const int drawnBefore = renderer.DrawnObjects();

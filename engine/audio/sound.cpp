@@ -268,6 +268,23 @@ audio::Listener* vyrDSound::GetListener() {
   return device_ ? &device_->GetListener() : nullptr;
 }
 
+void vyrDSound::SetListenerFactors(float distance, float doppler, float rolloff) {
+  audio::Listener* listener = GetListener();
+  if (!listener) return;
+  listener->SetDistanceFactor(distance, audio::Apply::Immediate);
+  listener->SetDopplerFactor(doppler, audio::Apply::Immediate);
+  listener->SetRolloffFactor(rolloff, audio::Apply::Immediate);
+}
+
+void vyrDSound::PlaceListener(const Vec3& position, const Vec3& velocity, const Vec3& front, const Vec3& up) {
+  audio::Listener* listener = GetListener();
+  if (!listener) return;
+  listener->SetPosition(position, audio::Apply::Deferred);
+  listener->SetVelocity(velocity, audio::Apply::Deferred);
+  listener->SetOrientation(front, up, audio::Apply::Deferred);
+  listener->CommitDeferredSettings();
+}
+
 void vyrDSound::Update() {
   for (auto it = channels_.begin(); it != channels_.end();) {
     if (!it->buffer) {

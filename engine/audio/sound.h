@@ -82,6 +82,11 @@ class vyrDSound {
 
   // The listener, or null without a device.
   platform::audio::Listener* GetListener();
+  // How distance, motion and range scale what the listener hears, at once; nothing without a device.
+  void SetListenerFactors(float distance, float doppler, float rolloff);
+  // The listener at `position` moving at `velocity`, facing `front` with `up` above, all applied
+  // together; nothing without a device.
+  void PlaceListener(const Vec3& position, const Vec3& velocity, const Vec3& front, const Vec3& up);
   bool IsCertified() const { return certified_; }
   void SetMusicEnabled(bool enabled) { musicEnabled_ = enabled; }
   // Music loudness in percent (0 to 100), applied to every piece playing now or later.

@@ -469,6 +469,40 @@ HRESULT VYR::SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, fl
   return SetState(device_.get(), gpu::RenderState::RangeFogEnable, 1);
 }
 
+HRESULT VYR::SetDepthWrite(bool on) {
+  return SetState(device_.get(), gpu::RenderState::ZWriteEnable, on ? 1u : 0u);
+}
+
+HRESULT VYR::SetLightingEnabled(bool on) {
+  return SetState(device_.get(), gpu::RenderState::Lighting, on ? 1u : 0u);
+}
+
+HRESULT VYR::SetAdditiveBlend(bool on) {
+  return SetState(device_.get(), gpu::RenderState::DestBlend,
+                  static_cast<std::uint32_t>(on ? gpu::Blend::One : gpu::Blend::InvSrcAlpha));
+}
+
+bool VYR::GetViewport(gpu::Viewport& out) const {
+  return device_ && Succeeded(device_->GetViewport(out));
+}
+
+HRESULT VYR::SetViewport(const gpu::Viewport& viewport) {
+  return device_ ? device_->SetViewport(viewport) : E_FAIL;
+}
+
+HRESULT VYR::DrawTriangles(const void* vertices, std::uint32_t triangles, std::uint32_t stride) {
+  return device_ ? device_->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList, triangles, vertices, stride)
+                 : E_FAIL;
+}
+
+HRESULT VYR::SetVertexFog(std::uint32_t colour, float start, float end, float density) {
+  gpu::Device* d = device_.get();
+  return FirstFailure(
+      {SetFog(true, colour, start, end, density, static_cast<std::uint32_t>(gpu::FogMode::None)),
+       SetState(d, gpu::RenderState::FogVertexMode, static_cast<std::uint32_t>(gpu::FogMode::Linear)),
+       SetState(d, gpu::RenderState::RangeFogEnable, 0)});
+}
+
 HRESULT VYR::SetLighting(bool on, std::uint32_t ambient) {
   lighting_ = on;
   ambient_ = ambient;

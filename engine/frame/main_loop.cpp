@@ -117,7 +117,7 @@ HRESULT VYR::RenderFrame() {
   } else if (scene && !deviceLost_) {
     if (runState_ == RunState::Failed) {
       failed = true;
-    } else if (Failed(scene->Render())) {
+    } else if (Failed(RenderScene(*scene))) {
       LogScene("Rendering failed on scene ", scene);
       runState_ = RunState::Failed;
       failed = true;

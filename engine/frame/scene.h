@@ -2,6 +2,9 @@
 // switches to the next between frames, running the new scene's Initialize on the loader thread.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/system/result.h"
 
 class VYR;
@@ -34,6 +37,11 @@ class Scene {
   virtual void OnAction(int /*actionId*/, int /*event*/) {}
   // The user activated the GUI control with this id.
   virtual void OnCommand(int /*controlId*/) {}
+  // What the loading screen names while the scene loads; empty for no name.
+  virtual std::string LoadingCaption() const { return {}; }
+  // A number the scene keeps about itself, asked by name by what describes the program's state (a
+  // scripted run's state line, a measured run); `none` when the scene keeps no number of that name.
+  virtual int Quantity(std::string_view /*name*/, int none) const { return none; }
 
  protected:
   VYR* app_;

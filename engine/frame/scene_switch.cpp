@@ -61,6 +61,7 @@ bool VYR::SwitchScene() {
   // The new scene and its loading screen start boxed; a flight scene says so itself.
   SetFlightScene(false);
   if (currentScene_) {
+    SetLoadingCaption(currentScene_->LoadingCaption());
     OnSceneStart();
     sceneLoader_.SetProcedure(&VYR::SceneLoader, this);
     sceneLoader_.Start();

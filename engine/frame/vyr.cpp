@@ -77,6 +77,14 @@ VYR::~VYR() {
   sceneLoader_.Join();
 }
 
+std::uint32_t VYR::GetWindowId() const {
+  return window_ ? window_->Id() : 0;
+}
+
+std::size_t VYR::GetProgramCount() const {
+  return device_ ? device_->GetProgramCount() : 0;
+}
+
 // ---- Virtual operations: base versions ----
 
 std::int32_t VYR::OnSceneStart() {

@@ -124,6 +124,9 @@ class VYR : public vyrLog,
   virtual void OnConsoleCommandFloat(int id, double a, double b, double c);
   virtual void OnConsoleCommand(int id);
   // 9: messages the window handler does not take.
+  // The current scene's frame, between the begin and end of the frame's drawing; a program that
+  // measures or frames its scenes wraps it.
+  virtual HRESULT RenderScene(Scene& scene) { return scene.Render(); }
   virtual std::intptr_t DefaultWindowMessage(std::uint32_t message, std::uintptr_t wParam,
                                              std::intptr_t lParam);
 
@@ -134,7 +137,7 @@ class VYR : public vyrLog,
   void SetLoadingProgress(double percent);
   double GetLoadingProgress() const { return loadingProgress_.load(); }
   // A line the loading screen shows above its bar (what is being loaded, such as a mission's name);
-  // empty for none. Main thread only.
+  // empty for none. Each scene switch sets the new scene's own (Scene::LoadingCaption). Main thread only.
   void SetLoadingCaption(std::string caption) { loadingCaption_ = std::move(caption); }
   const std::string& GetLoadingCaption() const { return loadingCaption_; }
   Scene* GetScene() const { return currentScene_.get(); }
@@ -166,7 +169,11 @@ class VYR : public vyrLog,
 
   // ---- Accessors ----
   platform::gpu::Device* GetDevice() const { return device_.get(); }
+  // Shader programs the device has built so far; 0 without a device.
+  std::size_t GetProgramCount() const;
   platform::window::Window* GetWindow() const { return window_; }
+  // The window's id for events posted to it; 0 without a window.
+  std::uint32_t GetWindowId() const;
   Fader* GetFader() const { return fader_.get(); }
   bool GetShowFps() const { return showFps_; }
   bool IsFullScreen() const { return fullScreen_; }
@@ -244,7 +251,20 @@ class VYR : public vyrLog,
                  std::uint32_t tableMode);
   HRESULT SetFogEx(bool on, std::uint32_t colour, std::uint32_t tableMode, float start, float end,
                    float density, bool range);
+  // Linear fog worked out per vertex, not over the whole distance range.
+  HRESULT SetVertexFog(std::uint32_t colour, float start, float end, float density);
   HRESULT SetCullMode(std::uint32_t mode);
+  // Whether drawing writes the depth buffer (the depth test stays as it is).
+  HRESULT SetDepthWrite(bool on);
+  // The device's lighting on or off, keeping its ambient colour.
+  HRESULT SetLightingEnabled(bool on);
+  // Added light: what is drawn brightens what lies behind it (else it is blended by its alpha).
+  HRESULT SetAdditiveBlend(bool on);
+  // The viewport the device draws into, with its depth range; false without a device.
+  bool GetViewport(platform::gpu::Viewport& out) const;
+  HRESULT SetViewport(const platform::gpu::Viewport& viewport);
+  // Triangles from vertices in memory in the current vertex format.
+  HRESULT DrawTriangles(const void* vertices, std::uint32_t triangles, std::uint32_t stride);
   HRESULT SetSpecular(bool on);
   HRESULT SetFillMode(std::uint32_t mode);
   HRESULT UseVertexShader(platform::gpu::VertexShader* shader);

@@ -210,3 +210,25 @@ std::uint32_t vyrMesh::Draw(float opacity) {
   }
   return mesh_->GetNumFaces();
 }
+
+void vyrMesh::DrawSubset(std::uint32_t subset) {
+  if (mesh_) mesh_->DrawSubset(subset);
+}
+
+vyrMesh::Winding vyrMesh::GetClosedWinding() const {
+  if (!mesh_) return Winding::Open;
+  switch (platform::gfx::FindClosedWinding(mesh_->Data())) {
+    case platform::gfx::ClosedWinding::Clockwise:
+      return Winding::Clockwise;
+    case platform::gfx::ClosedWinding::CounterClockwise:
+      return Winding::CounterClockwise;
+    default:
+      return Winding::Open;
+  }
+}
+
+vyrMesh::Vertices vyrMesh::GetVertices() const {
+  if (!mesh_) return {};
+  const platform::gfx::MeshData& data = mesh_->Data();
+  return Vertices{true, data.vertices.data(), data.VertexCount(), data.stride};
+}

@@ -46,6 +46,20 @@ class vyrMesh {
   int GetMaterialCount() const { return static_cast<int>(materials_.size()); }
   platform::gfx::Mesh* GetMesh() const { return mesh_.get(); }
   std::uint32_t GetFaceCount() const;
+  // Draws one subset with whatever material the caller applied; nothing without a mesh.
+  void DrawSubset(std::uint32_t subset);
+
+  // How the faces of a closed model wind seen from outside (each edge shared by two faces that run
+  // it in opposite directions); Open for a model with a hole, or without a mesh.
+  enum class Winding { Open, Clockwise, CounterClockwise };
+  Winding GetClosedWinding() const;
+  // The model's vertices: `count` records of `stride` bytes, each starting with its position.
+  struct Vertices {
+    bool present = false;  // false without a mesh
+    const void* data = nullptr;
+    std::size_t count = 0, stride = 0;
+  };
+  Vertices GetVertices() const;
   const std::string& GetFileName() const { return fileName_; }
 
  private:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/frame/vyr.h"
+#include "platform/gfx/image.h"
 #include "platform/gfx/texture.h"
 #include "platform/gpu/device.h"
 #include "platform/system/files.h"
@@ -144,6 +145,13 @@ int vyrTexPool::LoadSecondTextureFromResource(int resourceId, std::uint32_t colo
 void vyrTexPool::RegisterResourceImage(int resourceId, std::vector<std::uint8_t> bytes) {
   std::lock_guard lock(ResourceMutex());
   ResourceImages()[resourceId] = std::move(bytes);
+}
+
+bool vyrTexPool::RegisterResourceImageFile(int resourceId, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::gfx::ReadImageFile(path, bytes)) return false;
+  RegisterResourceImage(resourceId, std::move(bytes));
+  return true;
 }
 
 bool vyrTexPool::GetResourceImage(int resourceId, std::vector<std::uint8_t>& out) {

@@ -93,6 +93,9 @@ class vyrTexPool {
 
   // Image bytes the program provides under a resource id (this platform has no resource section).
   static void RegisterResourceImage(int resourceId, std::vector<std::uint8_t> bytes);
+  // The picture file at `path` registered under the id; false, registering nothing, when it cannot
+  // be read.
+  static bool RegisterResourceImageFile(int resourceId, const std::string& path);
   // The bytes registered under the id; false when there are none.
   static bool GetResourceImage(int resourceId, std::vector<std::uint8_t>& out);
 

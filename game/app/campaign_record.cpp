@@ -10,8 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/system/atomic_file.h"
-#include "platform/system/files.h"
+#include "engine/core/files.h"
 
 namespace {
 
@@ -170,16 +169,15 @@ CampaignRecordRead ParseCampaignRecord(std::span<const char> bytes, std::string_
 
 CampaignRecordRead ReadCampaignRecord(const std::string& path, std::string_view episodeKey,
                                       int missionCount) {
+  std::error_code code;
+  if (std::filesystem::symlink_status(path, code).type() == std::filesystem::file_type::not_found) return {};
   std::string bytes, error;
-  const platform::ReadStatus status = platform::ReadFileBounded(path, MaxCampaignRecordBytes, bytes, &error);
-  if (status == platform::ReadStatus::Missing) return {};
-  if (status != platform::ReadStatus::Ok) return Damaged(error);
+  if (!ReadRegularFile(path, MaxCampaignRecordBytes, bytes, &error)) return Damaged(error);
   return ParseCampaignRecord(bytes, episodeKey, missionCount);
 }
 
 bool WriteCampaignRecord(const std::string& path, const CampaignRecord& record, std::string* error) {
-  const std::string text = FormatCampaignRecord(record);
-  return platform::WriteFileAtomically(path, std::string_view(text), error);
+  return ReplaceFileAtomically(path, FormatCampaignRecord(record), error);
 }
 
 bool RemoveCampaignRecord(const std::string& path, std::string* error) {

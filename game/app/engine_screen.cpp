@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/frame/vyr.h"
 #include "engine/graphics/fader.h"
 #include "engine/graphics/text.h"
 #include "engine/graphics/vertex_buffer.h"
-#include "game/app/game_app.h"
-#include "platform/gpu/device.h"
 
-EngineScreen::EngineScreen(GameApp* app) : app_(app), quad_(std::make_unique<VertexBuffer>(app)) {
+EngineScreen::EngineScreen(VYR& engine) : app_(&engine), quad_(std::make_unique<VertexBuffer>(&engine)) {
   quad_->SetUsage(platform::gpu::usage::Dynamic | platform::gpu::usage::WriteOnly);
 }
 
@@ -78,7 +77,7 @@ void EngineScreen::DrawQuad(const char* texture, float x, float y, float width, 
     v[i].v = corners[i][3];
     v[i].color = colour;
   }
-  app_->GetDevice()->SetTransform(platform::gpu::TransformState::World, Matrix{});
+  app_->ResetWorld();
   if (!quad_->Create(4, 2, v)) return;
   quad_->SetTexture(texture ? Texture(texture) : -1);
   quad_->Draw();

@@ -9,13 +9,13 @@
 #include "game/app/game_screen.h"
 
 class Fader;
-class GameApp;
+class VYR;
 class TextRenderer;
 class VertexBuffer;
 
 class EngineScreen : public GameScreen {
  public:
-  explicit EngineScreen(GameApp* app);
+  explicit EngineScreen(VYR& engine);
   ~EngineScreen() override;
 
   void FaderTexture(const char* path) override;
@@ -44,9 +44,8 @@ class EngineScreen : public GameScreen {
   void Invalidate() override;
   void Restore() override;
 
-  // Frees the fonts and buffers while the device still exists; the screen keeps its records and
-  // draws nothing afterwards (the application's teardown destroys scenes after the device).
-  void ReleaseDevice();
+  // Frees the fonts and buffers.
+  void ReleaseDevice() override;
 
   // Quads and texts drawn since the screen was made, for checks of what reached the device.
   int QuadsDrawn() const { return quadsDrawn_; }
@@ -60,7 +59,7 @@ class EngineScreen : public GameScreen {
   bool Live() const;
   Fader* LiveFader() const;
 
-  GameApp* app_;
+  VYR* app_;
   std::vector<std::unique_ptr<TextRenderer>> renderers_;
   std::unique_ptr<VertexBuffer> quad_;
   int quadsDrawn_ = 0;

@@ -11,18 +11,14 @@
 #include <random>
 #include <span>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/input/scripted_input.h"
 #include "game/app/engine_screen.h"
 #include "game/app/game_screen.h"
-#include "game/app/menu_scene.h"
-#include "game/app/play_scene.h"
+#include "game/app/scene_table.h"
+#include "game/app/world_renderer.h"
 #include "game/world/asset_names.h"
-#include "game/world/world.h"
-#include "platform/gpu/device.h"
-#include "platform/input/input_tap.h"
-#include "platform/input/scripted_events.h"
-#include "platform/system/files.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -96,16 +92,16 @@ GameApp::~GameApp() {
   // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
     for (const PlayerActionInfo& a : PlayerActions)
-      SaveAtQuit(GameSection, a.key, settings_.bindings[a.action]);
-    SaveAtQuit(GameSection, "Fog", settings_.fogMode);
-    SaveAtQuit(GameSection, "Difficulty", static_cast<int>(settings_.difficulty));
+      SaveAtQuit(GameSection, a.key, state_.settings.bindings[a.action]);
+    SaveAtQuit(GameSection, "Fog", state_.settings.fogMode);
+    SaveAtQuit(GameSection, "Difficulty", static_cast<int>(state_.settings.difficulty));
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
-  if (auto* engineScreen = dynamic_cast<EngineScreen*>(screen_.get())) engineScreen->ReleaseDevice();
+  screen_->ReleaseDevice();
   Release();
-  stores_.missiles.Clear();
-  episode_.missions.clear();
+  state_.stores.missiles.Clear();
+  state_.episode.missions.clear();
 }
 
 void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
@@ -113,7 +109,7 @@ void GameApp::SetScreen(std::unique_ptr<GameScreen> screen) {
 }
 
 HRESULT GameApp::InitializeGame() {
-  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(this));
+  if (GetDevice()) SetScreen(std::make_unique<EngineScreen>(*this));
   SetProjection(1.0f, 3000.0f, 0.0f, 1.0f, std::numbers::pi_v<float> / 4.0f, 1.25f);
   SetView(Vec3{0, 0, 15}, Vec3{0, 0, 10}, Vec3{0, 1, 0});
   buySound_ = LoadSound(asset::BuySound, false, 2);
@@ -123,18 +119,18 @@ HRESULT GameApp::InitializeGame() {
   RegisterRecordCommands();
 
   for (const PlayerActionInfo& a : PlayerActions)
-    settings_.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
-  for (const std::string& line : FixReadBindings(settings_.bindings)) Item(line);
+    state_.settings.bindings[a.action] = ReadInt(GameSection, a.key, a.code);
+  for (const std::string& line : FixReadBindings(state_.settings.bindings)) Item(line);
   const unsigned fog = static_cast<unsigned>(ReadInt(GameSection, "Fog", PixelFog));
-  settings_.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
+  state_.settings.fogMode = fog > 2 ? VertexFog : static_cast<int>(fog);
   const int difficulty = ReadInt(GameSection, "Difficulty", static_cast<int>(Difficulty::Normal));
   if (difficulty < 0 || difficulty >= DifficultyCount) {
     Itemf("Difficulty=%d is not 0 (easy), 1 (normal) or 2 (hard): the game is played on normal.", difficulty);
   } else {
-    settings_.difficulty = static_cast<Difficulty>(difficulty);
+    state_.settings.difficulty = static_cast<Difficulty>(difficulty);
   }
 
-  stores_.mission = 0;
+  state_.stores.mission = 0;
   vyrDInput::SetEnabled(true);
 
   if (!script_.error.empty()) Item("Input script not used: " + EscapeHtml(script_.error));
@@ -150,19 +146,18 @@ HRESULT GameApp::InitializeGame() {
 
 bool GameApp::LoadEpisodeContent() {
   std::string bytes, error;
-  if (platform::ReadFileBounded(episodePath_, platform::DefaultReadLimit, bytes, &error) !=
-      platform::ReadStatus::Ok) {
+  if (!ReadRegularFile(episodePath_, FileReadLimit, bytes, &error)) {
     ReportContentFailure("The episode cannot be loaded: " + error + ".", std::string(EpisodeMessageCaption));
     return false;
   }
   const EpisodeLoadResult loaded =
-      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode_);
+      ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), state_.episode);
   const std::string caption(EpisodeMessageCaption);
   if (loaded.status == EpisodeLoadStatus::WrongMagic) {
     ReportContentFailure(std::string(EpisodeWrongMagicMessage) + "\n" + episodePath_, caption);
     return false;
   }
-  if (episode_.missions.empty()) {
+  if (state_.episode.missions.empty()) {
     ReportContentFailure(loaded.message.empty() ? "The episode " + episodePath_ + " holds no missions."
                                                 : episodePath_ + ": " + loaded.message,
                          caption);
@@ -171,13 +166,13 @@ bool GameApp::LoadEpisodeContent() {
   // Part of the file was read: the player is told what is missing and plays what was kept.
   if (!loaded.Ok()) ReportContentWarning(episodePath_ + ": " + loaded.message, caption);
   ClampLandmarkCounts();
-  kept_.SetEpisode(std::span(bytes.data(), bytes.size()), MissionCount());
+  kept_.SetEpisode(std::span(bytes.data(), bytes.size()), state_.MissionCount());
   return true;
 }
 
 void GameApp::ClampLandmarkCounts() {
-  for (std::size_t m = 0; m < episode_.missions.size(); ++m) {
-    Mission& mission = episode_.missions[m];
+  for (std::size_t m = 0; m < state_.episode.missions.size(); ++m) {
+    Mission& mission = state_.episode.missions[m];
     if (mission.landmarkCount <= MaxLandmarkCount) continue;
     Itemf("Mission %zu (%s): landmark count %d is more than %d; using %d.", m + 1,
           EscapeHtml(mission.name).c_str(), mission.landmarkCount, MaxLandmarkCount, MaxLandmarkCount);
@@ -211,7 +206,7 @@ void GameApp::OnConsoleCommandText(int id, const char* text) {
   // menu, a new seed, the clock from zero and the cheats off, as a started program has them.
   pendingRecording_ = text;
   Printf(White, "Recording to %s from the title menu", text);
-  SetNextScene(std::make_unique<MenuScene>(this));
+  StartScene(SceneKind::Menu);
 }
 
 void GameApp::BeginRecordedSession() {
@@ -228,21 +223,31 @@ void GameApp::BeginRecordedSession() {
   clockOrigin_ = SteadyMicroseconds();
   steppedClock_ = true;
   static_cast<vyrPCount&>(*this) = vyrPCount(counter);
-  cheats_ = CheatSwitches{};
-  paused_ = false;
+  state_.cheats = CheatSwitches{};
+  state_.paused = false;
   vyrConsole::SetOpen(false);
   StartRecording(path);
 }
 
 std::int32_t GameApp::OnSceneStart() {
   if (pendingRecording_) BeginRecordedSession();
-  const bool flight = dynamic_cast<const PlayScene*>(GetScene()) != nullptr && MissionCount() > 0;
-  SetLoadingCaption(flight ? CurrentMission().name : std::string());
-  return 0;
+  return VYR::OnSceneStart();
 }
 
 void GameApp::OnDeviceLost(bool suspended) {
-  if (suspended) paused_ = true;
+  if (suspended) state_.paused = true;
+}
+
+HRESULT GameApp::RenderScene(Scene& scene) {
+  if (!options_.timedemo) return VYR::RenderScene(scene);
+  timedemo_.BeginFrame(GetProgramCount());
+  const HRESULT result = VYR::RenderScene(scene);
+  if (timedemo_.Result().mission.empty())
+    timedemo_.SetMission(std::to_string(state_.stores.mission) + " " + state_.CurrentMission().name);
+  const std::size_t frames =
+      timedemo_.EndFrame(scene.Quantity(scene_quantity::DrawnObjects, 0), GetProgramCount());
+  if (static_cast<int>(frames) >= options_.timedemoFrames) RequestQuit();
+  return result;
 }
 
 void GameApp::OnConsoleCommand(int id) {
@@ -256,18 +261,18 @@ void GameApp::OnConsoleCommand(int id) {
       }
       break;
     case GodModeId:
-      cheats_.godMode = !cheats_.godMode;
-      Printf(White, "God mode %s", Switch(cheats_.godMode));
+      state_.cheats.godMode = !state_.cheats.godMode;
+      Printf(White, "God mode %s", Switch(state_.cheats.godMode));
       break;
     case UnlimitedAmmoId:
-      cheats_.unlimitedAmmunition = !cheats_.unlimitedAmmunition;
-      Printf(White, "Unlimited Ammo mode %s", Switch(cheats_.unlimitedAmmunition));
+      state_.cheats.unlimitedAmmunition = !state_.cheats.unlimitedAmmunition;
+      Printf(White, "Unlimited Ammo mode %s", Switch(state_.cheats.unlimitedAmmunition));
       break;
     case UnlimitedCreditsId:
       // Switching it on pays the bonus once; switching it off keeps what was paid.
-      cheats_.unlimitedCredits = !cheats_.unlimitedCredits;
-      if (cheats_.unlimitedCredits) stores_.credits += UnlimitedCreditsBonus;
-      Printf(White, "Unlimited Credits mode %s", Switch(cheats_.unlimitedCredits));
+      state_.cheats.unlimitedCredits = !state_.cheats.unlimitedCredits;
+      if (state_.cheats.unlimitedCredits) state_.stores.credits += UnlimitedCreditsBonus;
+      Printf(White, "Unlimited Credits mode %s", Switch(state_.cheats.unlimitedCredits));
       break;
     default:
       break;
@@ -277,22 +282,41 @@ void GameApp::OnConsoleCommand(int id) {
 void GameApp::OnConsoleCommandInt(int id, int a, int, int) {
   if (id != JumpToId) return;
   // A mission number outside the episode would make the play scene read past its missions.
-  if (a < 0 || a >= MissionCount()) {
-    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, MissionCount() - 1);
+  if (a < 0 || a >= state_.MissionCount()) {
+    Printf(0xFFFF0000u, "No mission %d: the episode has missions 0 to %d", a, state_.MissionCount() - 1);
     return;
   }
-  stores_.mission = a;
-  SetNextScene(std::make_unique<PlayScene>(this));
+  state_.stores.mission = a;
+  StartScene(SceneKind::Play);
 }
 
 void GameApp::OnConsoleCommandFloat(int id, double x, double, double) {
   if (id == RateId) SetTimeScale(x);
 }
 
+bool GameApp::FindKeptCampaign() {
+  std::string damage;
+  const bool found = kept_.Look(damage);
+  if (!damage.empty()) Item(EscapeHtml(damage));
+  return found;
+}
+
+bool GameApp::ContinueKeptCampaign() {
+  const std::optional<CampaignRecord>& kept = kept_.Found();
+  if (!kept) return false;
+  state_.stores = kept->stores;
+  state_.settings.difficulty = kept->difficulty;
+  state_.freshGame = false;
+  Item("Continuing the kept campaign at mission " + std::to_string(state_.stores.mission + 1) + " with " +
+       std::to_string(state_.stores.credits) + " credits.");
+  StartScene(SceneKind::Shop);
+  return true;
+}
+
 void GameApp::KeepCampaign() {
-  if (freshGame_) return;
+  if (state_.freshGame) return;
   std::string error;
-  if (!kept_.Save(stores_, settings_.difficulty, error))
+  if (!kept_.Save(state_.stores, state_.settings.difficulty, error))
     Item("The campaign cannot be kept: " + EscapeHtml(error));
 }
 
@@ -301,26 +325,8 @@ void GameApp::ForgetCampaign() {
   if (!kept_.Clear(error)) Item("The won campaign's record stays: " + EscapeHtml(error));
 }
 
-const Mission& GameApp::CurrentMission() const {
-  static const Mission none;
-  if (stores_.mission < 0 || stores_.mission >= MissionCount()) return none;
-  return episode_.missions[static_cast<std::size_t>(stores_.mission)];
-}
-
 void GameApp::ApplyFog() {
-  const Mission& m = CurrentMission();
-  if (settings_.fogMode == PixelFog) {
-    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
-           static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
-  } else if (settings_.fogMode == VertexFog) {
-    SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
-           static_cast<std::uint32_t>(platform::gpu::FogMode::None));
-    if (platform::gpu::Device* d = GetDevice()) {
-      d->SetRenderState(platform::gpu::RenderState::FogVertexMode,
-                        static_cast<std::uint32_t>(platform::gpu::FogMode::Linear));
-      d->SetRenderState(platform::gpu::RenderState::RangeFogEnable, 0);
-    }
-  }
+  ApplyMissionFog(*this, state_.CurrentMission(), state_.settings.fogMode);
 }
 
 void GameApp::PlayOutSound() {
@@ -333,11 +339,16 @@ void GameApp::PlayBuySound() {
 
 std::unique_ptr<Scene> GameApp::MakeFirstScene() {
   if (options_.timedemo) {
-    stores_.mission = options_.timedemoMission;
-    if (stores_.mission < 0 || stores_.mission >= MissionCount()) stores_.mission = 0;
-    return std::make_unique<PlayScene>(this);
+    state_.stores.mission = options_.timedemoMission;
+    if (state_.stores.mission < 0 || state_.stores.mission >= state_.MissionCount())
+      state_.stores.mission = 0;
+    return MakeScene(*this, SceneKind::Play);
   }
-  return std::make_unique<MenuScene>(this);
+  return MakeScene(*this, SceneKind::Menu);
+}
+
+void GameApp::StartScene(SceneKind kind) {
+  SetNextScene(MakeScene(*this, kind));
 }
 
 void GameApp::OnSceneFrame() {
@@ -355,8 +366,8 @@ void GameApp::OnSceneFrame() {
   if (recorder_.Recording()) {
     // Input that came since the last frame belongs to this one, as the script's events do: taken in
     // now (the tap writes it), and the next message dispatch only delivers what was taken.
-    platform::input::PumpSystemEvents();
-    platform::window::HoldPumpUntilDrained();
+    PumpScriptedInput();
+    HoldMessagePumpUntilDrained();
     recorder_.Flush();
   }
 }
@@ -380,10 +391,10 @@ bool GameApp::StartRecording(const std::string& path) {
     Item("No recording: " + EscapeHtml(error));
     return false;
   }
-  tap_ = std::make_unique<platform::input::InputTap>([this](const platform::input::TappedInput& in) {
+  tap_ = std::make_unique<ScriptedInputTap>([this](const TappedInput& in) {
     ScriptEvent e;
     e.frame = sceneFrames_;
-    using Kind = platform::input::TappedInput::Kind;
+    using Kind = TappedInput::Kind;
     switch (in.kind) {
       case Kind::Key:
         e.action = ScriptAction::Key;
@@ -418,8 +429,7 @@ void GameApp::StopRecording() {
 }
 
 void GameApp::RunScriptEvent(const ScriptEvent& e) {
-  const std::uint32_t window = GetWindow() ? GetWindow()->Id() : 0;
-  namespace in = platform::input;
+  const std::uint32_t window = GetWindowId();
   // Input reaches a recording through the tap; what is no input event is written as it is.
   const bool input = e.action == ScriptAction::Key || e.action == ScriptAction::Button ||
                      e.action == ScriptAction::Move || e.action == ScriptAction::Point ||
@@ -432,13 +442,13 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
   }
   switch (e.action) {
     case ScriptAction::Key:
-      in::PostKey(window, e.a, e.b != 0);
+      PostScriptedKey(window, e.a, e.b != 0);
       break;
     case ScriptAction::Button:
-      in::PostMouseButton(window, e.a, e.b != 0);
+      PostScriptedMouseButton(window, e.a, e.b != 0);
       break;
     case ScriptAction::Move:
-      in::PostMouseMotion(window, e.a, e.b);
+      PostScriptedMouseMotion(window, e.a, e.b);
       break;
     case ScriptAction::Point: {
       // Aims the GUI's cursor (pixels from the virtual screen's lower-left corner, y up) at the
@@ -446,12 +456,12 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
       const GuiCursor& cursor = vyrGUI::GetCursor();
       const float px = ScaleX(static_cast<float>(e.a));
       const float py = ScaleY(static_cast<float>(e.b));
-      in::PostMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
-                          static_cast<int>(std::lround(cursor.y - py)));
+      PostScriptedMouseMotion(window, static_cast<int>(std::lround(px - cursor.x)),
+                              static_cast<int>(std::lround(cursor.y - py)));
       break;
     }
     case ScriptAction::Text:
-      in::PostText(window, e.text);
+      PostScriptedText(window, e.text);
       break;
     case ScriptAction::Shot:
       ScreenShot();
@@ -489,18 +499,18 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
     case ScriptAction::PadPlug:
       virtualPad_.reset();
       if (e.a != 0) {
-        virtualPad_ = std::make_unique<in::VirtualPad>();
+        virtualPad_ = std::make_unique<ScriptedPad>();
         if (!virtualPad_->Ok()) Item("The script's game pad could not be plugged in.");
       }
       break;
     case ScriptAction::PadButton:
-      if (virtualPad_) virtualPad_->SetButton(static_cast<in::PadButton>(e.a), e.b != 0);
+      if (virtualPad_) virtualPad_->SetButton(static_cast<ScriptedPadButton>(e.a), e.b != 0);
       break;
     case ScriptAction::PadAxis:
-      if (virtualPad_) virtualPad_->SetAxis(static_cast<in::PadAxis>(e.a), e.b);
+      if (virtualPad_) virtualPad_->SetAxis(static_cast<ScriptedPadAxis>(e.a), e.b);
       break;
     case ScriptAction::Wheel:
-      in::PostMouseWheel(window, e.a);
+      PostScriptedMouseWheel(window, e.a);
       break;
     case ScriptAction::Time:
       break;
@@ -508,21 +518,21 @@ void GameApp::RunScriptEvent(const ScriptEvent& e) {
 }
 
 std::string GameApp::DescribeState() const {
-  const std::array<int, MissileKindCount> kinds = stores_.missiles.CountByKind();
+  const std::array<int, MissileKindCount> kinds = state_.stores.missiles.CountByKind();
   // The armour the play scene last showed; -1 outside play.
-  const auto* play = dynamic_cast<const PlayScene*>(GetScene());
-  const int armour = play && IsSceneReady() ? play->GetHud().armour : -1;
+  const Scene* scene = GetScene();
+  const int armour = scene && IsSceneReady() ? scene->Quantity(scene_quantity::Armour, -1) : -1;
   // Enemies shot down in the flight so far; -1 outside play.
-  const int kills = play && IsSceneReady() && play->GetWorld() ? play->GetWorld()->enemies.Kills() : -1;
+  const int kills = scene && IsSceneReady() ? scene->Quantity(scene_quantity::Kills, -1) : -1;
   char buffer[256];
   std::snprintf(
       buffer, sizeof buffer,
       "state frame=%llu scene=%s credits=%d ammo=%d missiles=%zu kinds=%d,%d,%d,%d mission=%d fog=%d "
       "paused=%d god=%d madammo=%d moolah=%d armour=%d pads=%d kills=%d difficulty=%s",
-      static_cast<unsigned long long>(sceneFrames_), sceneName_, stores_.credits, stores_.ammunition,
-      stores_.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3], stores_.mission, settings_.fogMode,
-      paused_ ? 1 : 0, cheats_.godMode ? 1 : 0, cheats_.unlimitedAmmunition ? 1 : 0,
-      cheats_.unlimitedCredits ? 1 : 0, armour, PadCount(), kills,
-      std::string(DifficultyWord(settings_.difficulty)).c_str());
+      static_cast<unsigned long long>(sceneFrames_), sceneName_, state_.stores.credits,
+      state_.stores.ammunition, state_.stores.missiles.Count(), kinds[0], kinds[1], kinds[2], kinds[3],
+      state_.stores.mission, state_.settings.fogMode, state_.paused ? 1 : 0, state_.cheats.godMode ? 1 : 0,
+      state_.cheats.unlimitedAmmunition ? 1 : 0, state_.cheats.unlimitedCredits ? 1 : 0, armour, PadCount(),
+      kills, std::string(DifficultyWord(state_.settings.difficulty)).c_str());
   return buffer;
 }

@@ -1,6 +1,7 @@
-// The game's application object: the engine's VYR with the game's start-up, the state that outlives
-// a scene (the player's stores, the cheat switches, the player's settings, the episode), the cheat
-// commands, and the scripted-run and timed-demo controls of the program.
+// The game's application object: the engine's VYR with the game's start-up, the one value of state
+// that outlives a scene (GameState), the services its scenes are handed (scene_services.h), the cheat
+// commands, and the scripted-run and timed-demo controls of the program. It names no scene: the
+// scene table builds them from their kind.
 #pragma once
 
 #include <cstdint>
@@ -10,30 +11,18 @@
 #include <vector>
 
 #include "engine/frame/vyr.h"
+#include "engine/input/scripted_input.h"
+#include "game/app/game_state.h"
 #include "game/app/input_script.h"
 #include "game/app/kept_campaign.h"
-#include "game/app/player_actions.h"
+#include "game/app/scene_services.h"
 #include "game/app/session_recorder.h"
-#include "game/episode/episode.h"
-#include "game/world/player_stores.h"
+#include "game/app/timedemo_clock.h"
 
 class GameScreen;
-namespace platform::input {
-class InputTap;
-}
 
 inline constexpr char GameSection[] = "Korvathel";
-inline constexpr int NewGameCredits = 200000;
 inline constexpr int UnlimitedCreditsBonus = 10000000;
-
-enum FogMode : std::int32_t { NoFog = 0, PixelFog = 1, VertexFog = 2 };
-
-// The player's choices the settings file keeps: the action bindings, the fog mode and the difficulty.
-struct PlayerSettings {
-  ActionBindings bindings;
-  int fogMode = PixelFog;
-  Difficulty difficulty = Difficulty::Normal;
-};
 
 // How the program was asked to run besides the plain game.
 struct GameOptions {
@@ -50,18 +39,7 @@ struct GameOptions {
   std::optional<std::uint32_t> seed;
 };
 
-// What the play scene measured in a timed demo, for the program to print.
-struct TimedemoResult {
-  std::string mission;          // the name of the mission flown
-  std::vector<double> frameMs;  // whole frames, from one scene frame to the next
-  std::vector<double> cpuMs;    // the main thread's processor time over those frames
-  std::vector<double> sceneMs;  // the scene's own frame: simulation, culling, state and submission
-  std::vector<int> drawn;       // world objects drawn in each frame (models, quads, particles)
-  // Shader programs the device had when flight began, and how many it built during the flight.
-  std::size_t programsAtStart = 0, programsBuiltInFlight = 0;
-};
-
-class GameApp : public VYR {
+class GameApp : public VYR, public ShopServices, public FlightServices {
  public:
   explicit GameApp(std::string episodePath = std::string(DefaultEpisodePath), GameOptions options = {});
   // Writes the bindings and the fog mode to the settings, then the engine tears down.
@@ -69,50 +47,41 @@ class GameApp : public VYR {
 
   HRESULT InitializeGame() override;
   void OnDeviceLost(bool suspended) override;
-  // The loading screen names the mission a play scene is loading.
-  std::int32_t OnSceneStart() override;
+  // A timed demo measures every scene frame from here, around the scene's drawing.
+  HRESULT RenderScene(Scene& scene) override;
   void OnConsoleCommand(int id) override;
   void OnConsoleCommandInt(int id, int a, int b, int c) override;
   void OnConsoleCommandFloat(int id, double x, double y, double z) override;
   void OnConsoleCommandText(int id, const char* text) override;
+  // A console recording begins with the title menu it asked for.
+  std::int32_t OnSceneStart() override;
 
+  // ---- The scenes' services ----
+  GameState& State() override { return state_; }
+  const GameState& State() const override { return state_; }
+  GameScreen& Screen() override { return *screen_; }
+  void OnSceneFrame() override;
+  void SetSceneName(const char* name) override { sceneName_ = name; }
+  void StartScene(SceneKind kind) override;
+  void PlayBuySound() override;
+  void PlayOutSound() override;
   // Device fog for the current mission in the chosen fog mode.
-  void ApplyFog();
-  void PlayOutSound();
-  void PlayBuySound();
+  void ApplyFog() override;
+  bool Autopilot() const override { return options_.timedemo; }
+  bool FindKeptCampaign() override;
+  bool ContinueKeptCampaign() override;
+  void KeepCampaign() override;
+  void ForgetCampaign() override;
 
   // The first scene of the program.
   std::unique_ptr<Scene> MakeFirstScene();
-  // Called by every scene at the start of its frame: plays the input script's events due now.
-  void OnSceneFrame();
   // A one-line summary of the game state ("scene=... credits=... missiles=... mission=...").
   std::string DescribeState() const;
 
-  const Mission& CurrentMission() const;
-  int MissionCount() const { return static_cast<int>(episode_.missions.size()); }
-  Episode& GetEpisode() { return episode_; }
-  GameScreen& Screen() { return *screen_; }
   void SetScreen(std::unique_ptr<GameScreen> screen);
   const GameOptions& Options() const { return options_; }
-  TimedemoResult& Timedemo() { return timedemo_; }
+  const TimedemoResult& Timedemo() const { return timedemo_.Result(); }
   std::uint64_t SceneFrames() const { return sceneFrames_; }
-
-  // The state the scenes share, handed to the world through the play scene's host.
-  PlayerStores& Stores() { return stores_; }
-  CheatSwitches& Cheats() { return cheats_; }
-  PlayerSettings& Settings() { return settings_; }
-  // The kept campaign of the episode, and whether the game was started afresh by "New Game" and has
-  // flown no mission since (its first shop keeps nothing, so the old record stays to continue).
-  KeptCampaign& Kept() { return kept_; }
-  bool FreshGame() const { return freshGame_; }
-  void SetFreshGame(bool fresh) { freshGame_ = fresh; }
-  // The shop keeps the campaign as it is entered; winning the campaign removes the record.
-  void KeepCampaign();
-  void ForgetCampaign();
-  bool Paused() const { return paused_; }
-  void SetPaused(bool paused) { paused_ = paused; }
-  // Names the running scene in the state line.
-  void SetSceneName(const char* name) { sceneName_ = name; }
 
  private:
   // Reads the episode: false, after telling the player why, when no mission can be played. A file
@@ -133,19 +102,13 @@ class GameApp : public VYR {
   void BeginRecordedSession();
 
   std::string episodePath_;
-  Episode episode_;
+  GameState state_;
   GameOptions options_;
-  PlayerStores stores_;
-  CheatSwitches cheats_;
-  PlayerSettings settings_;
-  KeptCampaign kept_;
-  bool freshGame_ = false;
-  bool paused_ = false;
   const char* sceneName_ = "none";
   int buySound_ = -1, outSound_ = -1;
   std::unique_ptr<GameScreen> screen_;
   InputScript script_;
-  std::unique_ptr<platform::input::VirtualPad> virtualPad_;  // the script's pad, while plugged in
+  std::unique_ptr<ScriptedPad> virtualPad_;  // the script's pad, while plugged in
   std::size_t nextScriptEvent_ = 0;
   std::uint64_t sceneFrames_ = 0;
   std::int64_t fixedClock_ = 0;
@@ -156,7 +119,8 @@ class GameApp : public VYR {
   std::int64_t clockOrigin_ = 0;  // the steady clock when the program started, for a recording
   std::uint32_t seed_ = 0;        // the generators' seed, which a recording starts with
   SessionRecorder recorder_;
-  std::optional<std::string> pendingRecording_;     // the console's file, until the title menu starts
-  std::unique_ptr<platform::input::InputTap> tap_;  // tells the recorder of input while recording
-  TimedemoResult timedemo_;
+  std::optional<std::string> pendingRecording_;  // the console's file, until the title menu starts
+  std::unique_ptr<ScriptedInputTap> tap_;        // tells the recorder of input while recording
+  KeptCampaign kept_;
+  TimedemoClock timedemo_;
 };

@@ -70,6 +70,9 @@ class GameScreen {
   // Before and after a device reset: the fonts' and quads' device objects go and come back.
   virtual void Invalidate() {}
   virtual void Restore() {}
+  // Frees what lives on the device while the device still exists; the screen keeps its records and
+  // draws nothing afterwards (the application's teardown destroys scenes after the device).
+  virtual void ReleaseDevice() {}
 
   // The first text of the frame that starts with the prefix, or nullptr.
   const Text* FindText(const std::string& prefix) const;

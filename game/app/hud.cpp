@@ -1,17 +1,20 @@
 // Drawing of the play scene's HUD.
 #include "game/app/hud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "game/app/credits_text.h"
 #include "game/app/game_screen.h"
-#include "game/app/play_scene.h"
 #include "game/world/asset_names.h"
+#include "game/world/enemies.h"
 
 namespace {
 
 constexpr std::uint32_t White = 0xFFFFFFFFu;
 constexpr std::uint32_t Black = 0xFF000000u;
+constexpr float MarkerSize = 50.0f;
 
 std::uint8_t ColourByte(float c) {
   if (c >= 1) return 255;
@@ -86,4 +89,57 @@ void DrawHud(GameScreen& s, const Hud& h, const HudView& v) {
   }
   // The paused world stays in view with its HUD; the title goes over it.
   if (h.paused) DrawHudText(s, font, 400, 720, 0xFF880000u, "Paused!");
+}
+
+HudPoint HudCorner(const ScreenLayout& layout, float x, float y) {
+  const float mx = layout.MarginX(), my = layout.MarginY();
+  return HudPoint{x < ScreenLayout::VirtualWidth * 0.5f ? x - mx : x + mx,
+                  y < ScreenLayout::VirtualHeight * 0.5f ? y - my : y + my};
+}
+
+void DrawTargetMarkers(GameScreen& s, const MarkerView& view,
+                       const std::vector<std::unique_ptr<Enemy>>& enemies, float helicopterZ) {
+  if (view.width <= 0 || view.height <= 0) return;
+  const ScreenLayout& layout = view.layout;
+  // Both sides scale with the horizontal factor, so the marker stays square.
+  const float width = MarkerSize, height = MarkerSize * layout.scaleX / layout.scaleY;
+  for (const auto& e : enemies) {
+    if (e->hitPoints <= 0 || e->position.z >= helicopterZ || (!e->inRange && !e->locked)) continue;
+    const Vec3 at = view.project(e->position);
+    // Projected points are pixels from the top-left corner of the whole back buffer.
+    const float x = layout.ToVirtualX(at.x), y = layout.ToVirtualY(view.height - at.y);
+    if (e->inRange) s.DrawQuad(asset::InRangeMarker, x, y, width, height, White);
+    if (e->locked) s.DrawQuad(asset::LockedMarker, x, y, width, height, White);
+  }
+}
+
+void DrawPauseNotice(GameScreen& s, int font, const std::string& key) {
+  DrawHudText(s, font, 400, 670, White,
+              key.empty() ? "Press the pause key to resume" : "Press " + key + " to resume");
+}
+
+void DrawLostNotice(GameScreen& s, int font, int credits) {
+  s.DrawQuad(nullptr, 680, 660, 880, 300, 0xB0000000u);
+  char buffer[160];
+  DrawHudText(s, font, 300, 620, White, "Continue flies this mission again");
+  std::snprintf(buffer, sizeof buffer, "and costs half your credits: $%s.",
+                WithThousands(credits - credits / 2).c_str());
+  DrawHudText(s, font, 300, 570, White, buffer);
+}
+
+void DrawPictureBars(GameScreen& s, const ScreenLayout& layout, float faderAlpha) {
+  const float mx = layout.MarginX(), my = layout.MarginY();
+  if (mx <= 0 && my <= 0) return;
+  const auto alpha = static_cast<std::uint32_t>(std::min(255.0f, faderAlpha));
+  const std::uint32_t colour = alpha << 24;
+  constexpr float W = ScreenLayout::VirtualWidth, H = ScreenLayout::VirtualHeight;
+  // One unit to spare on every outer side.
+  if (mx > 0) {
+    s.DrawQuad(nullptr, -mx * 0.5f, H * 0.5f, mx + 2, H + 2 * my + 2, colour);
+    s.DrawQuad(nullptr, W + mx * 0.5f, H * 0.5f, mx + 2, H + 2 * my + 2, colour);
+  }
+  if (my > 0) {
+    s.DrawQuad(nullptr, W * 0.5f, -my * 0.5f, W + 2 * mx + 2, my + 2, colour);
+    s.DrawQuad(nullptr, W * 0.5f, H + my * 0.5f, W + 2 * mx + 2, my + 2, colour);
+  }
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/system/files.h"
+#include "engine/core/files.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ std::string FormatScriptEvent(const ScriptEvent& e) {
 
 InputScript LoadInputScript(const std::string& path) {
   std::string bytes, error;
-  if (platform::ReadFileBounded(path, MaxScriptBytes, bytes, &error) != platform::ReadStatus::Ok) {
+  if (!ReadRegularFile(path, MaxScriptBytes, bytes, &error)) {
     InputScript failed;
     failed.error = error;
     return failed;

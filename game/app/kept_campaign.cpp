@@ -1,7 +1,7 @@
 // The kept campaign of the episode in use.
 #include "game/app/kept_campaign.h"
 
-#include "platform/system/atomic_file.h"
+#include "engine/core/files.h"
 
 void KeptCampaign::SetEpisode(std::span<const char> episodeBytes, int missionCount) {
   key_ = EpisodeKey(episodeBytes);
@@ -61,7 +61,6 @@ void KeptCampaign::HoldInMemory(std::string recordBytes) {
 std::string KeptCampaign::CurrentBytes() const {
   if (held_) return *held_;
   std::string bytes;
-  if (key_.empty() || !platform::ReadWholeFile(path_, bytes) || bytes.size() > MaxCampaignRecordBytes)
-    return {};
+  if (key_.empty() || !ReadRegularFile(path_, MaxCampaignRecordBytes, bytes)) return {};
   return bytes;
 }

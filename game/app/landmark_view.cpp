@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/math.h"
+#include "game/app/world_renderer.h"
 #include "game/episode/episode.h"
-#include "platform/gfx/math.h"
 
 namespace gfx = platform::gfx;
 
@@ -96,4 +97,48 @@ float LandmarkOpacity(const ModelBox& box, const Landmark& l, const Vec3& eye, c
   const float d = std::min(DistanceToLandmarkBox(box, l, eye, helicopter),
                            DistanceToLandmarkBox(box, l, helicopter, ahead));
   return std::clamp((d - ClearDistance) / FadeBand, 0.0f, 1.0f);
+}
+
+void LandmarkField::Place(int count, const Mission& mission, const RandomBetweenFn& random) {
+  landmarks_.assign(static_cast<std::size_t>(std::max(0, count)), Landmark{});
+  for (Landmark& l : landmarks_) PlaceLandmark(l, mission, random(-1000.0f, 0.0f), random);
+}
+
+void LandmarkField::Recycle(const Mission& mission, float helicopterZ, const RandomBetweenFn& random) {
+  RecycleLandmarks(landmarks_, mission, helicopterZ, random);
+}
+
+void LandmarkField::Sort(const ModelBox& box, const Vec3& eye, const Vec3& helicopter) {
+  drawOrder_.clear();
+  fadedOrder_.clear();
+  opacity_.assign(landmarks_.size(), 0.0f);
+  for (std::size_t i = 0; i < landmarks_.size(); ++i) {
+    // A landmark moved ahead this frame shows from the next one on.
+    if (landmarks_[i].moved) continue;
+    opacity_[i] = box.empty ? 1.0f : LandmarkOpacity(box, landmarks_[i], eye, helicopter);
+    if (opacity_[i] >= 1.0f) {
+      drawOrder_.push_back(i);
+    } else if (opacity_[i] > 0.0f) {
+      fadedOrder_.push_back(i);
+    }
+  }
+  // The camera looks along -z.
+  std::sort(drawOrder_.begin(), drawOrder_.end(),
+            [this](std::size_t a, std::size_t b) { return landmarks_[a].z > landmarks_[b].z; });
+  std::sort(fadedOrder_.begin(), fadedOrder_.end(),
+            [this](std::size_t a, std::size_t b) { return landmarks_[a].z < landmarks_[b].z; });
+}
+
+void LandmarkField::DrawOpaque(EngineWorldRenderer& renderer) const {
+  for (const std::size_t i : drawOrder_) {
+    const Landmark& l = landmarks_[i];
+    renderer.DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation);
+  }
+}
+
+void LandmarkField::DrawFading(EngineWorldRenderer& renderer) const {
+  for (const std::size_t i : fadedOrder_) {
+    const Landmark& l = landmarks_[i];
+    renderer.DrawLandmark(LandmarkOrigin(l), l.scale, l.rotation, opacity_[i]);
+  }
 }

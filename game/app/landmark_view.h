@@ -1,14 +1,16 @@
 // The scenery kept out of the player's view of the helicopter: where the flight camera stands, where a
 // landmark is placed, and how much of a landmark shows as it nears the line from the eye past the
 // helicopter. A landmark that would stand in that line, or pass through the helicopter, fades out
-// before it gets there; the landmarks beside the flight keep their full height and look.
+// before it gets there; the landmarks beside the flight keep their full height and look. A flown
+// mission's landmarks are a LandmarkField: placed, moved ahead and drawn in their order each frame.
 #pragma once
 
 #include <functional>
 #include <vector>
 
-#include "platform/system/math_types.h"
+#include "engine/core/math_types.h"
 
+class EngineWorldRenderer;
 struct Mission;
 
 struct Landmark {
@@ -62,3 +64,26 @@ inline constexpr float FadeBand = 40.0f;
 float DistanceToLandmarkBox(const ModelBox& box, const Landmark& landmark, const Vec3& a, const Vec3& b);
 // How much of the landmark shows, 0 (not drawn) to 1 (opaque), with the eye and the helicopter there.
 float LandmarkOpacity(const ModelBox& box, const Landmark& landmark, const Vec3& eye, const Vec3& helicopter);
+
+// The landmarks of a flown mission and the order they are drawn in this frame.
+class LandmarkField {
+ public:
+  // `count` landmarks placed anywhere in the first 1000 units ahead.
+  void Place(int count, const Mission& mission, const RandomBetweenFn& random);
+  // Moves the landmarks that fell behind the helicopter at z ahead of it, marking each moved one.
+  void Recycle(const Mission& mission, float helicopterZ, const RandomBetweenFn& random);
+  // Sorts the landmarks on show into the opaque ones, nearest first, and the ones fading near the
+  // view, farthest first, for the eye and the helicopter there (all opaque with an empty box).
+  void Sort(const ModelBox& box, const Vec3& eye, const Vec3& helicopter);
+  void DrawOpaque(EngineWorldRenderer& renderer) const;
+  void DrawFading(EngineWorldRenderer& renderer) const;
+  bool AnyFading() const { return !fadedOrder_.empty(); }
+  const std::vector<Landmark>& Landmarks() const { return landmarks_; }
+  void Clear() { landmarks_.clear(); }
+
+ private:
+  std::vector<Landmark> landmarks_;
+  std::vector<std::size_t> drawOrder_;   // opaque landmarks to draw this frame, nearest first
+  std::vector<std::size_t> fadedOrder_;  // landmarks fading near the view, farthest first
+  std::vector<float> opacity_;           // of each landmark this frame
+};

@@ -24,14 +24,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/files.h"
+#include "engine/frame/message.h"
 #include "game/app/game_app.h"
 #include "game/app/input_script.h"
 #include "game/app/timedemo_stats.h"
 #include "game/world/asset_names.h"
-#include "platform/gfx/image.h"
-#include "platform/system/files.h"
-#include "platform/system/user_folders.h"
-#include "platform/window/message_box.h"
 
 namespace {
 
@@ -119,7 +117,7 @@ bool CheckOptionFiles(const GameOptions& o) {
   }
   const auto writable = [](const char* option, const std::string& path, const std::string& input) {
     std::string target, error;
-    if (!platform::ResolveOutputFile(path, input, target, error)) return Refuse(option, error);
+    if (!ResolveOutputPath(path, input, target, error)) return Refuse(option, error);
     std::error_code code;
     const std::filesystem::path folder = std::filesystem::absolute(target, code).parent_path();
     if (!std::filesystem::is_directory(folder, code))
@@ -147,7 +145,7 @@ int main(int argc, char** argv) {
 
   // Installed, the game reads its data from the prefix and keeps the player's files in the user's
   // folders; in a run directory everything stays beside it.
-  const platform::ProgramFolders folders = platform::FindProgramFolders();
+  const ProgramFolders folders = LocateProgramFolders();
   // A script named relative to where the game was started still plays after the change of folder.
   if (folders.installed && !options.scriptPath.empty())
     options.scriptPath = std::filesystem::absolute(options.scriptPath).string();
@@ -155,13 +153,12 @@ int main(int argc, char** argv) {
     options.tracePath = std::filesystem::absolute(options.tracePath).string();
   if (folders.installed && !options.recordPath.empty())
     options.recordPath = std::filesystem::absolute(options.recordPath).string();
-  if (std::string error; !platform::EnterProgramFolders(folders, error)) {
+  if (std::string error; !EnterFolders(folders, error)) {
     std::fprintf(stderr, "Korvathel: %s\n", error.c_str());
     return 1;
   }
   if (!HasContentFolder()) {
-    using namespace platform::window;
-    ShowMessageBox(nullptr, NoContentMessage, "Korvathel", mb::Ok | mb::IconError);
+    ShowErrorMessage(NoContentMessage, "Korvathel");
     return 1;
   }
 
@@ -177,9 +174,7 @@ int main(int argc, char** argv) {
   record.music = true;  // each mission plays its own music
 
   // The window's icon ships beside the game's other pictures.
-  std::vector<std::uint8_t> icon;
-  if (platform::gfx::ReadImageFile(asset::WindowIcon, icon))
-    vyrTexPool::RegisterResourceImage(record.iconResource, std::move(icon));
+  vyrTexPool::RegisterResourceImageFile(record.iconResource, asset::WindowIcon);
 
   int status = 0;
   {
@@ -187,10 +182,10 @@ int main(int argc, char** argv) {
     game.SetWindowedBackBuffer(static_cast<unsigned>(options.width), static_cast<unsigned>(options.height));
     if (Succeeded(game.Initialize(record))) {
       // The mission count is known once the episode is loaded.
-      if (options.timedemo && options.timedemoMission >= game.MissionCount()) {
+      if (options.timedemo && options.timedemoMission >= game.State().MissionCount()) {
         Refuse("--mission", std::to_string(options.timedemoMission) +
                                 " is not a mission of the episode (it has " +
-                                std::to_string(game.MissionCount()) + ")");
+                                std::to_string(game.State().MissionCount()) + ")");
         return 2;
       }
       game.MainLoop(game.MakeFirstScene());

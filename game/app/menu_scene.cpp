@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/frame/vyr.h"
 #include "engine/input/pad_codes.h"
-#include "game/app/game_app.h"
 #include "game/app/game_screen.h"
-#include "game/app/shop_scene.h"
 #include "game/world/asset_names.h"
 
 namespace {
@@ -83,51 +82,15 @@ std::string BuildCreditsText() {
 
 }  // namespace
 
-bool IsBindableCode(int code) {
-  const bool inRange = (code >= 1 && code <= 254) || (code >= InputMouseFirst && code <= InputWheelBack) ||
-                       (code >= InputJoystick1 && code < InputJoystick2 + 100) || IsPadCode(code);
-  return inRange && !vyrDInput::GetInputName(code).reserved;
-}
-
-std::vector<std::string> FixReadBindings(ActionBindings& bindings) {
-  std::vector<std::string> lines;
-  auto describe = [](int code) {
-    const InputName name = vyrDInput::GetInputName(code);
-    const char* pad = PadCodeName(code);
-    if (pad) return std::string(pad);
-    return name.name.empty() ? std::string("no name") : name.name;
-  };
-  for (const PlayerActionInfo& a : PlayerActions) {
-    const int code = bindings[a.action];
-    if (IsBindableCode(code)) continue;
-    const bool reserved = vyrDInput::GetInputName(code).reserved;
-    lines.push_back(std::string(a.key) + "=" + std::to_string(code) +
-                    (reserved ? " is a reserved input (" + describe(code) + ")" : " is not an input code") +
-                    ": " + a.label + " uses its default, " + describe(a.code));
-    bindings[a.action] = a.code;
-  }
-  for (int j = 0; j < PlayerActionCount; ++j) {
-    for (int k = j + 1; k < PlayerActionCount; ++k) {
-      const PlayerActionInfo& first = PlayerActions[j];
-      const PlayerActionInfo& second = PlayerActions[k];
-      if (bindings[first.action] != bindings[second.action]) continue;
-      lines.push_back(std::string(first.key) + " and " + second.key + " share " +
-                      describe(bindings[first.action]) + ": every action uses its default");
-      bindings = ActionBindings{};
-      return lines;
-    }
-  }
-  return lines;
-}
-
-MenuScene::MenuScene(GameApp* game) : Scene(game), game_(game), pending_(game->Settings().bindings) {}
+MenuScene::MenuScene(VYR& engine, CampaignServices& game)
+    : Scene(&engine), engine_(engine), game_(game), pending_(game.State().settings.bindings) {}
 
 HRESULT MenuScene::Initialize() {
-  vyrLockGuard lock(*game_);
-  GameScreen& s = game_->Screen();
-  vyrGUI& gui = *game_;
-  PlayerStores& stores = game_->Stores();
-  game_->SetSceneName("menu");
+  vyrLockGuard lock(engine_);
+  GameScreen& s = game_.Screen();
+  vyrGUI& gui = engine_;
+  PlayerStores& stores = game_.State().stores;
+  game_.SetSceneName("menu");
   stores.quantityChoice = 0;
   stores.mission = 0;
   gui.SetEnabled(true);
@@ -143,7 +106,7 @@ HRESULT MenuScene::Initialize() {
   // Small enough for the credits line to pass below the buttons.
   font_ = s.CreateFont("Impact", 28.0f);
   creditsText_ = BuildCreditsText();
-  music_.Register(*game_, asset::TitleMusic);
+  music_.Register(engine_, asset::TitleMusic);
 
   gui.Clear();
   s.FaderTexture(asset::TitlePicture);
@@ -151,12 +114,12 @@ HRESULT MenuScene::Initialize() {
   gui.SetEnabled(true);
 
   auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
-    gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
+    gui.AddButton(x, y, w, h, id, engine_.LoadTexture(normal), engine_.LoadTexture(hover));
   };
   button(490, 260, 320, 100, menu::NewGameId, asset::NewGameButton, asset::NewGameButtonHover);
   button(490, 155, 320, 100, menu::OptionsId, asset::OptionsButton, asset::OptionsButtonHover);
   button(490, 50, 320, 100, menu::QuitId, asset::QuitButton, asset::QuitButtonHover);
-  gui.AddImage(50, 250, 200, 200, game_->LoadTexture(asset::AwardPicture), White);
+  gui.AddImage(50, 250, 200, 200, engine_.LoadTexture(asset::AwardPicture), White);
   button(600, 100, 200, 50, menu::CancelId, asset::CancelButton, asset::CancelButtonHover);
   button(850, 100, 200, 50, menu::SaveId, asset::SaveButton, asset::SaveButtonHover);
   for (int k = 0; k < PlayerActionCount; ++k) {
@@ -175,7 +138,7 @@ HRESULT MenuScene::Initialize() {
     gui.AddRadioButton(layout::ColumnX + 20, layout::FogFirstY - layout::FogStep * i, 30, 30, menu::FogGroup,
                        FogChoices[i]);
   gui.AddImage(layout::PanelLeft, layout::PanelTop, layout::PanelWidth, layout::PanelHeight,
-               game_->LoadTexture(asset::OptionsBackdrop), 0xE6FFFFFFu);
+               engine_.LoadTexture(asset::OptionsBackdrop), 0xE6FFFFFFu);
   gui.AddSlider(layout::SliderX, layout::MusicSliderY, layout::SliderWidth, 0, layout::SliderRange,
                 layout::SliderSteps);
   gui.AddSlider(layout::SliderX, layout::EffectsSliderY, layout::SliderWidth, 0, layout::SliderRange,
@@ -187,48 +150,46 @@ HRESULT MenuScene::Initialize() {
   }
   // Last of the buttons, so the others keep their places in the GUI's list.
   button(490, 365, 320, 100, menu::ContinueId, asset::ContinueButton, asset::ContinueButtonHover);
-  std::string damage;
-  canContinue_ = game_->Kept().Look(damage);
-  if (!damage.empty()) game_->Item(EscapeHtml(damage));
+  canContinue_ = game_.FindKeptCampaign();
 
   CloseOptions();
-  creditsX_ = game_->GetWidth() + 500.0f;
+  creditsX_ = engine_.GetWidth() + 500.0f;
   return S_OK;
 }
 
 HRESULT MenuScene::Restore() {
-  game_->Screen().Restore();
+  game_.Screen().Restore();
   return S_OK;
 }
 
 HRESULT MenuScene::Invalidate() {
-  game_->Screen().Invalidate();
+  game_.Screen().Invalidate();
   return S_OK;
 }
 
 HRESULT MenuScene::Render() {
-  game_->OnSceneFrame();
+  game_.OnSceneFrame();
   UpdateCapture();
   ShowVolumes();
-  GameScreen& s = game_->Screen();
+  GameScreen& s = game_.Screen();
   s.Begin2D();
   s.FaderUpdate();
-  static_cast<vyrGUI&>(*game_).Draw();
-  music_.KeepPlaying(*game_);
+  static_cast<vyrGUI&>(engine_).Draw();
+  music_.KeepPlaying(engine_);
   s.DrawQuad(nullptr, 640.0f, CreditsBandTop * 0.5f, 1280.0f, CreditsBandTop, CreditsBand);
   const float right = s.DrawText(font_, creditsX_, CreditsY, CreditsColour, creditsText_);
-  creditsX_ -= static_cast<float>(game_->GetFrameTime()) * 200.0f;
+  creditsX_ -= static_cast<float>(engine_.GetFrameTime()) * 200.0f;
   if (right < 0) {
-    creditsX_ = game_->GetWidth() + 500.0f;
+    creditsX_ = engine_.GetWidth() + 500.0f;
   }
   s.DrawConsole();
   return S_OK;
 }
 
 HRESULT MenuScene::Destroy() {
-  if (capturing_ >= 0) game_->EndCapture();
+  if (capturing_ >= 0) engine_.EndCapture();
   capturing_ = -1;
-  if (font_ >= 0) game_->Screen().ReleaseFont(font_);
+  if (font_ >= 0) game_.Screen().ReleaseFont(font_);
   font_ = -1;
   return S_OK;
 }
@@ -237,17 +198,17 @@ void MenuScene::OnCommand(int id) {
   switch (id) {
     case menu::NewGameId:
       // A fresh start: the kept campaign stays until a mission of the new one is flown.
-      game_->SetFreshGame(true);
-      game_->SetNextScene(std::make_unique<ShopScene>(game_));
+      game_.State().freshGame = true;
+      game_.StartScene(SceneKind::Shop);
       break;
     case menu::ContinueId:
-      ContinueCampaign();
+      game_.ContinueKeptCampaign();
       break;
     case menu::OptionsId:
       OpenOptions();
       break;
     case menu::QuitId:
-      game_->RequestQuit();
+      engine_.RequestQuit();
       break;
     case menu::CancelId:
       CloseOptions();
@@ -263,20 +224,8 @@ void MenuScene::OnCommand(int id) {
   }
 }
 
-void MenuScene::ContinueCampaign() {
-  const std::optional<CampaignRecord>& kept = game_->Kept().Found();
-  if (!kept) return;
-  PlayerStores& stores = game_->Stores();
-  stores = kept->stores;
-  game_->Settings().difficulty = kept->difficulty;
-  game_->SetFreshGame(false);
-  game_->Item("Continuing the kept campaign at mission " + std::to_string(stores.mission + 1) + " with " +
-              std::to_string(stores.credits) + " credits.");
-  game_->SetNextScene(std::make_unique<ShopScene>(game_));
-}
-
 void MenuScene::OpenOptions() {
-  vyrGUI& gui = *game_;
+  vyrGUI& gui = engine_;
   ShowButton(gui, menu::ContinueButton, false);
   ShowButton(gui, menu::NewGameButton, false);
   ShowButton(gui, menu::OptionsButton, false);
@@ -289,9 +238,9 @@ void MenuScene::OpenOptions() {
   }
   for (int i = 0; i < 3 + DifficultyCount; ++i) ShowRadioButton(gui, i, true);
   gui.SelectRadio(menu::DifficultyGroup,
-                  menu::FirstDifficultyRadio + static_cast<int>(game_->Settings().difficulty));
+                  menu::FirstDifficultyRadio + static_cast<int>(game_.State().settings.difficulty));
   ShowLabel(gui, menu::DifficultyLabel, true);
-  pending_ = game_->Settings().bindings;
+  pending_ = game_.State().settings.bindings;
   for (const PlayerActionInfo& a : PlayerActions) {
     const int k = ActionNumber(a.action);
     const bool shown = a.action != menu::UnlistedAction;
@@ -304,7 +253,7 @@ void MenuScene::OpenOptions() {
     }
   }
   ShowLabel(gui, menu::FogLabel, true);
-  gui.SelectRadio(menu::FogGroup, game_->Settings().fogMode);
+  gui.SelectRadio(menu::FogGroup, game_.State().settings.fogMode);
   if (GuiLabel* notice = gui.GetLabel(menu::NoticeLabel)) notice->text.clear();
   ShowLabel(gui, menu::NoticeLabel, true);
   ShowLabel(gui, menu::MusicLabel, true);
@@ -312,12 +261,12 @@ void MenuScene::OpenOptions() {
   for (int slider : {menu::MusicSlider, menu::EffectsSlider}) {
     if (GuiSlider* s = gui.GetSlider(slider)) s->disabled = false;
   }
-  SetPendingVolumes(game_->GetMusicVolume(), game_->GetEffectsVolume());
+  SetPendingVolumes(engine_.GetMusicVolume(), engine_.GetEffectsVolume());
 }
 
 void MenuScene::CloseOptions() {
-  vyrGUI& gui = *game_;
-  if (capturing_ >= 0) game_->EndCapture();
+  vyrGUI& gui = engine_;
+  if (capturing_ >= 0) engine_.EndCapture();
   capturing_ = -1;
   ShowButton(gui, menu::CancelButton, false);
   ShowButton(gui, menu::SaveButton, false);
@@ -335,27 +284,27 @@ void MenuScene::CloseOptions() {
 }
 
 void MenuScene::SaveOptions() {
-  PlayerSettings& settings = game_->Settings();
+  PlayerSettings& settings = game_.State().settings;
   settings.bindings = pending_;
   // The radio buttons are the only ones of group 1, so the selected index is the fog mode.
-  const int selected = static_cast<vyrGUI&>(*game_).GetSelectedRadio(menu::FogGroup);
+  const int selected = static_cast<vyrGUI&>(engine_).GetSelectedRadio(menu::FogGroup);
   if (selected >= 0) settings.fogMode = selected;
   // The choice goes to the log, not over the title picture.
-  game_->Item("Saved Fog Number: " + std::to_string(settings.fogMode));
+  engine_.Item("Saved Fog Number: " + std::to_string(settings.fogMode));
   const int difficulty =
-      static_cast<vyrGUI&>(*game_).GetSelectedRadio(menu::DifficultyGroup) - menu::FirstDifficultyRadio;
+      static_cast<vyrGUI&>(engine_).GetSelectedRadio(menu::DifficultyGroup) - menu::FirstDifficultyRadio;
   if (difficulty >= 0 && difficulty < DifficultyCount)
     settings.difficulty = static_cast<Difficulty>(difficulty);
   ShowVolumes();
   // A volume the player changed is applied now and kept for the settings file; one left alone is not
   // written, so the file keeps what it had.
-  if (musicVolume_ != game_->GetMusicVolume()) {
-    game_->SetMusicVolume(musicVolume_);
-    game_->SaveAtQuit(SettingsSection, "MVol", musicVolume_);
+  if (musicVolume_ != engine_.GetMusicVolume()) {
+    engine_.SetMusicVolume(musicVolume_);
+    engine_.SaveAtQuit(SettingsSection, "MVol", musicVolume_);
   }
-  if (effectsVolume_ != game_->GetEffectsVolume()) {
-    game_->SetEffectsVolume(effectsVolume_);
-    game_->SaveAtQuit(SettingsSection, "SVol", effectsVolume_);
+  if (effectsVolume_ != engine_.GetEffectsVolume()) {
+    engine_.SetEffectsVolume(effectsVolume_);
+    engine_.SaveAtQuit(SettingsSection, "SVol", effectsVolume_);
   }
   CloseOptions();
 }
@@ -363,10 +312,10 @@ void MenuScene::SaveOptions() {
 void MenuScene::Rebind(PlayerAction action) {
   const int k = ActionNumber(action);
   if (capturing_ >= 0 || k < 0 || k >= PlayerActionCount) return;
-  if (!game_->BeginCapture()) return;
+  if (!engine_.BeginCapture()) return;
   capturing_ = k;
-  captureStart_ = game_->GetMilliseconds();
-  vyrGUI& gui = *game_;
+  captureStart_ = engine_.GetMilliseconds();
+  vyrGUI& gui = engine_;
   if (GuiLabel* label = gui.GetLabel(menu::FirstKeyLabel + k)) {
     label->text = menu::CapturePrompt;
     label->colour = menu::PromptColour;
@@ -377,10 +326,10 @@ void MenuScene::Rebind(PlayerAction action) {
 void MenuScene::UpdateCapture() {
   if (capturing_ < 0) return;
   bool failed = false;
-  const int code = game_->CaptureStep(&failed);
+  const int code = engine_.CaptureStep(&failed);
   if (code != INPUT_NONE) {
     FinishCapture(code);
-  } else if (failed || game_->GetMilliseconds() - captureStart_ >= vyrDInput::CaptureWaitMs) {
+  } else if (failed || engine_.GetMilliseconds() - captureStart_ >= vyrDInput::CaptureWaitMs) {
     FinishCapture(INPUT_NONE);
   }
 }
@@ -388,10 +337,10 @@ void MenuScene::UpdateCapture() {
 void MenuScene::FinishCapture(int code) {
   const int k = capturing_;
   capturing_ = -1;
-  game_->EndCapture();
+  engine_.EndCapture();
   const auto action = static_cast<PlayerAction>(k);
   // The box shows the binding again, the new one when the input could be taken.
-  if (GuiLabel* label = static_cast<vyrGUI&>(*game_).GetLabel(menu::FirstKeyLabel + k)) {
+  if (GuiLabel* label = static_cast<vyrGUI&>(engine_).GetLabel(menu::FirstKeyLabel + k)) {
     label->text = vyrDInput::GetInputName(pending_[action]).name;
     if (const char* pad = PadCodeName(pending_[action])) label->text = pad;
     label->colour = Black;
@@ -404,7 +353,7 @@ void MenuScene::SetPending(PlayerAction action, int code) {
   if (k < 0 || k >= PlayerActionCount || code == INPUT_NONE) return;
   const InputName name = vyrDInput::GetInputName(code);
   if (name.reserved) return;
-  vyrGUI& gui = *game_;
+  vyrGUI& gui = engine_;
   auto nameOf = [](int c) {
     if (const char* pad = PadCodeName(c)) return std::string(pad);
     return vyrDInput::GetInputName(c).name;
@@ -440,7 +389,7 @@ void MenuScene::SetPendingVolumes(int music, int effects) {
 }
 
 void MenuScene::SyncSlider(int index, int& volume) {
-  GuiSlider* slider = static_cast<vyrGUI&>(*game_).GetSlider(index);
+  GuiSlider* slider = static_cast<vyrGUI&>(engine_).GetSlider(index);
   if (!slider) return;
   float& last = sliderOffsets_[index];
   // A click moved the thumb: the volume follows it.
@@ -448,7 +397,7 @@ void MenuScene::SyncSlider(int index, int& volume) {
     volume = std::clamp(static_cast<int>(std::lround(slider->value)), 0, 100);
   }
   // The thumb shows the volume on the screen's current scale (a resize keeps the volume).
-  const float width = game_->ScaleX(slider->width);
+  const float width = engine_.ScaleX(slider->width);
   slider->thumbOffset = width * static_cast<float>(volume) / layout::SliderRange;
   slider->value = static_cast<float>(volume);
   last = slider->thumbOffset;
@@ -457,7 +406,7 @@ void MenuScene::SyncSlider(int index, int& volume) {
 void MenuScene::ShowVolumes() {
   SyncSlider(menu::MusicSlider, musicVolume_);
   SyncSlider(menu::EffectsSlider, effectsVolume_);
-  vyrGUI& gui = *game_;
+  vyrGUI& gui = engine_;
   if (GuiLabel* l = gui.GetLabel(menu::MusicLabel))
     l->text = "Music Volume: " + std::to_string(musicVolume_) + "%";
   if (GuiLabel* l = gui.GetLabel(menu::EffectsLabel))

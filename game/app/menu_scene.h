@@ -11,8 +11,9 @@
 #include "engine/frame/scene.h"
 #include "game/app/player_actions.h"
 #include "game/app/scene_music.h"
+#include "game/app/scene_services.h"
 
-class GameApp;
+class VYR;
 
 // Control indices of the menu, in the order the menu adds them.
 namespace menu {
@@ -42,17 +43,9 @@ inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, ContinueId = 3, C
 inline constexpr PlayerAction UnlistedAction = PlayerAction::ChangeView;
 }  // namespace menu
 
-// Whether an input code can be bound to an action: a key, mouse button or wheel, joystick or pad input
-// that is not reserved.
-bool IsBindableCode(int code);
-// Bindings read from the settings: a reserved or out-of-range code goes back to its action's built-in
-// one, and so do the bindings when two actions share an input. Returns a line for the log for each
-// change (none when all were fine).
-std::vector<std::string> FixReadBindings(ActionBindings& bindings);
-
 class MenuScene final : public Scene {
  public:
-  explicit MenuScene(GameApp* game);
+  MenuScene(VYR& engine, CampaignServices& game);
 
   HRESULT Initialize() override;
   HRESULT Restore() override;
@@ -86,7 +79,8 @@ class MenuScene final : public Scene {
   int Music() const { return music_.Stream(); }
 
  private:
-  GameApp* game_;
+  VYR& engine_;
+  CampaignServices& game_;
   int font_ = -1;
   SceneMusic music_;
   std::string creditsText_;
@@ -95,8 +89,6 @@ class MenuScene final : public Scene {
   void SyncSlider(int slider, int& volume);
   void ShowVolumes();
   void FinishCapture(int code);
-  // Takes up the kept campaign: its stores and difficulty, into its shop.
-  void ContinueCampaign();
 
   bool canContinue_ = false;  // the episode has a kept campaign
   ActionBindings pending_;

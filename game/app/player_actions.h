@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Each action's number is its number in the play scene's input bindings and the digit of its settings
 // key (ACTION0 to ACTION9).
@@ -68,3 +70,11 @@ class ActionBindings {
  private:
   std::array<int, PlayerActionCount> codes_{};
 };
+
+// Whether an input code can be bound to an action: a key, mouse button or wheel, joystick or pad input
+// that is not reserved.
+bool IsBindableCode(int code);
+// Bindings read from the settings: a reserved or out-of-range code goes back to its action's built-in
+// one, and so do the bindings when two actions share an input. Returns a line for the log for each
+// change (none when all were fine).
+std::vector<std::string> FixReadBindings(ActionBindings& bindings);

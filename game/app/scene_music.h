@@ -2,14 +2,14 @@
 // loops for as long as the scene shows; the scene switch stops it.
 #pragma once
 
-#include "game/app/game_app.h"
+#include "engine/audio/sound.h"
 
 class SceneMusic {
  public:
-  void Register(GameApp& game, const char* path) { stream_ = game.RegisterStream(path); }
+  void Register(vyrDSound& sound, const char* path) { stream_ = sound.RegisterStream(path); }
   // Starts the piece again whenever it has ended; a piece that cannot be played is given up.
-  void KeepPlaying(GameApp& game) {
-    if (stream_ >= 0 && !game.IsStreamPlaying(stream_) && Failed(game.PlayStream(stream_))) stream_ = -1;
+  void KeepPlaying(vyrDSound& sound) {
+    if (stream_ >= 0 && !sound.IsStreamPlaying(stream_) && Failed(sound.PlayStream(stream_))) stream_ = -1;
   }
   int Stream() const { return stream_; }
 

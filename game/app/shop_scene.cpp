@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/frame/vyr.h"
 #include "engine/input/input.h"
-#include "game/app/game_app.h"
 #include "game/app/game_screen.h"
-#include "game/app/menu_scene.h"
-#include "game/app/play_scene.h"
 #include "game/app/scene_music.h"
 #include "game/world/asset_names.h"
 
@@ -26,13 +24,6 @@ constexpr float DetailsRight = 1210, DetailsBottom = 55;
 constexpr float GoButtonLeft = 1040, GoButtonTop = 155;
 
 }  // namespace
-
-std::string WithThousands(int amount) {
-  std::string digits = std::to_string(amount < 0 ? -static_cast<long long>(amount) : amount);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return amount < 0 ? "-" + digits : digits;
-}
 
 std::string WrapText(GameScreen& screen, int font, const std::string& text, float width, int wideLines,
                      float narrowWidth) {
@@ -69,17 +60,17 @@ std::string WrapText(GameScreen& screen, int font, const std::string& text, floa
   return out;
 }
 
-ShopScene::ShopScene(GameApp* game) : Scene(game), game_(game) {}
+ShopScene::ShopScene(VYR& engine, ShopServices& game) : Scene(&engine), engine_(engine), game_(game) {}
 
 HRESULT ShopScene::Initialize() {
-  vyrLockGuard lock(*game_);
-  GameScreen& s = game_->Screen();
-  vyrGUI& gui = *game_;
-  PlayerStores& stores = game_->Stores();
-  game_->SetSceneName("shop");
-  game_->SetLoadingProgress(0);
-  if (stores.mission == game_->MissionCount()) stores.mission = game_->MissionCount() - 1;
-  game_->KeepCampaign();
+  vyrLockGuard lock(engine_);
+  GameScreen& s = game_.Screen();
+  vyrGUI& gui = engine_;
+  PlayerStores& stores = game_.State().stores;
+  game_.SetSceneName("shop");
+  engine_.SetLoadingProgress(0);
+  if (stores.mission == game_.State().MissionCount()) stores.mission = game_.State().MissionCount() - 1;
+  game_.KeepCampaign();
 
   gui.Clear();
   gui.SetEnabled(true);
@@ -87,16 +78,16 @@ HRESULT ShopScene::Initialize() {
   gui.SetSoundsEnabled(true);
   description_ = shop::WelcomeText;
   s.SetConsoleOverlay(false);
-  game_->Bind(1, 0, 0);
+  engine_.Bind(1, 0, 0);
 
   s.FaderTexture(asset::LoadoutPicture);
   s.FaderOpaque();
-  game_->SetLoadingProgress(50);
+  engine_.SetLoadingProgress(50);
 
   font_ = s.CreateFont("Verdana", 25.0f);
   smallFont_ = s.CreateFont("Verdana", 20.0f);
   auto button = [&](float x, float y, float w, float h, int id, const char* normal, const char* hover) {
-    gui.AddButton(x, y, w, h, id, game_->LoadTexture(normal), game_->LoadTexture(hover));
+    gui.AddButton(x, y, w, h, id, engine_.LoadTexture(normal), engine_.LoadTexture(hover));
   };
   gui.AddImage(450, 880, 800, 500, -1, Panel);
   gui.AddImage(50, 350, 1175, 300, -1, Panel);
@@ -117,26 +108,26 @@ HRESULT ShopScene::Initialize() {
   button(460, 330, 200, 50, shop::YesId, asset::YesButton, asset::YesButtonHover);
   button(720, 330, 200, 50, shop::NoId, asset::NoButton, asset::NoButtonHover);
   SetQuitDialog(false);
-  game_->SetLoadingProgress(100);
+  engine_.SetLoadingProgress(100);
 
-  music_.Register(*game_, asset::ShopMusic);
+  music_.Register(engine_, asset::ShopMusic);
   OnCommand(MissileOffers[0].buttonId);
   return S_OK;
 }
 
 HRESULT ShopScene::Render() {
-  game_->OnSceneFrame();
-  GameScreen& s = game_->Screen();
+  game_.OnSceneFrame();
+  GameScreen& s = game_.Screen();
   s.Begin2D();
   s.FaderUpdate();
-  static_cast<vyrGUI&>(*game_).Draw();
-  music_.KeepPlaying(*game_);
-  const PlayerStores& stores = game_->Stores();
+  static_cast<vyrGUI&>(engine_).Draw();
+  music_.KeepPlaying(engine_);
+  const PlayerStores& stores = game_.State().stores;
   // Credits in the style of the prices: with a thousands separator.
   s.DrawText(font_, 500, 850, Black,
              "Your Credits: $" + WithThousands(stores.credits) +
                  "\nMissiles: " + std::to_string(stores.missiles.Count()));
-  const Mission& m = game_->CurrentMission();
+  const Mission& m = game_.State().CurrentMission();
   s.DrawText(font_, 75, 325, Black, m.name + ":");
   // The briefing wraps inside its panel; a long one takes the smaller type to fit.
   const auto wrap = [&](int font) {
@@ -157,18 +148,18 @@ HRESULT ShopScene::Render() {
 }
 
 HRESULT ShopScene::Restore() {
-  game_->Screen().Restore();
+  game_.Screen().Restore();
   return S_OK;
 }
 
 HRESULT ShopScene::Invalidate() {
-  game_->Screen().Invalidate();
+  game_.Screen().Invalidate();
   return S_OK;
 }
 
 HRESULT ShopScene::Destroy() {
-  if (font_ >= 0) game_->Screen().ReleaseFont(font_);
-  if (smallFont_ >= 0) game_->Screen().ReleaseFont(smallFont_);
+  if (font_ >= 0) game_.Screen().ReleaseFont(font_);
+  if (smallFont_ >= 0) game_.Screen().ReleaseFont(smallFont_);
   font_ = -1;
   smallFont_ = -1;
   return S_OK;
@@ -176,12 +167,12 @@ HRESULT ShopScene::Destroy() {
 
 void ShopScene::OnCommand(int id) {
   if (id == shop::GoId) {
-    game_->Stores().quantityChoice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
-    game_->SetNextScene(std::make_unique<PlayScene>(game_));
+    game_.State().stores.quantityChoice = static_cast<vyrGUI&>(engine_).GetSelectedRadio(shop::QuantityGroup);
+    game_.StartScene(SceneKind::Play);
     return;
   }
   if (id == shop::YesId) {
-    game_->SetNextScene(std::make_unique<MenuScene>(game_));
+    game_.StartScene(SceneKind::Menu);
     return;
   }
   if (id == shop::NoId) {
@@ -202,17 +193,17 @@ void ShopScene::OnCommand(int id) {
 }
 
 void ShopScene::Purchase() {
-  const int choice = static_cast<vyrGUI&>(*game_).GetSelectedRadio(shop::QuantityGroup);
+  const int choice = static_cast<vyrGUI&>(engine_).GetSelectedRadio(shop::QuantityGroup);
   const int n = choice == 1 ? 10 : choice == 2 ? 50 : 1;
   const int cost = n * selectedPrice_;
-  PlayerStores& stores = game_->Stores();
+  PlayerStores& stores = game_.State().stores;
   if (stores.credits < cost) {
-    game_->PlayOutSound();
+    game_.PlayOutSound();
     return;
   }
-  if (!game_->Cheats().unlimitedCredits) stores.credits -= cost;
+  if (!game_.State().cheats.unlimitedCredits) stores.credits -= cost;
   stores.missiles.Add(selectedKind_, n);
-  game_->PlayBuySound();
+  game_.PlayBuySound();
 }
 
 // Escape asks first: the title menu starts a new game, and the campaign so far would be lost.
@@ -221,7 +212,7 @@ void ShopScene::OnAction(int, int event) {
 }
 
 void ShopScene::SetQuitDialog(bool shown) {
-  vyrGUI& gui = *game_;
+  vyrGUI& gui = engine_;
   quitAsked_ = shown;
   ShowImage(gui, shop::QuitPanel, shown);
   ShowLabel(gui, shop::QuitLabel, shown);

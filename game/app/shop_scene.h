@@ -5,14 +5,14 @@
 #include <string>
 
 #include "engine/frame/scene.h"
+#include "game/app/credits_text.h"
 #include "game/app/scene_music.h"
+#include "game/app/scene_services.h"
 #include "game/world/player_stores.h"
 
-class GameApp;
+class VYR;
 class GameScreen;
 
-// An amount of money with a comma between each group of three digits: 1234567 -> "1,234,567".
-std::string WithThousands(int amount);
 // The text broken at spaces so that none of its first `wideLines` lines is wider than `width` in the
 // font and none of the others wider than `narrowWidth`; its own line breaks stay. A word wider than
 // its line keeps a line of its own.
@@ -60,7 +60,7 @@ inline constexpr char WelcomeText[] =
 
 class ShopScene final : public Scene {
  public:
-  explicit ShopScene(GameApp* game);
+  ShopScene(VYR& engine, ShopServices& game);
 
   HRESULT Initialize() override;
   HRESULT Restore() override;
@@ -79,7 +79,8 @@ class ShopScene final : public Scene {
  private:
   void SetQuitDialog(bool shown);
 
-  GameApp* game_;
+  VYR& engine_;
+  ShopServices& game_;
   bool quitAsked_ = false;
   int font_ = -1;
   int smallFont_ = -1;  // for a briefing too long for the panel in the shop's own type

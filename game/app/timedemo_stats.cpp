@@ -6,8 +6,8 @@
 #include <numeric>
 #include <string>
 
-#include "platform/system/atomic_file.h"
-#include "platform/system/resource_usage.h"
+#include "engine/core/files.h"
+#include "engine/core/resource_usage.h"
 
 FrameStats ComputeFrameStats(std::vector<double> ms) {
   FrameStats s;
@@ -40,7 +40,7 @@ void PrintTimedemo(const TimedemoResult& r, float width, float height, std::FILE
   line("main thread cpu", ComputeFrameStats(r.cpuMs));
   line("scene work", ComputeFrameStats(r.sceneMs));
   std::fprintf(out, "programs built in flight: %zu\n", r.programsBuiltInFlight);
-  std::fprintf(out, "peak memory: %ld KiB\n", platform::PeakMemoryKiB());
+  std::fprintf(out, "peak memory: %ld KiB\n", PeakMemoryKiB());
 }
 
 bool WriteTimedemoTrace(const TimedemoResult& r, const std::string& path) {
@@ -53,5 +53,5 @@ bool WriteTimedemoTrace(const TimedemoResult& r, const std::string& path) {
     std::snprintf(line, sizeof line, "%zu\t%.3f\t%.3f\t%.3f\t%d\n", i, r.frameMs[i], cpu, scene, drawn);
     text += line;
   }
-  return platform::WriteFileAtomically(path, std::string_view(text));
+  return ReplaceFileAtomically(path, std::string_view(text));
 }

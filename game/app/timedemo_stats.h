@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/game_app.h"
+#include "game/app/timedemo_clock.h"
 
 struct FrameStats {
   double mean = 0, median = 0, p99 = 0, max = 0, fps = 0;

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/app/game_app.h"
+#include "engine/frame/vyr.h"
 #include "game/app/game_screen.h"
-#include "game/app/menu_scene.h"
-#include "game/app/play_scene.h"
+#include "game/app/play_host.h"
 #include "game/app/world_renderer.h"
 #include "game/world/asset_names.h"
 #include "game/world/particles.h"
@@ -43,28 +42,30 @@ std::string BuildClosingText() {
 
 }  // namespace
 
-VictoryScene::VictoryScene(GameApp* game) : Scene(game), game_(game) {}
+VictoryScene::VictoryScene(VYR& engine, CampaignServices& game)
+    : Scene(&engine), engine_(engine), game_(game) {}
 
 VictoryScene::~VictoryScene() {
   Destroy();
 }
 
 HRESULT VictoryScene::Initialize() {
-  vyrLockGuard lock(*game_);
-  game_->SetSceneName("victory");
-  game_->ForgetCampaign();
-  host_ = std::make_unique<PlayHost>(*game_);
-  if (game_->GetDevice()) renderer_ = std::make_unique<EngineWorldRenderer>(*game_);
+  vyrLockGuard lock(engine_);
+  game_.SetSceneName("victory");
+  game_.ForgetCampaign();
+  host_ = std::make_unique<PlayHost>(engine_, game_);
+  if (engine_.GetDevice())
+    renderer_ = std::make_unique<EngineWorldRenderer>(engine_, game_.State().settings.fogMode);
   particles_ = std::make_unique<ParticleSystem>(*host_, renderer_.get());
-  GameScreen& s = game_->Screen();
-  static_cast<vyrGUI&>(*game_).Clear();
+  GameScreen& s = game_.Screen();
+  static_cast<vyrGUI&>(engine_).Clear();
   s.FaderTexture(asset::VictoryPicture);
   s.FaderOpaque();
   titleFont_ = s.CreateFont("Impact", 34.0f);
-  music_.Register(*game_, asset::VictoryMusic);
-  for (const int key : LeaveKeys) game_->Bind(key, LeaveAction, 0);
-  game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
-  nextBurst_ = game_->GetMilliseconds();
+  music_.Register(engine_, asset::VictoryMusic);
+  for (const int key : LeaveKeys) engine_.Bind(key, LeaveAction, 0);
+  engine_.SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  nextBurst_ = engine_.GetMilliseconds();
   closingText_ = BuildClosingText();
   return S_OK;
 }
@@ -72,29 +73,29 @@ HRESULT VictoryScene::Initialize() {
 std::string VictoryScene::ScoreLine() const {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "Congratulations, you've won and your score is $%d.",
-                game_->Stores().credits);
+                game_.State().stores.credits);
   return buffer;
 }
 
 HRESULT VictoryScene::Render() {
-  game_->OnSceneFrame();
-  GameScreen& s = game_->Screen();
-  const std::uint32_t now = game_->GetMilliseconds();
+  game_.OnSceneFrame();
+  GameScreen& s = game_.Screen();
+  const std::uint32_t now = engine_.GetMilliseconds();
   if (nextBurst_ < now && particles_) {
-    particles_->AddExplosion(Vec3{game_->RandomBetween(-50, 50), game_->RandomBetween(-50, 50), 0});
+    particles_->AddExplosion(Vec3{engine_.RandomBetween(-50, 50), engine_.RandomBetween(-50, 50), 0});
     nextBurst_ = now + 3;
   }
   s.Begin2D();
   s.FaderUpdate();
-  game_->SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
-  game_->SetLighting(false, 0xFFFFFFFFu);
-  game_->SetDepth(false);
+  engine_.SetView(Vec3{0, 0, -100}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  engine_.SetLighting(false, 0xFFFFFFFFu);
+  engine_.SetDepth(false);
   if (particles_) particles_->Update(-100.0f, true);
   s.Begin2D();
   s.FaderAlpha(90);
   s.FaderUpdate();
-  static_cast<vyrGUI&>(*game_).Draw();
-  music_.KeepPlaying(*game_);
+  static_cast<vyrGUI&>(engine_).Draw();
+  music_.KeepPlaying(engine_);
   const int font = s.ConsoleFont();
   const std::string score = ScoreLine();
   // One panel under the title and the score line, one under the closing credits; DrawQuad takes
@@ -118,17 +119,17 @@ HRESULT VictoryScene::Render() {
 }
 
 HRESULT VictoryScene::Restore() {
-  game_->Screen().Restore();
+  game_.Screen().Restore();
   return S_OK;
 }
 
 HRESULT VictoryScene::Invalidate() {
-  game_->Screen().Invalidate();
+  game_.Screen().Invalidate();
   return S_OK;
 }
 
 HRESULT VictoryScene::Destroy() {
-  if (titleFont_ >= 0) game_->Screen().ReleaseFont(titleFont_);
+  if (titleFont_ >= 0) game_.Screen().ReleaseFont(titleFont_);
   titleFont_ = -1;
   particles_.reset();
   renderer_.reset();
@@ -137,5 +138,5 @@ HRESULT VictoryScene::Destroy() {
 }
 
 void VictoryScene::OnAction(int action, int) {
-  if (action == LeaveAction) game_->SetNextScene(std::make_unique<MenuScene>(game_));
+  if (action == LeaveAction) game_.StartScene(SceneKind::Menu);
 }

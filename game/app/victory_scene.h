@@ -9,15 +9,16 @@
 
 #include "engine/frame/scene.h"
 #include "game/app/scene_music.h"
+#include "game/app/scene_services.h"
 
 class EngineWorldRenderer;
-class GameApp;
+class VYR;
 class ParticleSystem;
 class PlayHost;
 
 class VictoryScene final : public Scene {
  public:
-  explicit VictoryScene(GameApp* game);
+  VictoryScene(VYR& engine, CampaignServices& game);
   ~VictoryScene() override;
 
   HRESULT Initialize() override;
@@ -34,7 +35,8 @@ class VictoryScene final : public Scene {
   int Music() const { return music_.Stream(); }
 
  private:
-  GameApp* game_;
+  VYR& engine_;
+  CampaignServices& game_;
   // The firework's particles use only the host's clock and random numbers.
   std::unique_ptr<PlayHost> host_;
   // Draws the firework on the device; none when the application has no device.

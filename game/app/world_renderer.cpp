@@ -6,16 +6,15 @@
 #include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/frame/vyr.h"
+#include "engine/graphics/math.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/vertex_buffer.h"
 #include "engine/world/sky.h"
-#include "game/app/game_app.h"
+#include "game/app/game_state.h"
 #include "game/episode/episode.h"
 #include "game/world/asset_names.h"
 #include "game/world/particles.h"
-#include "platform/gfx/math.h"
-#include "platform/gfx/mesh.h"
-#include "platform/gpu/device.h"
 
 namespace gpu = platform::gpu;
 
@@ -50,7 +49,7 @@ constexpr float GlintPerDistance = 0.012f;
 constexpr float GlintFrom = 250.0f;
 
 // Four strip corners (x, y, z, u, v) into a created buffer.
-std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5]) {
+std::unique_ptr<VertexBuffer> MakeQuad(VYR& app, const float (&corners)[4][5]) {
   QuadVertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i].x = corners[i][0];
@@ -64,7 +63,7 @@ std::unique_ptr<VertexBuffer> MakeQuad(GameApp& app, const float (&corners)[4][5
   return buffer;
 }
 
-std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float halfHeight) {
+std::unique_ptr<VertexBuffer> UprightQuad(VYR& app, float halfWidth, float halfHeight) {
   const float c[4][5] = {{-halfWidth, halfHeight, 0, 0, 0},
                          {halfWidth, halfHeight, 0, 1, 0},
                          {-halfWidth, -halfHeight, 0, 0, 1},
@@ -72,7 +71,7 @@ std::unique_ptr<VertexBuffer> UprightQuad(GameApp& app, float halfWidth, float h
   return MakeQuad(app, c);
 }
 
-std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float halfLength, float repeatAcross,
+std::unique_ptr<VertexBuffer> FlatQuad(VYR& app, float halfWidth, float halfLength, float repeatAcross,
                                        float repeatAlong) {
   const float c[4][5] = {{-halfWidth, 0, -halfLength, 0, 0},
                          {halfWidth, 0, -halfLength, repeatAcross, 0},
@@ -83,7 +82,7 @@ std::unique_ptr<VertexBuffer> FlatQuad(GameApp& app, float halfWidth, float half
 
 }  // namespace
 
-EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
+EngineWorldRenderer::EngineWorldRenderer(VYR& app, int fogMode) : app_(app), fogMode_(fogMode) {
   // The upright quad stands in the x-y plane; the flat one is the same quad turned to lie in x-z.
   uprightBullet_ = UprightQuad(app, TracerHalfLength, TracerHalfWidth);
   flatBullet_ = FlatQuad(app, TracerHalfLength, TracerHalfWidth, 1.0f, 1.0f);
@@ -93,17 +92,25 @@ EngineWorldRenderer::EngineWorldRenderer(GameApp& app) : app_(app) {
 
 EngineWorldRenderer::~EngineWorldRenderer() = default;
 
+void ApplyMissionFog(VYR& engine, const Mission& m, int fogMode) {
+  if (fogMode == PixelFog) {
+    engine.SetFog(true, m.fogColor, 1.0f, 1000.0f, m.fogDensity,
+                  static_cast<std::uint32_t>(gpu::FogMode::Linear));
+  } else if (fogMode == VertexFog) {
+    engine.SetVertexFog(m.fogColor, 1.0f, 1000.0f, m.fogDensity);
+  }
+}
+
 namespace {
 
 // The faces of a closed model that turn away from the camera lie behind its own front faces, so they
 // are culled: a landmark near the camera fills much of the screen. Open models keep both sides.
 Culling BackFacesOf(const vyrMesh* model) {
-  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
-  if (!mesh) return Culling::None;
-  switch (platform::gfx::FindClosedWinding(mesh->Data())) {
-    case platform::gfx::ClosedWinding::Clockwise:
+  if (!model) return Culling::None;
+  switch (model->GetClosedWinding()) {
+    case vyrMesh::Winding::Clockwise:
       return Culling::CounterClockwise;
-    case platform::gfx::ClosedWinding::CounterClockwise:
+    case vyrMesh::Winding::CounterClockwise:
       return Culling::Clockwise;
     default:
       return Culling::None;
@@ -111,10 +118,9 @@ Culling BackFacesOf(const vyrMesh* model) {
 }
 
 ModelBox BoxOf(const vyrMesh* model) {
-  const platform::gfx::Mesh* mesh = model ? model->GetMesh() : nullptr;
-  if (!mesh) return ModelBox{};
-  const platform::gfx::MeshData& data = mesh->Data();
-  return BoxOfPositions(data.vertices.data(), data.VertexCount(), data.stride);
+  const vyrMesh::Vertices vertices = model ? model->GetVertices() : vyrMesh::Vertices{};
+  if (!vertices.present) return ModelBox{};
+  return BoxOfPositions(vertices.data, vertices.count, vertices.stride);
 }
 
 }  // namespace
@@ -150,7 +156,16 @@ void EngineWorldRenderer::DrawQuad(VertexBuffer& buffer, int texture, const Matr
   ++drawn_;
 }
 
+void EngineWorldRenderer::RestoreFog() {
+  Mission fog;
+  fog.fogColor = fogColour_;
+  fog.fogDensity = fogDensity_;
+  ApplyMissionFog(app_, fog, fogMode_);
+}
+
 void EngineWorldRenderer::LoadMission(const Mission& mission) {
+  fogColour_ = mission.fogColor;
+  fogDensity_ = mission.fogDensity;
   if (!app_.GetDevice()) return;
   if (!mission.skyTexture.empty()) {
     sky_ = std::make_unique<vyrSkyBox>(&app_);
@@ -186,22 +201,21 @@ void EngineWorldRenderer::LoadMission(const Mission& mission) {
 }
 
 void EngineWorldRenderer::DrawSky(const Vec3& eye) {
-  gpu::Device* d = app_.GetDevice();
-  if (!d || !sky_) return;
+  if (!app_.GetDevice() || !sky_) return;
   SetLighting(false);
   SetCulling(Culling::None);
   sky_->FollowCamera(eye.x, eye.y, eye.z);
   // The sky lies at the far end of the depth range, behind everything: drawn after the ground and the
   // landmarks it is shaded only where they leave it uncovered.
   gpu::Viewport viewport;
-  const bool placed = Succeeded(d->GetViewport(viewport));
+  const bool placed = app_.GetViewport(viewport);
   if (placed) {
     gpu::Viewport far = viewport;
     far.minZ = far.maxZ = 1.0f;
-    d->SetViewport(far);
+    app_.SetViewport(far);
   }
   sky_->DrawFace(SkyFace);
-  if (placed) d->SetViewport(viewport);
+  if (placed) app_.SetViewport(viewport);
 }
 
 void EngineWorldRenderer::DrawGround(float helicopterZ, float altitude) {
@@ -232,10 +246,10 @@ void EngineWorldRenderer::DrawLandmark(const Vec3& position, float scale, float 
                 platform::gfx::MatrixTranslation(position.x, position.y, position.z));
   // A faded landmark is blended with its materials' alpha scaled and leaves the depth buffer as it
   // was, so it hides nothing drawn after it.
-  gpu::Device* d = opacity < 1.0f ? app_.GetDevice() : nullptr;
-  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
+  const bool faded = opacity < 1.0f && app_.GetDevice();
+  if (faded) app_.SetDepthWrite(false);
   mesh->Draw(std::min(opacity, 1.0f));
-  if (d) d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
+  if (faded) app_.SetDepthWrite(true);
   ++drawn_;
 }
 
@@ -281,7 +295,7 @@ void EngineWorldRenderer::SetCulling(Culling culling) {
 }
 
 void EngineWorldRenderer::SetLighting(bool on) {
-  if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::Lighting, on ? 1 : 0);
+  if (app_.GetDevice()) app_.SetLightingEnabled(on);
 }
 
 void EngineWorldRenderer::SetWorldLighting() {
@@ -316,17 +330,15 @@ int EngineWorldRenderer::HelicopterSubsetCount() {
 
 void EngineWorldRenderer::DrawHelicopterSubset(int subset, const Matrix& world) {
   if (!HelicopterLoaded() || subset < 0 || subset >= helicopter_->GetMaterialCount()) return;
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
+  if (!app_.GetDevice()) return;
   // One material and its part of the model; the whole model when it has a single material.
   // The first material wears the mission's skin in place of the model's own texture.
   Material material = helicopter_->GetMaterials()[static_cast<std::size_t>(subset)];
   if (subset == 0 && skinTexture_ >= 0) material.textures[0] = skinTexture_;
   app_.SetWorld(world);
-  d->SetFvf(MeshVertexFormat);
+  app_.SetVertexFormat(MeshVertexFormat);
   ApplyMaterial(TargetOf(&app_), material);
-  if (platform::gfx::Mesh* mesh = helicopter_->GetMesh())
-    mesh->DrawSubset(static_cast<std::uint32_t>(subset));
+  helicopter_->DrawSubset(static_cast<std::uint32_t>(subset));
   ++drawn_;
 }
 
@@ -352,20 +364,18 @@ void EngineWorldRenderer::DrawEnemy(int kind, const Matrix& world) {
 // Added light: the glow of tracers and glints brightens what lies behind it, in fog too, and hides
 // nothing.
 void EngineWorldRenderer::BeginGlow() {
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
+  if (!app_.GetDevice()) return;
   SetLighting(false);
-  d->SetRenderState(gpu::RenderState::FogEnable, 0);
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 0);
-  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::One));
+  app_.SetFog(false, 0, 0, 0, 0, 0);
+  app_.SetDepthWrite(false);
+  app_.SetAdditiveBlend(true);
 }
 
 void EngineWorldRenderer::EndGlow(bool lit) {
-  gpu::Device* d = app_.GetDevice();
-  if (!d) return;
-  d->SetRenderState(gpu::RenderState::DestBlend, static_cast<std::uint32_t>(gpu::Blend::InvSrcAlpha));
-  d->SetRenderState(gpu::RenderState::ZWriteEnable, 1);
-  app_.ApplyFog();
+  if (!app_.GetDevice()) return;
+  app_.SetAdditiveBlend(false);
+  app_.SetDepthWrite(true);
+  RestoreFog();
   SetLighting(lit);
 }
 
@@ -407,7 +417,7 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
   SetCulling(Culling::None);
   SetLighting(false);
   if (!flat) {
-    if (gpu::Device* d = app_.GetDevice()) d->SetRenderState(gpu::RenderState::FogEnable, 0);
+    if (app_.GetDevice()) app_.SetFog(false, 0, 0, 0, 0, 0);
   }
   particleTexture_ = -1;
   particleBatch_.clear();
@@ -459,13 +469,11 @@ void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matri
 
 void EngineWorldRenderer::FlushParticles() {
   if (particleBatch_.empty()) return;
-  gpu::Device* d = app_.GetDevice();
-  if (d) {
+  if (app_.GetDevice()) {
     app_.SetWorld(platform::gfx::MatrixIdentity());
     app_.vyrTexPool::SetTexture(particleTexture_, 0);
-    d->SetFvf(QuadVertexFormat);
-    d->DrawPrimitiveUp(gpu::PrimitiveType::TriangleList,
-                       static_cast<std::uint32_t>(particleBatch_.size() / 3), particleBatch_.data(),
+    app_.SetVertexFormat(QuadVertexFormat);
+    app_.DrawTriangles(particleBatch_.data(), static_cast<std::uint32_t>(particleBatch_.size() / 3),
                        sizeof(QuadVertex));
   }
   particleBatch_.clear();
@@ -473,7 +481,7 @@ void EngineWorldRenderer::FlushParticles() {
 
 void EngineWorldRenderer::EndParticles(bool flat) {
   FlushParticles();
-  if (!flat) app_.ApplyFog();
+  if (!flat) RestoreFog();
   SetCulling(Culling::CounterClockwise);
   SetLighting(true);
 }

@@ -12,17 +12,21 @@
 #include "game/app/landmark_view.h"
 #include "game/world/world_host.h"
 
-class GameApp;
+class VYR;
 class vyrMesh;
 class vyrSkyBox;
 struct Mission;
 
+// The device fog of a mission in the player's fog mode (FogMode): pixel fog, vertex fog or none.
+void ApplyMissionFog(VYR& engine, const Mission& mission, int fogMode);
+
 class EngineWorldRenderer final : public WorldRenderer {
  public:
-  explicit EngineWorldRenderer(GameApp& app);
+  // Drawing with the engine's services; the fog the glow passes turn off comes back in `fogMode`.
+  EngineWorldRenderer(VYR& engine, int fogMode);
   ~EngineWorldRenderer() override;
 
-  // The mission's sky box, ground and landmark model.
+  // The mission's sky box, ground, landmark model and fog.
   void LoadMission(const Mission& mission);
   // The sky's face around the eye, behind everything drawn before it.
   void DrawSky(const Vec3& eye);
@@ -70,8 +74,13 @@ class EngineWorldRenderer final : public WorldRenderer {
   void BeginGlow();
   void EndGlow(bool lit);
   void DrawGlint(const Vec3& at);
+  // The loaded mission's fog in the player's fog mode, after a pass that turned it off.
+  void RestoreFog();
 
-  GameApp& app_;
+  VYR& app_;
+  int fogMode_;
+  std::uint32_t fogColour_ = 0;  // the loaded mission's fog
+  float fogDensity_ = 0;
   std::unique_ptr<vyrMesh> helicopter_, missile_, landmark_;
   bool helicopterTried_ = false, missileTried_ = false, landmarkTried_ = false;
   std::array<std::unique_ptr<vyrMesh>, 6> enemies_;

@@ -4,12 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/system/atomic_file.h"
-#include "platform/system/byte_io.h"
+#include "engine/core/files.h"
 
 namespace {
-
-using platform::ByteReader;
 
 // EndsAfterAltitude: the file stops where the enemy count would be; the mission is kept without
 // enemies, but the file is still reported as cut short.
@@ -115,7 +112,7 @@ EpisodeLoadResult ParseEpisode(std::span<const std::byte> bytes, Episode& episod
 
 EpisodeLoadResult LoadEpisode(const std::string& path, Episode& episode) {
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return {};
+  if (!ReadRegularFile(path, FileReadLimit, bytes)) return {};
   return ParseEpisode(std::as_bytes(std::span(bytes.data(), bytes.size())), episode);
 }
 
@@ -125,7 +122,7 @@ bool SerializeEpisode(const Episode& episode, std::string& out, std::string* err
     if (error) *error = "Too many missions for an episode file.";
     return false;
   }
-  platform::BasicByteWriter<std::string> file;
+  BasicByteWriter<std::string> file;
   file.Bytes(EpisodeMagic, sizeof(EpisodeMagic));
   file.I32(static_cast<std::int32_t>(episode.missions.size()));
   for (std::size_t index = 0; index < episode.missions.size(); ++index) {
@@ -174,7 +171,7 @@ EpisodeSaveResult SaveEpisode(const std::string& path, const Episode& episode) {
   std::string bytes;
   if (!SerializeEpisode(episode, bytes, &result.message)) return result;
   std::string error;
-  if (!platform::WriteFileAtomically(path, std::string_view(bytes), &error)) {
+  if (!ReplaceFileAtomically(path, std::string_view(bytes), &error)) {
     result.message = std::string(EpisodeSaveFailedMessage) + (error.empty() ? "" : " (" + error + ")");
     return result;
   }

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/math_types.h"
 #include "game/episode/episode.h"
 #include "game/world/projectiles.h"
-#include "platform/system/math_types.h"
 
 class BulletList;
 class MissileList;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/system/math_types.h"
+#include "engine/core/math_types.h"
 
 class BulletList;
 class MissileList;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/graphics/math.h"
 #include "game/world/world_helpers.h"
 #include "game/world/world_host.h"
-#include "platform/gfx/math.h"
 
 using namespace platform::gfx;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/system/math_types.h"
+#include "engine/core/math_types.h"
 
 class WorldHost;
 class WorldRenderer;

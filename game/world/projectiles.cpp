@@ -3,13 +3,13 @@
 
 #include <utility>
 
+#include "engine/graphics/math.h"
 #include "engine/world/collision.h"
 #include "game/world/asset_names.h"
 #include "game/world/enemies.h"
 #include "game/world/particles.h"
 #include "game/world/world_helpers.h"
 #include "game/world/world_host.h"
-#include "platform/gfx/math.h"
 
 using namespace platform::gfx;
 

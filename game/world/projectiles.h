@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math_types.h"
 #include "game/world/player_stores.h"
-#include "platform/system/math_types.h"
 
 class EnemyList;
 class ParticleSystem;

@@ -1,7 +1,7 @@
 // Small helpers the game objects share on top of platform/gfx maths.
 #pragma once
 
-#include "platform/gfx/math.h"
+#include "engine/graphics/math.h"
 
 constexpr float Radians(float degrees) {
   return degrees * platform::gfx::Pi / 180.0f;

@@ -1,13 +1,14 @@
 // What the game world needs from the application around it: the clock, the random generators, the
-// player's stores, cheat switches and difficulty, sound, and the screen effects. The play scene answers these
-// from GameApp and the engine services; a headless host answers them for tests and benchmarks.
+// player's stores, cheat switches and difficulty, sound, and the screen effects. The play scene's host
+// answers these from the game's state and screen and the engine services; a headless host answers
+// them for tests and benchmarks.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/math_types.h"
 #include "game/world/difficulty.h"
 #include "game/world/player_stores.h"
-#include "platform/system/math_types.h"
 
 class WorldHost {
  public:

@@ -329,6 +329,36 @@ TEST(VYR, SceneReplacedWhileLoadingLeavesTheNewOneNotReady) {
 
 namespace {
 
+// A scene that names what it loads.
+class CaptionedScene final : public Scene {
+ public:
+  CaptionedScene(VYR* app, std::string caption) : Scene(app), caption_(std::move(caption)) {}
+  HRESULT Initialize() override { return S_OK; }
+  HRESULT Render() override { return S_OK; }
+  HRESULT Destroy() override { return S_OK; }
+  std::string LoadingCaption() const override { return caption_; }
+
+ private:
+  std::string caption_;
+};
+
+}  // namespace
+
+// The loading screen names what the new scene says it loads, and nothing for a scene that names
+// nothing: a caption never stays over from the scene before.
+TEST(VYR, EachSceneSwitchShowsTheNewScenesLoadingCaption) {
+  Counts counts;  // outlives the application, which destroys its last scene
+  VYR app;
+  app.SetNextScene(std::make_unique<CaptionedScene>(&app, "Mission 3"));
+  ASSERT_TRUE(app.SwitchScene());
+  EXPECT_EQ(app.GetLoadingCaption(), "Mission 3");
+  app.SetNextScene(std::make_unique<CountingScene>(&app, counts));
+  ASSERT_TRUE(app.SwitchScene());
+  EXPECT_EQ(app.GetLoadingCaption(), "");
+}
+
+namespace {
+
 // Records the frame's calls; its Prepare fills the frame with a colour the loading screen never shows.
 class PreparingScene final : public Scene {
  public:

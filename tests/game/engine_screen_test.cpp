@@ -91,7 +91,7 @@ TEST_F(StartedGame, ResetIsRefusedWhileAFontHoldsItsBuffer) {
 }
 
 TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
-  Enter(std::make_unique<MenuScene>(&game_));
+  Enter(std::make_unique<MenuScene>(game_, game_));
   ResetBetweenFrames("title menu");
   auto* menu = dynamic_cast<MenuScene*>(game_.GetScene());
   ASSERT_NE(menu, nullptr);
@@ -101,15 +101,15 @@ TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
   EXPECT_FALSE(gui.GetButton(menu::SaveButton)->hidden) << "the options stay open";
   menu->CloseOptions();
 
-  Enter(std::make_unique<ShopScene>(&game_));
-  game_.Stores().credits = 123456;
+  Enter(std::make_unique<ShopScene>(game_, game_));
+  game_.State().stores.credits = 123456;
   ResetBetweenFrames("shop");
-  EXPECT_EQ(game_.Stores().credits, 123456);
+  EXPECT_EQ(game_.State().stores.credits, 123456);
   ASSERT_NE(game_.Screen().FindText("Your Credits: $123,456"), nullptr) << "the shop draws its texts again";
 
   // The loading screen: a reset while the play scene loads.
-  game_.Stores().missiles = {0, 1};
-  game_.SetNextScene(std::make_unique<PlayScene>(&game_));
+  game_.State().stores.missiles = {0, 1};
+  game_.SetNextScene(std::make_unique<PlayScene>(game_, game_));
   ASSERT_TRUE(game_.SwitchScene());
   ASSERT_EQ(game_.ResetDevice(), S_OK) << "loading";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -119,27 +119,27 @@ TEST_F(StartedGame, EverySceneSurvivesAResetInEachOfItsStates) {
   auto* play = dynamic_cast<PlayScene*>(game_.GetScene());
   ASSERT_NE(play, nullptr);
   ResetBetweenFrames("flight");
-  game_.SetPaused(true);
+  game_.State().paused = true;
   ResetBetweenFrames("paused");
-  EXPECT_TRUE(game_.Paused());
+  EXPECT_TRUE(game_.State().paused);
   ASSERT_NE(game_.Screen().FindText("Paused!"), nullptr);
-  game_.SetPaused(false);
+  game_.State().paused = false;
   play->GetWorld()->helicopter.armour = 0;
   ResetBetweenFrames("lost");
   EXPECT_EQ(play->GetHud().state, HudState::Lost);
   ASSERT_NE(game_.Screen().FindText("Game Over!"), nullptr);
-  EXPECT_EQ(game_.Stores().missiles.Count(), 2u);
+  EXPECT_EQ(game_.State().stores.missiles.Count(), 2u);
 
-  game_.Stores().mission = 0;
-  Enter(std::make_unique<VictoryScene>(&game_));
+  game_.State().stores.mission = 0;
+  Enter(std::make_unique<VictoryScene>(game_, game_));
   ResetBetweenFrames("victory");
   ASSERT_NE(game_.Screen().FindText("YOU WIN!"), nullptr);
 }
 
 TEST_F(StartedGame, WonMissionSurvivesAReset) {
-  game_.GetEpisode().missions.resize(1);
-  game_.GetEpisode().missions[0].enemies.clear();  // won on the first frame
-  Enter(std::make_unique<PlayScene>(&game_));
+  game_.State().episode.missions.resize(1);
+  game_.State().episode.missions[0].enemies.clear();  // won on the first frame
+  Enter(std::make_unique<PlayScene>(game_, game_));
   ResetBetweenFrames("won");
   auto* play = dynamic_cast<PlayScene*>(game_.GetScene());
   ASSERT_NE(play, nullptr);

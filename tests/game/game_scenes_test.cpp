@@ -10,6 +10,7 @@
 #include "game/app/game_app.h"
 #include "game/app/game_screen.h"
 #include "game/app/menu_scene.h"
+#include "game/app/play_host.h"
 #include "game/app/play_scene.h"
 #include "game/app/shop_scene.h"
 #include "game/app/victory_scene.h"
@@ -28,7 +29,7 @@ class Game : public ::testing::Test {
       m.name = "Mission " + std::to_string(i);
       m.altitude = -10;
       if (i > 0) m.enemies.push_back(EnemyPlacement{0, 0, 0, -3000});
-      app_.GetEpisode().missions.push_back(m);
+      app_.State().episode.missions.push_back(m);
     }
   }
   template <typename S>
@@ -48,7 +49,7 @@ class Game : public ::testing::Test {
     return l ? l->text : "";
   }
   vyrGUI& gui() { return app_; }
-  PlayerStores& stores() { return app_.Stores(); }
+  PlayerStores& stores() { return app_.State().stores; }
   GameApp app_;
   GameScreen* screen_;
 };
@@ -58,7 +59,7 @@ TEST_F(Game, TitleMenuStartsANewGame) {
   stores().mission = 2;
   stores().quantityChoice = 2;
   stores().missiles = {1, 2};
-  MenuScene menu(&app_);
+  MenuScene menu(app_, app_);
   ASSERT_EQ(menu.Initialize(), S_OK);
   EXPECT_EQ(stores().credits, NewGameCredits);
   EXPECT_EQ(stores().mission, 0);
@@ -85,7 +86,7 @@ TEST_F(Game, TitleMenuStartsANewGame) {
 }
 
 TEST_F(Game, OptionsShowNineRowsAndSaveOnlyWhenAsked) {
-  MenuScene menu(&app_);
+  MenuScene menu(app_, app_);
   ASSERT_EQ(menu.Initialize(), S_OK);
   menu.OnCommand(menu::OptionsId);
   int rows = 0;
@@ -102,21 +103,21 @@ TEST_F(Game, OptionsShowNineRowsAndSaveOnlyWhenAsked) {
   menu.SetPending(PlayerAction::SpeedUp, 16);  // Q
   EXPECT_EQ(LabelText(menu::FirstKeyLabel + 0), "Q");
   menu.OnCommand(menu::CancelId);
-  EXPECT_EQ(app_.Settings().bindings[PlayerAction::SpeedUp], 17);
+  EXPECT_EQ(app_.State().settings.bindings[PlayerAction::SpeedUp], 17);
 
   menu.OnCommand(menu::OptionsId);
   EXPECT_EQ(menu.PendingBindings()[PlayerAction::SpeedUp], 17);  // unsaved edits are forgotten
   menu.SetPending(PlayerAction::SpeedUp, 16);
   gui().SelectRadio(menu::FogGroup, VertexFog);
   menu.OnCommand(menu::SaveId);
-  EXPECT_EQ(app_.Settings().bindings[PlayerAction::SpeedUp], 16);
-  EXPECT_EQ(app_.Settings().fogMode, VertexFog);
+  EXPECT_EQ(app_.State().settings.bindings[PlayerAction::SpeedUp], 16);
+  EXPECT_EQ(app_.State().settings.fogMode, VertexFog);
   EXPECT_TRUE(ButtonShown(menu::NewGameButton));
   EXPECT_FALSE(ButtonShown(menu::SaveButton));
 }
 
 TEST_F(Game, MenuButtonsLeadToShopAndQuit) {
-  MenuScene menu(&app_);
+  MenuScene menu(app_, app_);
   ASSERT_EQ(menu.Initialize(), S_OK);
   menu.OnCommand(menu::NewGameId);
   EXPECT_NE(NextSceneAs<ShopScene>(), nullptr);
@@ -126,7 +127,7 @@ TEST_F(Game, MenuButtonsLeadToShopAndQuit) {
 
 TEST_F(Game, ShopSellsUntilTheCreditsRunOut) {
   stores().credits = 200000;
-  ShopScene shop(&app_);
+  ShopScene shop(app_, app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   EXPECT_EQ(shop.SelectedKind(), 0);
   EXPECT_EQ(shop.Description().substr(0, 16), "Dumbfire Missile");
@@ -151,7 +152,7 @@ TEST_F(Game, ShopButtonsSellTheirKinds) {
   for (const auto& c : cases) {
     stores().credits = 100000;
     stores().missiles.Clear();
-    ShopScene shop(&app_);
+    ShopScene shop(app_, app_);
     ASSERT_EQ(shop.Initialize(), S_OK);
     shop.OnCommand(c.button);
     shop.OnCommand(shop::PurchaseId);
@@ -162,9 +163,9 @@ TEST_F(Game, ShopButtonsSellTheirKinds) {
 }
 
 TEST_F(Game, UnlimitedCreditsStillNeedTheMoneyButKeepIt) {
-  app_.Cheats().unlimitedCredits = true;
+  app_.State().cheats.unlimitedCredits = true;
   stores().credits = 40000;
-  ShopScene shop(&app_);
+  ShopScene shop(app_, app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   shop.OnCommand(7);
   shop.OnCommand(shop::PurchaseId);  // 50,000 is more than there is
@@ -176,13 +177,13 @@ TEST_F(Game, UnlimitedCreditsStillNeedTheMoneyButKeepIt) {
 }
 
 TEST_F(Game, ShopRemembersTheQuantityAndEscapeGoesToTheMenu) {
-  ShopScene shop(&app_);
+  ShopScene shop(app_, app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   gui().SelectRadio(shop::QuantityGroup, 2);
   shop.OnCommand(shop::GoId);
   EXPECT_EQ(stores().quantityChoice, 2);
   EXPECT_NE(NextSceneAs<PlayScene>(), nullptr);
-  ShopScene again(&app_);
+  ShopScene again(app_, app_);
   ASSERT_EQ(again.Initialize(), S_OK);
   EXPECT_EQ(gui().GetSelectedRadio(shop::QuantityGroup), 2);
 }
@@ -198,7 +199,7 @@ TEST_F(Game, ShopAsksBeforeEscapeLeavesForTheTitleMenu) {
     stores().credits = 123000;
     stores().mission = 2;
     stores().missiles = {1, 1};
-    ShopScene shop(&app_);
+    ShopScene shop(app_, app_);
     ASSERT_EQ(shop.Initialize(), S_OK);
     app_.SetNextScene(nullptr);
     shop.OnAction(0, INPUT_PRESSED);
@@ -230,7 +231,7 @@ TEST_F(Game, ShopAsksBeforeEscapeLeavesForTheTitleMenu) {
 
 TEST_F(Game, ShopAfterTheLastMissionOffersTheLastMission) {
   stores().mission = 3;
-  ShopScene shop(&app_);
+  ShopScene shop(app_, app_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   EXPECT_EQ(stores().mission, 2);
 }
@@ -240,7 +241,7 @@ TEST_F(Game, MissionWithoutEnemiesIsWonAtOnceWithTheBonuses) {
   stores().ammunition = 300;
   stores().missiles = {0, 0, 1};
   stores().credits = 1000;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   EXPECT_EQ(stores().ammunition, 2300);
   play.Render();
@@ -257,7 +258,7 @@ TEST_F(Game, MissionWithoutEnemiesIsWonAtOnceWithTheBonuses) {
 
 TEST_F(Game, AmmunitionIsCappedAtMissionStart) {
   stores().ammunition = 3000;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   EXPECT_EQ(stores().ammunition, 4000);
 }
@@ -275,7 +276,7 @@ TEST_F(Game, ContinueButtonsLeadOnOrBack) {
   for (const auto& c : cases) {
     stores().mission = c.mission;
     stores().credits = c.credits;
-    PlayScene play(&app_);
+    PlayScene play(app_, app_);
     ASSERT_EQ(play.Initialize(), S_OK);
     play.OnCommand(c.command);
     EXPECT_EQ(stores().mission, c.nextMission);
@@ -287,15 +288,15 @@ TEST_F(Game, ContinueButtonsLeadOnOrBack) {
 
 TEST_F(Game, EscapeWhileFlyingAsksReallyQuit) {
   stores().mission = 1;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
-  EXPECT_TRUE(app_.Paused());
+  EXPECT_TRUE(app_.State().paused);
   EXPECT_TRUE(LabelShown(play::QuitLabel));
   EXPECT_TRUE(ButtonShown(play::YesId));
   EXPECT_TRUE(gui().IsEnabled());
   play.OnCommand(play::NoId);
-  EXPECT_FALSE(app_.Paused());
+  EXPECT_FALSE(app_.State().paused);
   EXPECT_FALSE(ButtonShown(play::YesId));
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
   play.OnCommand(play::YesId);
@@ -303,11 +304,11 @@ TEST_F(Game, EscapeWhileFlyingAsksReallyQuit) {
 }
 
 TEST_F(Game, EscapeAfterTheWinOnlyClearsPause) {
-  PlayScene play(&app_);  // mission 0 has no enemies
+  PlayScene play(app_, app_);  // mission 0 has no enemies
   ASSERT_EQ(play.Initialize(), S_OK);
-  app_.SetPaused(true);
+  app_.State().paused = true;
   play.OnAction(play::EscapeAction, INPUT_PRESSED);
-  EXPECT_FALSE(app_.Paused());
+  EXPECT_FALSE(app_.State().paused);
   EXPECT_FALSE(LabelShown(play::QuitLabel));
 }
 
@@ -338,7 +339,7 @@ TEST_F(LostMission, ContinueWorksAfterReallyQuitIsClosed) {
     bool closeWithEscape;
   } cases[] = {{"no", false}, {"escape", true}};
   for (const auto& c : cases) {
-    PlayScene play(&app_);
+    PlayScene play(app_, app_);
     LoseInFlight(play);
     play.OnAction(play::EscapeAction, INPUT_PRESSED);
     ASSERT_TRUE(LabelShown(play::QuitLabel)) << c.name;
@@ -353,7 +354,7 @@ TEST_F(LostMission, ContinueWorksAfterReallyQuitIsClosed) {
     EXPECT_FALSE(ButtonShown(play::YesId)) << c.name;
     EXPECT_TRUE(ButtonShown(play::ContinueLostId)) << c.name;
     EXPECT_TRUE(gui().IsEnabled()) << c.name << ": the continue button takes clicks";
-    EXPECT_FALSE(app_.Paused()) << c.name;
+    EXPECT_FALSE(app_.State().paused) << c.name;
   }
 }
 
@@ -361,7 +362,7 @@ TEST_F(LostMission, ContinueWorksAfterReallyQuitIsClosed) {
 // does before the player presses it.
 TEST_F(LostMission, LossPictureAndTheCostOfContinuing) {
   stores().credits = 75001;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   LoseInFlight(play);
   EXPECT_EQ(screen_->faderTexture, "./base/tex/damage.tex");
   EXPECT_TRUE(screen_->faderFadingIn);
@@ -378,7 +379,7 @@ TEST_F(LostMission, LossPictureAndTheCostOfContinuing) {
 TEST_F(Game, WonMissionStaysWon) {
   stores().credits = 1000;
   stores().ammunition = 0;
-  PlayScene play(&app_);  // mission 0 has no enemies
+  PlayScene play(app_, app_);  // mission 0 has no enemies
   ASSERT_EQ(play.Initialize(), S_OK);
   play.Render();
   ASSERT_EQ(play.GetHud().state, HudState::Won);
@@ -402,12 +403,12 @@ TEST_F(Game, WonMissionStaysWon) {
 // The won screen through the desktop's events: a suspension (focus loss, minimising), the pause key
 // and a device reset leave "You win!" and the bonus list as they were, with no "Paused!".
 TEST_F(Game, WonScreenSurvivesSuspensionPauseAndReset) {
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   play.Render();
   ASSERT_EQ(play.GetHud().state, HudState::Won);
   auto expectTheWonScreen = [&](const char* after) {
-    EXPECT_FALSE(app_.Paused()) << after;
+    EXPECT_FALSE(app_.State().paused) << after;
     EXPECT_EQ(screen_->FindText("Paused!"), nullptr) << after;
     EXPECT_NE(screen_->FindText("You win!"), nullptr) << after;
     EXPECT_NE(screen_->FindText("Ammo Bonus: $"), nullptr) << after;
@@ -434,7 +435,7 @@ TEST_F(Game, WonScreenSurvivesSuspensionPauseAndReset) {
 TEST_F(Game, PauseKeepsTheHudAndNamesTheKeyThatResumes) {
   for (const bool suspended : {false, true}) {
     stores().mission = 1;
-    PlayScene play(&app_);
+    PlayScene play(app_, app_);
     ASSERT_EQ(play.Initialize(), S_OK);
     play.Render();
     if (suspended) {
@@ -458,7 +459,7 @@ TEST_F(Game, PauseKeepsTheHudAndNamesTheKeyThatResumes) {
 TEST_F(Game, PauseHoldsTheWorldsClock) {
   stores().mission = 1;
   stores().missiles = {0};
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   play.Render();
   play.OnAction(ActionNumber(PlayerAction::FireMissile), INPUT_PRESSED);
@@ -484,10 +485,10 @@ TEST_F(Game, PauseHoldsTheWorldsClock) {
 
 TEST_F(Game, SelfDestructWorksWhilePausedAndInGodMode) {
   stores().mission = 1;
-  app_.Cheats().godMode = true;
-  PlayScene play(&app_);
+  app_.State().cheats.godMode = true;
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
-  app_.SetPaused(true);
+  app_.State().paused = true;
   play.OnAction(ActionNumber(PlayerAction::SelfDestruct), INPUT_PRESSED);
   play.OnAction(ActionNumber(PlayerAction::SelfDestruct), INPUT_REPEAT);
   EXPECT_EQ(play.GetWorld()->helicopter.armour, 95);
@@ -504,7 +505,7 @@ TEST_F(Game, MissileSelectMovesTheSelectedKindToTheBack) {
       {{3}, {3}},
   };
   stores().mission = 1;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   for (const auto& c : cases) {
     stores().missiles = c.before;
@@ -514,11 +515,11 @@ TEST_F(Game, MissileSelectMovesTheSelectedKindToTheBack) {
 }
 
 TEST_F(Game, LandmarksBehindReappearAhead) {
-  app_.GetEpisode().missions[1].landmarkCount = 5;
-  app_.GetEpisode().missions[1].landmarkMinScale = 1;
-  app_.GetEpisode().missions[1].landmarkMaxScale = 2;
+  app_.State().episode.missions[1].landmarkCount = 5;
+  app_.State().episode.missions[1].landmarkMinScale = 1;
+  app_.State().episode.missions[1].landmarkMaxScale = 2;
   stores().mission = 1;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(play.Landmarks().size(), 5u);
   for (const Landmark& l : play.Landmarks()) {
@@ -542,7 +543,7 @@ TEST_F(Game, LandmarksBehindReappearAhead) {
 
 TEST_F(Game, CameraMovesWithTheHelicopterUntilTheWreckView) {
   stores().mission = 1;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(play.Render(), S_OK);  // the helicopter's first move sets its velocity
   ASSERT_EQ(play.Render(), S_OK);
@@ -557,9 +558,9 @@ TEST_F(Game, CameraMovesWithTheHelicopterUntilTheWreckView) {
 }
 
 TEST_F(Game, MissionMusicIsRegisteredAsAStream) {
-  app_.GetEpisode().missions[1].music = "./base/music/Theme.ogg";
+  app_.State().episode.missions[1].music = "./base/music/Theme.ogg";
   stores().mission = 1;
-  PlayScene play(&app_);
+  PlayScene play(app_, app_);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_EQ(app_.StreamCount(), 1);
   EXPECT_EQ(app_.RegisterStream("./base/music/theme.ogg"), 0);
@@ -573,14 +574,14 @@ TEST_F(Game, CheatTogglesAndJumps) {
   stores().credits = 100;
   app_.OnConsoleCommand(2);
   EXPECT_EQ(stores().credits, 100 + UnlimitedCreditsBonus);
-  EXPECT_TRUE(app_.Cheats().unlimitedCredits);
+  EXPECT_TRUE(app_.State().cheats.unlimitedCredits);
   app_.OnConsoleCommand(2);
   EXPECT_EQ(stores().credits, 100 + UnlimitedCreditsBonus);
-  EXPECT_FALSE(app_.Cheats().unlimitedCredits);
+  EXPECT_FALSE(app_.State().cheats.unlimitedCredits);
   app_.OnConsoleCommand(0);
   app_.OnConsoleCommand(1);
-  EXPECT_TRUE(app_.Cheats().godMode);
-  EXPECT_TRUE(app_.Cheats().unlimitedAmmunition);
+  EXPECT_TRUE(app_.State().cheats.godMode);
+  EXPECT_TRUE(app_.State().cheats.unlimitedAmmunition);
   app_.OnConsoleCommandInt(0, 7, 0, 0);  // no such mission
   EXPECT_EQ(app_.GetNextScene(), nullptr);
   app_.OnConsoleCommandInt(0, 2, 0, 0);
@@ -592,14 +593,14 @@ TEST_F(Game, CheatTogglesAndJumps) {
 
 TEST_F(Game, SuspensionPausesAndResumingKeepsThePause) {
   app_.OnDeviceLost(true);
-  EXPECT_TRUE(app_.Paused());
+  EXPECT_TRUE(app_.State().paused);
   app_.OnDeviceLost(false);
-  EXPECT_TRUE(app_.Paused());
+  EXPECT_TRUE(app_.State().paused);
 }
 
 TEST_F(Game, VictoryShowsTheScoreAndReturnsToTheMenu) {
   stores().credits = 123456;
-  VictoryScene victory(&app_);
+  VictoryScene victory(app_, app_);
   ASSERT_EQ(victory.Initialize(), S_OK);
   victory.Render();
   ASSERT_NE(screen_->FindText("Congratulations, you've won and your score is $123456."), nullptr);
@@ -607,6 +608,45 @@ TEST_F(Game, VictoryShowsTheScoreAndReturnsToTheMenu) {
   EXPECT_EQ(NextSceneAs<MenuScene>(), nullptr);
   victory.OnAction(0, INPUT_PRESSED);
   EXPECT_NE(NextSceneAs<MenuScene>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind of scene comes from the one table, as the scene of its class, and only the play scene
+// names a mission for the loading screen and keeps an armour for the state line.
+TEST_F(Game, SceneTableBuildsEachKindAndOnlyFlightReportsItsMissionAndArmour) {
+  stores().mission = 1;
+  struct Case {
+    SceneKind kind;
+    const char* name;
+    bool (*isKind)(Scene*);
+    bool flight;
+  };
+  const Case cases[] = {
+      {SceneKind::Menu, "menu", [](Scene* s) { return dynamic_cast<MenuScene*>(s) != nullptr; }, false},
+      {SceneKind::Shop, "shop", [](Scene* s) { return dynamic_cast<ShopScene*>(s) != nullptr; }, false},
+      {SceneKind::Play, "play", [](Scene* s) { return dynamic_cast<PlayScene*>(s) != nullptr; }, true},
+      {SceneKind::Victory, "victory", [](Scene* s) { return dynamic_cast<VictoryScene*>(s) != nullptr; },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.StartScene(c.kind);
+    Scene* scene = app_.GetNextScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(c.isKind(scene));
+    EXPECT_EQ(scene->LoadingCaption(), c.flight ? "Mission 1" : "");
+    if (!c.flight) EXPECT_EQ(scene->Quantity(scene_quantity::Armour, -1), -1);
+  }
+  // The play scene's armour is the one its HUD showed last.
+  PlayScene flight(app_, app_);
+  ASSERT_EQ(flight.Initialize(), S_OK);
+  flight.GetWorld()->helicopter.armour = 37;
+  flight.Render();
+  EXPECT_EQ(flight.GetHud().armour, 37);
+  EXPECT_EQ(flight.Quantity(scene_quantity::Armour, -1), 37);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST(HudView, FarEnemiesAndTracersReadAsMoreThanASpeck) {
   StartedGame g("far_view");
   gpu::Device* d = g.device;
   ASSERT_NE(d, nullptr);
-  EngineWorldRenderer renderer(g.game);
+  EngineWorldRenderer renderer(g.game, g.game.State().settings.fogMode);
   const std::uint32_t sky = 0xFF8A8E94;
   const Vec3 eye{0, 10, 30};
   g.game.SetView(eye, Vec3{0, 0, -40}, Vec3{0, 1, 0});

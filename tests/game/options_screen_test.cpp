@@ -68,7 +68,7 @@ class Options : public ::testing::Test {
   std::int64_t clockMs_ = 0;
   GameApp app_;
   GameScreen* screen_ = nullptr;
-  MenuScene menu_{&app_};
+  MenuScene menu_{app_, app_};
 };
 
 constexpr float ScreenWidth = 1280, ScreenHeight = 1024;
@@ -160,7 +160,7 @@ TEST_F(Options, LayoutFitsTheScreenAndListsTheRowsWithoutAGap) {
 TEST_F(Options, SaveShowsNoFogNumberOnTheScreen) {
   gui().SelectRadio(menu::FogGroup, VertexFog);
   menu_.OnCommand(menu::SaveId);
-  EXPECT_EQ(app_.Settings().fogMode, VertexFog);
+  EXPECT_EQ(app_.State().settings.fogMode, VertexFog);
   for (const ConsoleLine& line : ConsoleLines())
     EXPECT_EQ(line.text.find("Fog"), std::string::npos) << line.text;
   Frame();
@@ -246,7 +246,7 @@ TEST_F(Options, TheClickThatAnswersARebindingClicksNothing) {
   Button(SDL_BUTTON_LEFT, false);
   ASSERT_EQ(app_.PollDevices(), S_OK);
   EXPECT_EQ(offered, (std::vector<bool>{true, false}));
-  EXPECT_EQ(app_.Settings().bindings[PlayerAction::FireMissile], 257) << "saved without Save";
+  EXPECT_EQ(app_.State().settings.bindings[PlayerAction::FireMissile], 257) << "saved without Save";
 }
 
 // One input, one action: binding an input another action has swaps the two, and the options show
@@ -270,7 +270,7 @@ TEST_F(Options, AnInputTakenFromAnotherActionSwapsVisibly) {
   menu_.SetPending(PlayerAction::StrafeLeft, 46);
   menu_.OnCommand(menu::SaveId);
   std::set<int> codes;
-  for (const PlayerActionInfo& a : PlayerActions) codes.insert(app_.Settings().bindings[a.action]);
+  for (const PlayerActionInfo& a : PlayerActions) codes.insert(app_.State().settings.bindings[a.action]);
   EXPECT_EQ(codes.size(), static_cast<std::size_t>(PlayerActionCount)) << "two actions share an input";
   // Opened again: the notice and the colours are gone.
   menu_.OnCommand(menu::OptionsId);

@@ -156,8 +156,8 @@ class ScreensLook : public ::testing::Test {
 };
 
 TEST_F(ScreensLook, VictoryIsACelebrationWithAReadableTitleAndItsOwnMusic) {
-  game_.Stores().credits = 1234567;
-  VictoryScene victory(&game_);
+  game_.State().stores.credits = 1234567;
+  VictoryScene victory(game_, game_);
   ASSERT_EQ(victory.Initialize(), S_OK);
   EXPECT_EQ(game_.Screen().faderTexture, asset::VictoryPicture) << "the victory has its own picture";
   graphics_test::Frame frame;
@@ -192,7 +192,7 @@ TEST_F(ScreensLook, VictoryIsACelebrationWithAReadableTitleAndItsOwnMusic) {
 }
 
 TEST_F(ScreensLook, TitleCreditsReadOnTheirBandAndPassBelowTheButtons) {
-  MenuScene menu(&game_);
+  MenuScene menu(game_, game_);
   ASSERT_EQ(menu.Initialize(), S_OK);
   // The first frames: the credits line has not yet come in from the right, so what its box shows is
   // what the letters will stand on.
@@ -225,13 +225,13 @@ TEST_F(ScreensLook, TitleCreditsReadOnTheirBandAndPassBelowTheButtons) {
 // Every mission's briefing, in the fonts the shop really draws with, stays in its panel (50 to 1225
 // across, 50 to 350 up) and clear of the go button in its lower right, and loses no word.
 TEST_F(ScreensLook, EveryBriefingWrapsInsideItsPanel) {
-  ASSERT_GE(game_.MissionCount(), 3);
+  ASSERT_GE(game_.State().MissionCount(), 3);
   const Box panel{50, 50, 1225, 350};
   const Box go{1050, 50, 1250, 150};
-  for (int mission = 0; mission < game_.MissionCount(); ++mission) {
-    SCOPED_TRACE(game_.GetEpisode().missions[std::size_t(mission)].name);
-    game_.Stores().mission = mission;
-    ShopScene shop(&game_);
+  for (int mission = 0; mission < game_.State().MissionCount(); ++mission) {
+    SCOPED_TRACE(game_.State().episode.missions[std::size_t(mission)].name);
+    game_.State().stores.mission = mission;
+    ShopScene shop(game_, game_);
     ASSERT_EQ(shop.Initialize(), S_OK);
     Draw(shop);
     const GameScreen::Text* details = nullptr;
@@ -252,7 +252,7 @@ TEST_F(ScreensLook, EveryBriefingWrapsInsideItsPanel) {
       EXPECT_FALSE(box.Overlaps(go)) << "line " << k << " runs under the go button: " << line;
       words += (words.empty() ? "" : " ") + line;
     }
-    std::string original = game_.GetEpisode().missions[std::size_t(mission)].details;
+    std::string original = game_.State().episode.missions[std::size_t(mission)].details;
     std::replace(original.begin(), original.end(), '\n', ' ');
     while (!original.empty() && original.back() == ' ') original.pop_back();
     while (!words.empty() && words.back() == ' ') words.pop_back();
@@ -263,7 +263,7 @@ TEST_F(ScreensLook, EveryBriefingWrapsInsideItsPanel) {
 }
 
 TEST_F(ScreensLook, ShopPlaysItsOwnMusic) {
-  ShopScene shop(&game_);
+  ShopScene shop(game_, game_);
   ASSERT_EQ(shop.Initialize(), S_OK);
   Draw(shop);
   ExpectPlaying(asset::ShopMusic);
@@ -273,8 +273,8 @@ TEST_F(ScreensLook, ShopPlaysItsOwnMusic) {
 // While a mission loads, the loading screen shows the mission's name in light type above the bar;
 // another scene loads without it.
 TEST_F(ScreensLook, LoadingScreenNamesTheMission) {
-  game_.Stores().mission = 1;
-  const std::string name = game_.CurrentMission().name;
+  game_.State().stores.mission = 1;
+  const std::string name = game_.State().CurrentMission().name;
   ASSERT_FALSE(name.empty());
   const auto loadingFrame = [&] {
     device_->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
@@ -289,7 +289,7 @@ TEST_F(ScreensLook, LoadingScreenNamesTheMission) {
     return light;
   };
 
-  game_.SetNextScene(std::make_unique<PlayScene>(&game_));
+  game_.SetNextScene(std::make_unique<PlayScene>(game_, game_));
   ASSERT_TRUE(game_.SwitchScene());
   const int named = lightInTheMiddle(loadingFrame());
   EXPECT_GT(named, 200) << "no name on the loading screen";
@@ -298,7 +298,7 @@ TEST_F(ScreensLook, LoadingScreenNamesTheMission) {
     ASSERT_EQ(game_.RenderFrame(), S_OK);
   ASSERT_TRUE(game_.IsSceneReady());
 
-  game_.SetNextScene(std::make_unique<MenuScene>(&game_));
+  game_.SetNextScene(std::make_unique<MenuScene>(game_, game_));
   ASSERT_TRUE(game_.SwitchScene());
   EXPECT_EQ(lightInTheMiddle(loadingFrame()), 0);
   while (!game_.IsSceneReady() && std::chrono::steady_clock::now() < end)
@@ -324,10 +324,10 @@ TEST(ShopCredits, AreWrittenWithTheThousandsSeparatorOfThePrices) {
   game.SetScreen(std::move(screen));
   Mission m;
   m.name = "Mission";
-  game.GetEpisode().missions.push_back(m);
-  ShopScene shop(&game);
+  game.State().episode.missions.push_back(m);
+  ShopScene shop(game, game);
   ASSERT_EQ(shop.Initialize(), S_OK);
-  game.Stores().credits = 200000;
+  game.State().stores.credits = 200000;
   shop.Render();
   const GameScreen::Text* credits = record->FindText("Your Credits: ");
   ASSERT_NE(credits, nullptr);

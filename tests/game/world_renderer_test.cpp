@@ -55,7 +55,7 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   GameApp& game = started.game;
   gpu::Device* d = started.device;
   ASSERT_NE(d, nullptr);
-  EngineWorldRenderer renderer(game);
+  EngineWorldRenderer renderer(game, game.State().settings.fogMode);
 
   game.SetView(Vec3{0, 0, -40}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
   game.ApplyView();
@@ -121,7 +121,7 @@ TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
     SCOPED_TRACE(std::string(c.model) + " at scale " + std::to_string(c.scale));
     Mission mission;
     mission.landmarkModel = c.model;
-    EngineWorldRenderer renderer(game);
+    EngineWorldRenderer renderer(game, game.State().settings.fogMode);
     renderer.LoadMission(mission);
     vyrMesh reference(&game);
     ASSERT_TRUE(reference.Load(c.model, asset::TexturePath));
@@ -173,7 +173,7 @@ TEST(EngineWorldRenderer, LandmarksLookTheSameWithoutTheFacesTheyTurnAway) {
 TEST(EngineWorldRenderer, AMissionWithoutItsLandmarkDrawsNone) {
   StartedGame started("no_landmark");
   ASSERT_NE(started.device, nullptr);
-  EngineWorldRenderer renderer(started.game);
+  EngineWorldRenderer renderer(started.game, started.game.State().settings.fogMode);
   struct Case {
     const char* model;
     int drawn;
@@ -195,7 +195,7 @@ TEST(EngineWorldRenderer, TracerIsAStreakTwelveLongAlongItsFlight) {
   GameApp& game = started.game;
   gpu::Device* d = started.device;
   ASSERT_NE(d, nullptr);
-  EngineWorldRenderer renderer(game);
+  EngineWorldRenderer renderer(game, game.State().settings.fogMode);
   game.SetView(Vec3{0, 30, 0}, Vec3{0, 0, 0}, Vec3{0, 0, 1});
   game.ApplyView();
   d->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
@@ -234,7 +234,7 @@ TEST(EngineWorldRenderer, VictoryFireworkIsDrawn) {
   SteppedGame stepped;
   ASSERT_TRUE(stepped.started);
   GameApp& game = stepped.game;
-  VictoryScene scene(&game);
+  VictoryScene scene(game, game);
   ASSERT_EQ(scene.Initialize(), S_OK);
   ASSERT_NE(scene.Renderer(), nullptr);
   for (int frame = 0; frame < 10; ++frame) {
@@ -253,8 +253,8 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   GameApp& game = stepped.game;
   GameScreen* screen = &game.Screen();
   ASSERT_NE(screen, nullptr);
-  game.Stores().mission = 0;  // the first mission opens with a lone fighter ahead
-  PlayScene play(&game);
+  game.State().stores.mission = 0;  // the first mission opens with a lone fighter ahead
+  PlayScene play(game, game);
   ASSERT_EQ(play.Initialize(), S_OK);
   ASSERT_GT(play.GetWorld()->enemies.Count(), 0);
 
@@ -285,7 +285,7 @@ TEST(EngineWorldRenderer, EnemyInRangeIsMarkedOverItsPicture) {
   EXPECT_NEAR(shown[0].height * game.GetHeight() / 1024.0f, 50.0f * game.GetWidth() / 1280.0f, 0.01f);
 
   // Paused, no markers.
-  game.SetPaused(true);
+  game.State().paused = true;
   ASSERT_EQ(play.Render(), S_OK);
   EXPECT_TRUE(markers().empty());
 }
