@@ -19,6 +19,9 @@ bool OpenWithViewer(const std::string& document);
 // The folder that holds the running executable, without a trailing slash.
 std::string ExecutableFolder();
 
+// Whether `path` (taken as it is, never looked up on PATH) is a regular file this process may run.
+bool IsExecutableFile(const std::string& path);
+
 // Whether an executable exists at `path` (or on PATH for a bare name).
 bool ProgramExists(const std::string& program);
 
