@@ -15,6 +15,14 @@ extern char** environ;
 
 namespace platform {
 
+int ProcessId() {
+  return static_cast<int>(::getpid());
+}
+
+void SetEnvironmentDefault(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 0);
+}
+
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
