@@ -68,4 +68,8 @@ void PostText(std::uint32_t windowId, std::string_view text) {
   }
 }
 
+void DiscardQueuedEvents() {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 }  // namespace platform::input

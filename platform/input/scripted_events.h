@@ -15,4 +15,8 @@ void PostMouseMotion(std::uint32_t windowId, int dx, int dy);
 void PostMouseButton(std::uint32_t windowId, int index, bool down);
 void PostText(std::uint32_t windowId, std::string_view text);
 
+// Drops every event still queued. The input devices see events as they are posted, so a program that
+// feeds them without a window to take the queue (a benchmark) empties it this way.
+void DiscardQueuedEvents();
+
 }  // namespace platform::input

@@ -1,5 +1,5 @@
 // The single-instance lock over an abstract UNIX socket.
-#include "engine/frame/instance_lock.h"
+#include "platform/system/instance_lock.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+namespace platform {
 namespace {
 
 // "\0vyr-instance/<uid>/<caption>" cut to fit, with a hash of the whole caption so that long
@@ -72,3 +73,5 @@ std::size_t InstanceLock::TakeRaiseRequests() {
   }
   return count;
 }
+
+}  // namespace platform
