@@ -12,7 +12,7 @@
 #include "game/world/world.h"
 #include "platform/gpu/device.h"
 #include "platform/system/process.h"
-#include "tests/game/staged_dir.h"
+#include "tests/support/staged_dir.h"
 
 namespace {
 
