@@ -1,8 +1,6 @@
 // What a play costs (a new buffer and a copy of the samples each time), how loads of known names are
 // answered, and how fast sound files are parsed. Runs on OpenAL Soft's null output.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,10 +10,11 @@
 
 #include "engine/audio/sound.h"
 #include "engine/audio/sound_file.h"
+#include "platform/system/process.h"
 
 namespace {
 
-const bool nullOutputChosen = (::setenv("ALSOFT_DRIVERS", "null", 0), true);
+const bool nullOutputChosen = (platform::SetEnvironmentDefault("ALSOFT_DRIVERS", "null"), true);
 
 std::vector<std::uint8_t> Wave(double seconds) {
   const std::uint32_t rate = 44100;
@@ -46,8 +45,8 @@ std::vector<std::uint8_t> Wave(double seconds) {
 }
 
 std::string WriteTemp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("vyr_bench_" + std::to_string(::getpid()) + "_" + name);
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vyr_bench_" + std::to_string(platform::ProcessId()) + "_" + name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path.string();

@@ -1,7 +1,6 @@
 // What the frame's services cost: log records (each flushed), settings reads and writes (each a whole
 // file), the clock, the random generator, and one frame of the loading screen on the GL device.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,11 +11,13 @@
 #include "engine/core/perf_count.h"
 #include "engine/core/random.h"
 #include "engine/frame/vyr.h"
+#include "platform/system/process.h"
 
 namespace {
 
 std::filesystem::path BenchDir() {
-  const auto dir = std::filesystem::temp_directory_path() / ("vyr_frame_bench_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vyr_frame_bench_" + std::to_string(platform::ProcessId()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -93,7 +94,7 @@ void BM_LoadingScreenFrame(benchmark::State& state) {
   {
     VYR app;
     InitRecord record;
-    record.caption = "Frame Bench " + std::to_string(::getpid());
+    record.caption = "Frame Bench " + std::to_string(platform::ProcessId());
     record.sound = false;
     if (Failed(app.Initialize(record))) {
       state.SkipWithError("no device");

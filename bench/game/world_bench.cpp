@@ -2,7 +2,6 @@
 // headless without drawing, and stepped and drawn on the GL device (off-screen, presented) with the
 // last mission's sky, ground and models.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -12,7 +11,8 @@
 #include "game/world/headless_host.h"
 #include "game/world/world.h"
 #include "platform/gpu/device.h"
-#include "tests/game/staged_dir.h"
+#include "platform/system/process.h"
+#include "tests/support/staged_dir.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ struct StartedGame {
     const bool large = std::getenv("KORVATHEL_BENCH_LARGE") != nullptr;
     game->SetWindowedBackBuffer(large ? 1280 : 800, large ? 1024 : 600);
     InitRecord record;
-    record.caption = "Korvathel World Bench " + std::to_string(::getpid());
+    record.caption = "Korvathel World Bench " + std::to_string(platform::ProcessId());
     record.sound = false;
     ok = game->Initialize(record) == S_OK && game->GetDevice() != nullptr && game->State().MissionCount() > 0;
   }

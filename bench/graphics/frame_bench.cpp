@@ -1,7 +1,6 @@
 // Frame times of the graphics services on the GL device (off-screen): 2,000 characters of text per
 // frame, and 200 .x meshes per frame, each frame presented.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "engine/graphics/text.h"
 #include "platform/gfx/math.h"
 #include "platform/gpu/device.h"
+#include "platform/system/process.h"
 
 namespace gpu = platform::gpu;
 namespace gfx = platform::gfx;
@@ -24,13 +24,14 @@ namespace {
 // An application on the device in a temporary working folder, for the whole run.
 struct Bench {
   Bench() {
-    dir = std::filesystem::temp_directory_path() / ("vyr_graphics_bench_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() /
+          ("vyr_graphics_bench_" + std::to_string(platform::ProcessId()));
     std::filesystem::create_directories(dir / "base" / "mdl");
     std::filesystem::current_path(dir);
     std::ofstream("vyr.cfg") << "[VYR]\nIsSetup=1\nFormat=22\nBackBuffer=22\n";
     app = std::make_unique<VYR>();
     InitRecord record;
-    record.caption = "VYR Graphics Bench " + std::to_string(::getpid());
+    record.caption = "VYR Graphics Bench " + std::to_string(platform::ProcessId());
     record.sound = false;
     ok = app->Initialize(record) == S_OK && app->GetDevice() != nullptr;
   }

@@ -1,14 +1,17 @@
 // The per-frame cost of reading the devices and dispatching bindings: a frame with N key bindings and
-// a handful of mouse records, fed by synthetic SDL events.
-#include <SDL2/SDL.h>
+// a handful of mouse records, fed by synthetic input events.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include "engine/input/input.h"
+#include "platform/input/scripted_events.h"
+#include "platform/system/process.h"
 
 namespace {
 
-const bool offscreenVideo = (::setenv("SDL_VIDEODRIVER", "offscreen", 0), true);
+const bool offscreenVideo = (platform::SetEnvironmentDefault("SDL_VIDEODRIVER", "offscreen"), true);
+
+// The position of the A key as bindings count it.
+constexpr int KeyA = 30;
 
 void BM_PollDevices(benchmark::State& state) {
   vyrDInput input;
@@ -25,16 +28,9 @@ void BM_PollDevices(benchmark::State& state) {
   input.Bind(256, 1000, 0);
   for (auto _ : state) {
     state.PauseTiming();
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = 3;
-    e.motion.yrel = -2;
-    for (int i = 0; i < 4; ++i) SDL_PushEvent(&e);
-    e = SDL_Event{};
-    e.type = (now / 16) % 2 ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = SDL_SCANCODE_A;
-    SDL_PushEvent(&e);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // the devices saw them as they were queued
+    for (int i = 0; i < 4; ++i) platform::input::PostMouseMotion(0, 3, -2);
+    platform::input::PostKey(0, KeyA, (now / 16) % 2 != 0);
+    platform::input::DiscardQueuedEvents();  // the devices saw them as they were queued
     now += 16;
     state.ResumeTiming();
     benchmark::DoNotOptimize(input.PollDevices());

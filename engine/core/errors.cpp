@@ -1,8 +1,6 @@
 // Failure reports: result lines, the exception block's sentences and the last system error.
 #include "engine/core/errors.h"
 
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "platform/gpu/types.h"
+#include "platform/system/type_names.h"
 
 namespace {
 
@@ -97,12 +96,7 @@ const char* ExceptionSentence(const std::exception& e) {
 }
 
 std::string ExceptionTypeName(const std::exception& e) {
-  const char* mangled = typeid(e).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   std::free);
-  if (status == 0 && demangled) return demangled.get();
-  return mangled;
+  return platform::DemangledName(typeid(e).name());
 }
 
 std::string SystemErrorText(int code) {

@@ -41,7 +41,10 @@ struct Message;
 }  // namespace platform::window
 
 class Fader;
+namespace platform {
 class InstanceLock;
+}
+using InstanceLock = platform::InstanceLock;
 class TextRenderer;
 
 // What a program's entry point fills in before Initialize. Texts are copied by Initialize.

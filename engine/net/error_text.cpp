@@ -1,9 +1,9 @@
-// Error texts of the networking layer and the translation of POSIX socket and resolver errors.
+// Error texts of the networking layer and the translation of the system's socket and resolver errors.
 #include "engine/net/error_text.h"
 
-#include <netdb.h>
-
 #include <cerrno>
+
+#include "platform/net/socket.h"
 
 namespace vyrNet {
 namespace {
@@ -106,36 +106,32 @@ int ErrorFromErrno(int systemError) {
 }
 
 int ErrorFromResolver(int resolverError) {
-  switch (resolverError) {
-    case 0:
+  using platform::net::LookupFailure;
+  switch (platform::net::LookupFailureOf(resolverError)) {
+    case LookupFailure::None:
       return ErrorNone;
-    case EAI_NONAME:
+    case LookupFailure::NoName:
       return 11001;
-    case EAI_AGAIN:
+    case LookupFailure::TryAgain:
       return 11002;
-    case EAI_FAIL:
+    case LookupFailure::Failed:
       return 11003;
-#ifdef EAI_NODATA
-    case EAI_NODATA:
+    case LookupFailure::NoData:
       return 11004;
-#endif
-#ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY:
-      return 11004;
-#endif
-    case EAI_MEMORY:
+    case LookupFailure::OutOfMemory:
       return ErrorOutOfMemory;
-    case EAI_FAMILY:
+    case LookupFailure::Family:
       return 10047;
-    case EAI_SOCKTYPE:
+    case LookupFailure::SocketType:
       return 10044;
-    case EAI_SERVICE:
+    case LookupFailure::Service:
       return 10022;
-    case EAI_SYSTEM:
+    case LookupFailure::System:
       return ErrorFromErrno(errno);
-    default:
-      return ErrorGeneric;
+    case LookupFailure::Other:
+      break;
   }
+  return ErrorGeneric;
 }
 
 }  // namespace vyrNet

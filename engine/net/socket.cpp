@@ -1,17 +1,12 @@
-// vyrSocket over POSIX sockets. There is no library start-up to do: the socket calls are always there.
+// vyrSocket over the platform's socket calls. There is no library start-up to do: they are always there.
 #include "engine/net/socket.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "engine/net/error_text.h"
+#include "platform/net/socket.h"
 
 namespace vyrNet {
 
-vyrSocket::vyrSocket() : type_(SOCK_STREAM), protocol_(IPPROTO_TCP) {
+vyrSocket::vyrSocket() : type_(platform::net::StreamSocketType), protocol_(platform::net::TcpProtocol) {
   openError_ = OpenSocket();
 }
 
@@ -21,13 +16,13 @@ vyrSocket::~vyrSocket() {
 
 int vyrSocket::OpenSocket() {
   if (socket_ >= 0) return 0;
-  socket_ = ::socket(AF_INET, type_ | SOCK_CLOEXEC, protocol_);
-  openError_ = socket_ < 0 ? ErrorFromErrno(errno) : 0;
+  const int error = platform::net::OpenTcp(&socket_);
+  openError_ = error != 0 ? ErrorFromErrno(error) : 0;
   return openError_;
 }
 
 void vyrSocket::CloseSocket() {
-  if (socket_ >= 0) ::close(socket_);
+  platform::net::Close(socket_);
   socket_ = -1;
 }
 

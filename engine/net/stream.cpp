@@ -1,16 +1,11 @@
-// Framed sending and reassembling receiving on one connected POSIX socket.
+// Framed sending and reassembling receiving on one connected socket.
 #include "engine/net/stream.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "engine/net/error_text.h"
+#include "platform/net/socket.h"
 
 namespace vyrNet {
 namespace {
@@ -24,31 +19,31 @@ bool WaitWritable(int handle, int timeoutMs) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Stream::Clock::now()).count();
     if (left <= 0) return false;
-    pollfd p{handle, POLLOUT, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    return (p.revents & POLLOUT) != 0 && (p.revents & (POLLERR | POLLNVAL)) == 0;
+    platform::net::PollEntry entry{.handle = handle, .wantWrite = true};
+    const platform::net::PollResult polled =
+        platform::net::Poll(std::span(&entry, 1), static_cast<int>(left));
+    if (polled.interrupted) continue;
+    if (polled.error != 0 || polled.ready == 0) return false;
+    return entry.writable && !entry.failed;
   }
 }
 
 }  // namespace
 
 int SetNonBlocking(int handle) {
-  const int flags = ::fcntl(handle, F_GETFL, 0);
-  if (flags < 0 || ::fcntl(handle, F_SETFL, flags | O_NONBLOCK) < 0) return ErrorFromErrno(errno);
-  return 0;
+  const int error = platform::net::SetNonBlocking(handle);
+  return error != 0 ? ErrorFromErrno(error) : 0;
 }
 
 Stream::Stream(int handle, const Limits& limits)
     : handle_(handle), limits_(limits), decoder_(limits.maxMessageSize) {}
 
 Stream::~Stream() {
-  if (handle_ >= 0) ::close(handle_);
+  platform::net::Close(handle_);
 }
 
 void Stream::Shutdown() {
-  ::shutdown(handle_, SHUT_RDWR);
+  platform::net::Shutdown(handle_);
 }
 
 Stream::SendResult Stream::SendFrame(const void* data, std::size_t length) {
@@ -72,18 +67,19 @@ Stream::SendResult Stream::SendFrame(const void* data, std::size_t length) {
   std::lock_guard<std::mutex> lock(sendLock_);
   std::size_t done = 0;
   while (done < total) {
-    const ssize_t n = ::send(handle_, frame + done, total - done, MSG_NOSIGNAL);
+    const platform::net::IoResult sent = platform::net::Send(handle_, frame + done, total - done);
     ++result.calls;
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
+    using Status = platform::net::IoResult::Status;
+    if (sent.status == Status::Done) {
+      done += sent.bytes;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (sent.status == Status::Interrupted) continue;
+    if (sent.status == Status::WouldBlock) {
       if (WaitWritable(handle_, limits_.sendTimeoutMs)) continue;
       result.error = ErrorTimedOut;
     } else {
-      result.error = n < 0 ? ErrorFromErrno(errno) : ErrorGeneric;
+      result.error = sent.status == Status::Failed ? ErrorFromErrno(sent.error) : ErrorGeneric;
     }
     break;
   }
@@ -103,25 +99,25 @@ Stream::ReadResult Stream::Read(MessageFn fn, void* context, TrafficCounters& co
     fn(context, message);
   };
   while (budgetUsed < limits_.readBudget) {
-    const ssize_t n = ::recv(handle_, buffer, sizeof(buffer), 0);
-    if (n == 0) {
+    const platform::net::IoResult got = platform::net::Receive(handle_, buffer, sizeof(buffer));
+    using Status = platform::net::IoResult::Status;
+    if (got.status == Status::Closed) {
       result.state = ReadResult::State::Closed;
       break;
     }
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        result.state = ReadResult::State::Failed;
-        result.error = ErrorFromErrno(errno);
-      }
+    if (got.status == Status::Interrupted) continue;
+    if (got.status == Status::WouldBlock) break;
+    if (got.status == Status::Failed) {
+      result.state = ReadResult::State::Failed;
+      result.error = ErrorFromErrno(got.error);
       break;
     }
-    budgetUsed += static_cast<std::size_t>(n);
+    const std::size_t n = got.bytes;
+    budgetUsed += n;
     counters.bytesReceived += static_cast<std::uint64_t>(n);
     const bool wasInMessage = decoder_.InMessage();
     completed = false;
-    if (decoder_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), deliver) !=
-        FrameDecoder::Status::Ok) {
+    if (decoder_.Feed(std::span<const std::uint8_t>(buffer, n), deliver) != FrameDecoder::Status::Ok) {
       result.state = ReadResult::State::Failed;
       result.error = ErrorMessageTooLong;
       break;
@@ -132,7 +128,7 @@ Stream::ReadResult Stream::Read(MessageFn fn, void* context, TrafficCounters& co
     } else if (completed || !wasInMessage || !messageSince_) {
       messageSince_ = Clock::now();
     }
-    if (static_cast<std::size_t>(n) < sizeof(buffer)) break;  // drained for now
+    if (n < sizeof(buffer)) break;  // drained for now
   }
   return result;
 }

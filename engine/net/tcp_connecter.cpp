@@ -1,18 +1,11 @@
-// The connecter: name resolution with getaddrinfo, a blocking connect, then a poll-driven receive loop.
+// The connecter: name resolution, a blocking connect, then a poll-driven receive loop.
 #include "engine/net/tcp_connecter.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <thread>
 
 #include "engine/net/error_text.h"
 #include "engine/net/stream.h"
+#include "platform/net/socket.h"
 
 namespace vyrNet {
 namespace {
@@ -63,25 +56,14 @@ bool vyrTCPConnecter::Connect(const char* host, int port) {
     OnError(error);
     return false;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
-  char service[8];
-  std::snprintf(service, sizeof(service), "%d", port);
-  if (const int rc = ::getaddrinfo(host, service, &hints, &found); rc != 0) {
+  platform::net::Address address;
+  if (const int rc = platform::net::Resolve(host, port, &address); rc != 0) {
     OnError(ErrorFromResolver(rc));
     return false;
   }
   const int handle = GetSocket();
   int error = 0;
-  int rc;
-  do {
-    rc = ::connect(handle, found->ai_addr, found->ai_addrlen);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) error = ErrorFromErrno(errno);
-  ::freeaddrinfo(found);
+  if (const int rc = platform::net::Connect(handle, address); rc != 0) error = ErrorFromErrno(rc);
   if (error == 0) error = SetNonBlocking(handle);
   if (error != 0) {
     OnError(error);
@@ -139,14 +121,14 @@ void vyrTCPConnecter::Receive(std::shared_ptr<Stream> stream) {
   int error = 0;
   bool ended = false;
   while (!stop_ && !ended) {
-    pollfd p{stream->Handle(), POLLIN, 0};
-    const int ready = ::poll(&p, 1, PollIntervalMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      error = ErrorFromErrno(errno);
+    platform::net::PollEntry entry{.handle = stream->Handle(), .wantRead = true};
+    const platform::net::PollResult polled = platform::net::Poll(std::span(&entry, 1), PollIntervalMs);
+    if (polled.interrupted) continue;
+    if (polled.error != 0) {
+      error = ErrorFromErrno(polled.error);
       break;
     }
-    if (ready > 0) {
+    if (polled.ready > 0) {
       const Stream::ReadResult read = stream->Read(
           [](void* self, std::span<const std::uint8_t> message) {
             static_cast<vyrTCPConnecter*>(self)->OnReceive(message);

@@ -1,45 +1,23 @@
-// The listener's accept and serve loop over poll(2).
+// The listener's accept and serve loop, polling the listening socket and every client.
 #include "engine/net/tcp_listener.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstring>
+#include <chrono>
+#include <thread>
 
 #include "engine/net/error_text.h"
 #include "engine/net/stream.h"
+#include "platform/net/socket.h"
 
 namespace vyrNet {
 namespace {
 
 constexpr int PollIntervalMs = 100;
 
-std::string AddressText(const in_addr& address) {
-  const auto* b = reinterpret_cast<const unsigned char*>(&address.s_addr);
-  char text[16];
-  std::snprintf(text, sizeof(text), "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-  return text;
-}
-
 // The first IPv4 address of this host's own name; 0 or the error code.
-int HostAddress(in_addr* out) {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof(name) - 1) != 0) return ErrorFromErrno(errno);
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int rc = ::getaddrinfo(name, nullptr, &hints, &found);
-  if (rc != 0) return ErrorFromResolver(rc);
-  *out = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-  ::freeaddrinfo(found);
+int HostAddress(std::uint32_t* out) {
+  platform::net::Address found;
+  if (const int rc = platform::net::ResolveHostName(&found); rc != 0) return ErrorFromResolver(rc);
+  *out = found.ip;
   return 0;
 }
 
@@ -68,28 +46,28 @@ bool vyrTCPListener::Listen(int port, int slots, BindAddress bind) {
     lastSlot_ = -1;
   }
   const int handle = GetSocket();
-  const int yes = 1;
-  ::setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  platform::net::SetReuseAddress(handle);
 
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  platform::net::Address address;
+  address.port = static_cast<std::uint16_t>(port);
   int error = 0;
   switch (bind) {
     case BindAddress::Loopback:
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.ip = platform::net::LoopbackIp;
       break;
     case BindAddress::Any:
-      address.sin_addr.s_addr = htonl(INADDR_ANY);
+      address.ip = platform::net::AnyIp;
       break;
     case BindAddress::HostName:
-      error = HostAddress(&address.sin_addr);
+      error = HostAddress(&address.ip);
       break;
   }
-  if (error == 0 && ::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    error = ErrorFromErrno(errno);
+  if (error == 0) {
+    if (const int rc = platform::net::Bind(handle, address); rc != 0) error = ErrorFromErrno(rc);
   }
-  if (error == 0 && ::listen(handle, slots) != 0) error = ErrorFromErrno(errno);
+  if (error == 0) {
+    if (const int rc = platform::net::Listen(handle, slots); rc != 0) error = ErrorFromErrno(rc);
+  }
   if (error == 0) error = SetNonBlocking(handle);
   if (error != 0) {
     OnError(error);
@@ -133,12 +111,7 @@ void vyrTCPListener::Shutdown() {
 }
 
 int vyrTCPListener::GetPort() const {
-  sockaddr_in address{};
-  socklen_t size = sizeof(address);
-  if (GetSocket() < 0 || ::getsockname(GetSocket(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    return 0;
-  }
-  return ntohs(address.sin_port);
+  return platform::net::LocalPort(GetSocket());
 }
 
 int vyrTCPListener::GetClientCount() const {
@@ -209,17 +182,13 @@ void vyrTCPListener::DropClient(int slot, const std::shared_ptr<Stream>& stream,
 }
 
 void vyrTCPListener::Accept() {
-  sockaddr_in peer{};
-  socklen_t size = sizeof(peer);
-  const int handle =
-      ::accept4(GetSocket(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (handle < 0) {
+  const platform::net::Accepted accepted = platform::net::Accept(GetSocket());
+  if (accepted.handle < 0) {
     // The client may have gone between poll and accept; nothing to report then.
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
-      OnError(ErrorFromErrno(errno));
-    }
+    if (!accepted.nothing) OnError(ErrorFromErrno(accepted.error));
     return;
   }
+  const int handle = accepted.handle;
   int slot = -1;
   {
     vyrLockGuard guard(lock_);
@@ -236,22 +205,22 @@ void vyrTCPListener::Accept() {
       entry.stream = std::make_shared<Stream>(handle, limits_);
       entry.info.index = slot;
       entry.info.socket = handle;
-      entry.info.port = ntohs(peer.sin_port);
-      entry.info.address = AddressText(peer.sin_addr);
+      entry.info.port = accepted.peer.port;
+      entry.info.address = platform::net::AddressText(accepted.peer.ip);
       entry.info.flag = 0;
       lastSlot_ = slot;
       ++clients_;
     }
   }
   if (slot < 0) {  // cannot happen while the worker polls the listening socket only with a slot free
-    ::close(handle);
+    platform::net::Close(handle);
     return;
   }
   OnConnect(slot);
 }
 
 void vyrTCPListener::Work() {
-  std::vector<pollfd> polled;
+  std::vector<platform::net::PollEntry> polled;
   while (!stop_) {
     bool acceptOpen = false;
     served_.clear();
@@ -264,23 +233,25 @@ void vyrTCPListener::Work() {
     }
     polled.clear();
     // A full listener leaves new connections queued instead of polling a socket it will not accept.
-    if (acceptOpen) polled.push_back({GetSocket(), POLLIN, 0});
-    for (const Served& client : served_) polled.push_back({client.stream->Handle(), POLLIN, 0});
+    if (acceptOpen) polled.push_back({.handle = GetSocket(), .wantRead = true});
+    for (const Served& client : served_) {
+      polled.push_back({.handle = client.stream->Handle(), .wantRead = true});
+    }
 
-    const int ready = ::poll(polled.data(), polled.size(), PollIntervalMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      OnError(ErrorFromErrno(errno));
+    const platform::net::PollResult ready = platform::net::Poll(polled, PollIntervalMs);
+    if (ready.interrupted) continue;
+    if (ready.error != 0) {
+      OnError(ErrorFromErrno(ready.error));
       std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
       continue;
     }
     std::size_t first = 0;
     if (acceptOpen) {
-      if (polled[0].revents & POLLIN) Accept();
+      if (polled[0].readable) Accept();
       first = 1;
     }
     for (std::size_t i = 0; i < served_.size() && !stop_; ++i) {
-      if (polled[first + i].revents == 0) continue;
+      if (!polled[first + i].Ready()) continue;
       Served& client = served_[i];
       struct Context {
         vyrTCPListener* self;

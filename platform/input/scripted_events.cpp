@@ -79,4 +79,8 @@ void PostMouseWheel(std::uint32_t windowId, int notches) {
   SDL_PushEvent(&event);
 }
 
+void DiscardQueuedEvents() {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 }  // namespace platform::input

@@ -17,4 +17,8 @@ void PostText(std::uint32_t windowId, std::string_view text);
 // Wheel notches, away from the user positive.
 void PostMouseWheel(std::uint32_t windowId, int notches);
 
+// Drops every event still queued. The input devices see events as they are posted, so a program that
+// feeds them without a window to take the queue (a benchmark) empties it this way.
+void DiscardQueuedEvents();
+
 }  // namespace platform::input

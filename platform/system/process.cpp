@@ -15,12 +15,20 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
+int ProcessId() {
+  return static_cast<int>(::getpid());
+}
+
+void SetEnvironmentDefault(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 0);
+}
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+namespace {
 
 std::string FindOnPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
@@ -30,7 +38,8 @@ std::string FindOnPath(const std::string& name) {
   std::size_t start = 0;
   while (start <= all.size()) {
     const auto end = all.find(':', start);
-    const std::string_view dir = all.substr(start, end == std::string_view::npos ? all.size() - start : end - start);
+    const std::string_view dir =
+        all.substr(start, end == std::string_view::npos ? all.size() - start : end - start);
     std::string candidate(dir.empty() ? std::string_view(".") : dir);
     candidate += '/';
     candidate += name;
@@ -86,6 +95,8 @@ std::string ExecutableFolder() {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool ProgramExists(const std::string& program) { return !FindOnPath(program).empty(); }
+bool ProgramExists(const std::string& program) {
+  return !FindOnPath(program).empty();
+}
 
 }  // namespace platform

@@ -16,8 +16,17 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
 // Returns false quietly when no viewer exists.
 bool OpenWithViewer(const std::string& document);
 
+// This process's id, for names no other running process uses.
+int ProcessId();
+
+// Sets the environment variable `name` to `value` unless it is set already (then it keeps its value).
+void SetEnvironmentDefault(const std::string& name, const std::string& value);
+
 // The folder that holds the running executable, without a trailing slash.
 std::string ExecutableFolder();
+
+// Whether `path` (taken as it is, never looked up on PATH) is a regular file this process may run.
+bool IsExecutableFile(const std::string& path);
 
 // Whether an executable exists at `path` (or on PATH for a bare name).
 bool ProgramExists(const std::string& program);

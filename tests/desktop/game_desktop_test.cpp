@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/episode/episode.h"
-#include "tests/frame/run_dir.h"
+#include "tests/support/run_dir.h"
 
 extern char** environ;
 

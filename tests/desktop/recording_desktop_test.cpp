@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/frame/run_dir.h"
+#include "tests/support/run_dir.h"
 
 extern char** environ;
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/frame/run_dir.h"
 #include "tests/support/file_io.h"
+#include "tests/support/run_dir.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;

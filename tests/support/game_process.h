@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/frame/run_dir.h"
+#include "tests/support/run_dir.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-// PNG through stb_image_write; BMP, TGA, DDS headers and the DXT block encoder written here.
+// PNG through the platform's encoder; BMP, TGA, DDS headers and the DXT block encoder written here.
 #include "tools/assetgen/image_files.h"
 
 #include <algorithm>
@@ -6,26 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/png_writer.h"
 #include "tools/assetgen/bytes.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb/stb_image_write.h>
 
 namespace assetgen {
 
 namespace {
-
-std::string EncodePng(const std::vector<std::uint8_t>& rgba, int width, int height) {
-  std::string out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<std::size_t>(size));
-      },
-      &out, width, height, 4, rgba.data(), width * 4);
-  return out;
-}
 
 std::string EncodeBmp(const std::vector<std::uint8_t>& rgba, int width, int height) {
   const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
@@ -229,7 +215,7 @@ std::string EncodeImage(const Image& image, ImageFormat format) {
   const std::vector<std::uint8_t> rgba = image.Rgba8();
   switch (format) {
     case ImageFormat::Png:
-      return EncodePng(rgba, image.Width(), image.Height());
+      return platform::gfx::EncodePng(rgba, image.Width(), image.Height());
     case ImageFormat::Bmp:
       return EncodeBmp(rgba, image.Width(), image.Height());
     case ImageFormat::Tga:

@@ -1,8 +1,6 @@
 // The configuration dialog: start-up, the dialog procedure, saving and launching.
 #include "tools/config/config_tool.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/dialog/application.h"
@@ -37,7 +35,7 @@ std::string Format(const char* format, const std::string& argument) {
 }  // namespace
 
 std::string ResolveProgram(const std::string& name) {
-  if (name.find('/') == std::string::npos && ::access(name.c_str(), X_OK) == 0) return "./" + name;
+  if (name.find('/') == std::string::npos && platform::IsExecutableFile(name)) return "./" + name;
   return name;
 }
 

@@ -20,7 +20,7 @@
 #include "platform/dialog/application.h"
 #include "platform/dialog/dialog_window.h"
 #include "platform/dialog/message_box.h"
-#include "tests/platform/dialog/test_application.h"
+#include "tests/support/test_application.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {

@@ -2,7 +2,7 @@
 // texture stages, blending, culling, fill modes and the depth test.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {

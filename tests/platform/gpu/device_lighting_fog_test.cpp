@@ -1,7 +1,7 @@
 // Gouraud lighting and fog against colours computed by hand from the fixed-function formulas.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {

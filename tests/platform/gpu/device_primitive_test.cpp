@@ -1,7 +1,7 @@
 // Primitive types, flat shading, texture transforms and pre-transformed vertices.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {
@@ -147,7 +147,9 @@ TEST_F(GpuTest, ManyAndLargeDrawsFromCallerMemoryKeepTheirVertices) {
   Use2D();
   device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0);
   // 8,000 quads over eight columns; the last one drawn in each column sets its colour.
-  auto colourOf = [](int i) { return 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFFu); };
+  auto colourOf = [](int i) {
+    return 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFFu);
+  };
   for (int i = 0; i < 8000; ++i) {
     const float left = static_cast<float>(i % 8) * 8;
     ASSERT_EQ(DrawStrip(Rectangle(left, 0, left + 8, 32, colourOf(i))), S_OK);
@@ -163,7 +165,8 @@ TEST_F(GpuTest, ManyAndLargeDrawsFromCallerMemoryKeepTheirVertices) {
       many.push_back({x + dx, dy, 0.5f, 0, 0, -1, 0xFF00FF00u, 0, 0});
   }
   device->SetFvf(fvf::QuadVertex);
-  ASSERT_EQ(device->DrawPrimitiveUp(PrimitiveType::TriangleList, 40000, many.data(), sizeof(QuadVertex)), S_OK);
+  ASSERT_EQ(device->DrawPrimitiveUp(PrimitiveType::TriangleList, 40000, many.data(), sizeof(QuadVertex)),
+            S_OK);
   EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u);
   EXPECT_EQ(Pixel(60, 30), 0xFF000000u) << "the triangle's other half stays clear";
   // The buffer takes small draws again afterwards.

@@ -2,7 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {

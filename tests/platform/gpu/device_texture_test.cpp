@@ -2,7 +2,7 @@
 // buffer, all probed through real draws.
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {

@@ -2,7 +2,7 @@
 // picture survives a pairing the window cannot give. (The whole device suite also runs in this mode.)
 #include <gtest/gtest.h>
 
-#include "tests/platform/gpu/gpu_fixture.h"
+#include "tests/support/gpu_fixture.h"
 
 namespace gpu_test {
 namespace {
@@ -18,9 +18,11 @@ TEST_F(GpuTest, TheWindowHoldsTheBackBufferOnlyWhereItFits) {
       {"flip", [](PresentParameters& p) { p.swapEffect = SwapEffect::Flip; }, true},
       {"16-bit depth", [](PresentParameters& p) { p.autoDepthStencilFormat = fmt::D16; }, true},
       {"not asked for", [](PresentParameters& p) { p.flags = 0; }, false},
-      {"copy swap keeps the back buffer", [](PresentParameters& p) { p.swapEffect = SwapEffect::Copy; }, false},
+      {"copy swap keeps the back buffer", [](PresentParameters& p) { p.swapEffect = SwapEffect::Copy; },
+       false},
       {"multisampled", [](PresentParameters& p) { p.multiSampleType = 4; }, false},
-      {"more depth than the window has", [](PresentParameters& p) { p.autoDepthStencilFormat = fmt::D32; }, false},
+      {"more depth than the window has", [](PresentParameters& p) { p.autoDepthStencilFormat = fmt::D32; },
+       false},
       {"smaller than the window",
        [](PresentParameters& p) { p.backBufferWidth = p.backBufferHeight = Size / 2; }, false},
       {"16-bit colour", [](PresentParameters& p) { p.backBufferFormat = fmt::R5G6B5; }, false},
@@ -73,16 +75,18 @@ TEST_F(GpuTest, APairingTheWindowCannotGiveKeepsThePictureAndItsDepth) {
     std::unique_ptr<Texture> texture;
     Surface* textureLevel = nullptr;
     if (pairing == Pairing::OwnDepthWithTheBackBuffer) {
-      ASSERT_EQ(device->CreateDepthStencilSurface(Size, Size, fmt::D24S8, MultiSampleNone, 0, false, ownDepth),
-                S_OK);
+      ASSERT_EQ(
+          device->CreateDepthStencilSurface(Size, Size, fmt::D24S8, MultiSampleNone, 0, false, ownDepth),
+          S_OK);
       ASSERT_EQ(device->SetDepthStencilSurface(ownDepth.get()), S_OK);
       ASSERT_EQ(device->Clear(0, nullptr, clear::ZBuffer, 0, 1.0f, 0), S_OK);
       EXPECT_FALSE(device->DrawsIntoWindow());
       ASSERT_EQ(DrawStrip(Rectangle(Size / 2, 0, Size, Size, 0xFFE04020u, 0.5f)), S_OK);
       ASSERT_EQ(device->SetDepthStencilSurface(autoDepth), S_OK);
     } else {
-      ASSERT_EQ(device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, texture),
-                S_OK);
+      ASSERT_EQ(
+          device->CreateTexture(Size, Size, 1, usage::RenderTarget, fmt::X8R8G8B8, Pool::Default, texture),
+          S_OK);
       ASSERT_EQ(texture->GetSurfaceLevel(0, &textureLevel), S_OK);
       ASSERT_EQ(device->SetRenderTarget(0, textureLevel), S_OK);
       ASSERT_EQ(device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0), S_OK);

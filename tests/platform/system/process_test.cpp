@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -29,4 +30,22 @@ TEST(Process, ReportsMissingProgram) {
 
 TEST(Process, ExecutableFolderHoldsTheTestProgram) {
   EXPECT_TRUE(fs::exists(fs::path(platform::ExecutableFolder()) / "platform_system_test"));
+}
+
+TEST(Process, OnlyRunnableRegularFilesCountAsExecutable) {
+  const test_support::TempDir temp("executable");
+  const fs::path script = temp.Path() / "run.sh";
+  const fs::path plain = temp.Path() / "notes.txt";
+  for (const fs::path& p : {script, plain}) std::ofstream(p) << "#!/bin/sh\n";
+  fs::permissions(script, fs::perms::owner_all);
+  fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+  const struct {
+    std::string path;
+    bool executable;
+  } cases[] = {{script.string(), true},
+               {plain.string(), false},
+               {temp.Path().string(), false},  // a folder may be entered, not run
+               {(temp.Path() / "missing").string(), false},
+               {"sh", false}};  // a bare name is a path here, never looked up on PATH
+  for (const auto& c : cases) EXPECT_EQ(platform::IsExecutableFile(c.path), c.executable) << c.path;
 }
