@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/episode/episode.h"
-#include "tests/support/run_dir.h"
 #include "tests/support/game_process.h"
+#include "tests/support/run_dir.h"
 
 namespace {
 

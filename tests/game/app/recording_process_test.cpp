@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_dir.h"
 #include "tests/support/game_process.h"
+#include "tests/support/run_dir.h"
 
 namespace {
 
