@@ -2,6 +2,7 @@
 #include "engine/input/scripted_input.h"
 
 #include "platform/input/scripted_events.h"
+#include "platform/window/window.h"
 
 void PostScriptedKey(std::uint32_t windowId, int code, bool down) {
   platform::input::PostKey(windowId, code, down);
@@ -17,4 +18,16 @@ void PostScriptedMouseButton(std::uint32_t windowId, int index, bool down) {
 
 void PostScriptedText(std::uint32_t windowId, std::string_view text) {
   platform::input::PostText(windowId, text);
+}
+
+void PostScriptedMouseWheel(std::uint32_t windowId, int notches) {
+  platform::input::PostMouseWheel(windowId, notches);
+}
+
+void PumpScriptedInput() {
+  platform::input::PumpSystemEvents();
+}
+
+void HoldMessagePumpUntilDrained() {
+  platform::window::HoldPumpUntilDrained();
 }

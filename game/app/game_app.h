@@ -14,7 +14,9 @@
 #include "engine/input/scripted_input.h"
 #include "game/app/game_state.h"
 #include "game/app/input_script.h"
+#include "game/app/kept_campaign.h"
 #include "game/app/scene_services.h"
+#include "game/app/session_recorder.h"
 #include "game/app/timedemo_clock.h"
 
 class GameScreen;
@@ -30,6 +32,7 @@ struct GameOptions {
   int timedemoMission = 0;
   int timedemoFrames = 600;
   std::string tracePath;      // where the timed demo writes its per-frame times; empty for nowhere
+  std::string recordPath;     // where the session is recorded from its first frame; empty for nowhere
   int width = 0, height = 0;  // windowed back buffer size; 0 keeps the desktop's
   // Seed of the engine's generators; scripted runs and timed demos use 1 unless one is given, a
   // plain game seeds from the system.
@@ -49,6 +52,9 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   void OnConsoleCommand(int id) override;
   void OnConsoleCommandInt(int id, int a, int b, int c) override;
   void OnConsoleCommandFloat(int id, double x, double y, double z) override;
+  void OnConsoleCommandText(int id, const char* text) override;
+  // A console recording begins with the title menu it asked for.
+  std::int32_t OnSceneStart() override;
 
   // ---- The scenes' services ----
   GameState& State() override { return state_; }
@@ -62,6 +68,10 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   // Device fog for the current mission in the chosen fog mode.
   void ApplyFog() override;
   bool Autopilot() const override { return options_.timedemo; }
+  bool FindKeptCampaign() override;
+  bool ContinueKeptCampaign() override;
+  void KeepCampaign() override;
+  void ForgetCampaign() override;
 
   // The first scene of the program.
   std::unique_ptr<Scene> MakeFirstScene();
@@ -80,7 +90,16 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   // Landmark counts beyond what a mission may place are cut to MaxLandmarkCount, with a log line.
   void ClampLandmarkCounts();
   void RunScriptEvent(const ScriptEvent& event);
+  // Starts recording the session into the file from the next frame on; false (told in the log) when
+  // the file cannot be made.
+  bool StartRecording(const std::string& path);
+  void StopRecording();
+  // The clock step of the frame beginning now, in microseconds, moving the game's clock on by it.
+  std::int64_t AdvanceClock();
   void RegisterCheats();
+  void RegisterRecordCommands();
+  // The session the console asked to record begins: see OnConsoleCommandText.
+  void BeginRecordedSession();
 
   std::string episodePath_;
   GameState state_;
@@ -93,5 +112,15 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   std::size_t nextScriptEvent_ = 0;
   std::uint64_t sceneFrames_ = 0;
   std::int64_t fixedClock_ = 0;
+  // The clock moves only as frames begin when a frame time is fixed, a script gives the frames'
+  // times, or the session is recorded; it then reads fixedClock_ (microseconds).
+  bool steppedClock_ = false;
+  std::int64_t scriptStep_ = 0;   // the last time line's step; 0 before the first
+  std::int64_t clockOrigin_ = 0;  // the steady clock when the program started, for a recording
+  std::uint32_t seed_ = 0;        // the generators' seed, which a recording starts with
+  SessionRecorder recorder_;
+  std::optional<std::string> pendingRecording_;  // the console's file, until the title menu starts
+  std::unique_ptr<ScriptedInputTap> tap_;        // tells the recorder of input while recording
+  KeptCampaign kept_;
   TimedemoClock timedemo_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/files.h"
@@ -34,6 +35,29 @@ bool UpDown(std::string_view word, int& out) {
   if (word == "down") return out = 1, true;
   if (word == "up") return out = 0, true;
   return false;
+}
+
+// Bytes from their hex digits, two a byte; false for none, an odd count or a digit that is none.
+bool FromHex(std::string_view hex, std::string& out) {
+  if (hex.empty() || hex.size() % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (ec != std::errc() || end != hex.data() + i + 2) return false;
+    out.push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+std::string ToHex(std::string_view bytes) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += Digits[static_cast<unsigned char>(c) >> 4];
+    hex += Digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
 }
 
 // A tap: pressed at its frame, released two frames later, both within the script's frames.
@@ -84,7 +108,8 @@ bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& ou
 }
 
 // One line into zero, one or two events; false with a reason for a bad line.
-bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string& why) {
+bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::optional<std::uint32_t>& seed,
+               std::optional<std::string>& kept, std::string& why) {
   if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
   std::string_view frameWord = NextWord(line);
   if (frameWord.empty()) return true;
@@ -136,6 +161,34 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::string
     out.push_back(e);
   } else if (what == "pad") {
     return ParsePad(line, e, out, why);
+  } else if (what == "wheel") {
+    e.action = ScriptAction::Wheel;
+    if (!ints(1) || e.a < -1000 || e.a > 1000) return why = "expected notches -1000 to 1000", false;
+    out.push_back(e);
+  } else if (what == "time") {
+    e.action = ScriptAction::Time;
+    if (!ints(1) || e.a < 1 || e.a > 1000000) return why = "expected microseconds 1 to 1000000", false;
+    out.push_back(e);
+  } else if (what == "typed") {
+    e.action = ScriptAction::Text;
+    if (!FromHex(NextWord(line), e.text) || !NextWord(line).empty())
+      return why = "expected the hex digits of the typed bytes", false;
+    out.push_back(e);
+  } else if (what == "kept") {
+    if (e.frame != 0) return why = "a kept campaign belongs to frame 0", false;
+    if (kept) return why = "a second kept campaign", false;
+    const std::string_view value = NextWord(line);
+    std::string bytes;
+    if ((value != "none" && !FromHex(value, bytes)) || !NextWord(line).empty())
+      return why = "expected none or the hex digits of a record", false;
+    kept = std::move(bytes);
+  } else if (what == "seed") {
+    std::uint32_t value = 0;
+    if (e.frame != 0) return why = "a seed belongs to frame 0", false;
+    if (seed) return why = "a second seed", false;
+    if (!ToNumber(NextWord(line), value) || !NextWord(line).empty())
+      return why = "expected a seed 0 to 4294967295", false;
+    seed = value;
   } else {
     return why = "unknown event '" + std::string(what) + "'", false;
   }
@@ -160,13 +213,17 @@ InputScript ParseInputScript(std::span<const char> text) {
     std::string_view line = all.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string why;
-    if (!ParseLine(line, script.events, why)) {
+    if (!ParseLine(line, script.events, script.seed, script.kept, why)) {
       script.events.clear();
+      script.seed.reset();
+      script.kept.reset();
       script.error = "line " + std::to_string(lineNumber) + ": " + why;
       return script;
     }
     if (script.events.size() > MaxScriptEvents) {
       script.events.clear();
+      script.seed.reset();
+      script.kept.reset();
       script.error = "more than " + std::to_string(MaxScriptEvents) + " events";
       return script;
     }
@@ -177,8 +234,64 @@ InputScript ParseInputScript(std::span<const char> text) {
   return script;
 }
 
+std::string FormatKeptLine(std::string_view recordBytes) {
+  return "0 kept " + (recordBytes.empty() ? std::string("none") : ToHex(recordBytes));
+}
+
+std::string FormatScriptEvent(const ScriptEvent& e) {
+  std::string line = std::to_string(e.frame) + " ";
+  const auto two = [&](const char* what) {
+    return line + what + " " + std::to_string(e.a) + " " + std::to_string(e.b);
+  };
+  const auto upDown = [&](const char* what) {
+    return line + what + " " + std::to_string(e.a) + (e.b != 0 ? " down" : " up");
+  };
+  switch (e.action) {
+    case ScriptAction::Key:
+      return upDown("key");
+    case ScriptAction::Button:
+      return upDown("button");
+    case ScriptAction::Move:
+      return two("move");
+    case ScriptAction::Point:
+      return two("point");
+    case ScriptAction::Text: {
+      bool plain = !e.text.empty() && e.text.front() != ' ' && e.text.front() != '\t' && e.text.back() != ' ';
+      for (const char c : e.text)
+        plain = plain && c != '#' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+      if (plain) return line + "text " + e.text;
+      return line + "typed " + ToHex(e.text);
+    }
+    case ScriptAction::Console:
+      return line + "console " + e.text;
+    case ScriptAction::Shot:
+      return line + "shot";
+    case ScriptAction::Report:
+      return line + "report";
+    case ScriptAction::Texts:
+      return line + "texts";
+    case ScriptAction::Quit:
+      return line + "quit";
+    case ScriptAction::PadPlug:
+      return line + (e.a != 0 ? "pad plug" : "pad unplug");
+    case ScriptAction::PadButton:
+      return upDown("pad button");
+    case ScriptAction::PadAxis:
+      return two("pad axis");
+    case ScriptAction::Wheel:
+      return line + "wheel " + std::to_string(e.a);
+    case ScriptAction::Time:
+      return line + "time " + std::to_string(e.a);
+  }
+  return line + "report";
+}
+
 InputScript LoadInputScript(const std::string& path) {
   std::string bytes, error;
-  if (!ReadRegularFile(path, MaxScriptBytes, bytes, &error)) return InputScript{{}, error};
+  if (!ReadRegularFile(path, MaxScriptBytes, bytes, &error)) {
+    InputScript failed;
+    failed.error = error;
+    return failed;
+  }
   return ParseInputScript(bytes);
 }

@@ -16,11 +16,24 @@
 //                           shoulders, 11 to 14 the d-pad)          pad tap <n>   down now, up 2 frames later
 //   pad axis <n> <value>    its axis n (0, 1 left stick x, y; 2, 3 right stick; 4, 5 left and right
 //                           trigger) at -1000 to 1000 (y grows downward; triggers 0 to 1000)
+//   wheel <notches>         mouse wheel notches (away from the user positive)
+//   typed <hex>             typed characters as the hex digits of their bytes (any bytes: spaces, '#')
+//   time <microseconds>     from this frame on, each frame moves the game clock on by this much (1 to
+//                           1000000), as a recording of a session gives them
+//   seed <n>                at frame 0 only, once: the random generators' seed (0 to 4294967295), used
+//                           unless the command line gives one
+//   kept none|<hex>         at frame 0 only, once: the kept campaign the session started with (the
+//                           record file's bytes in hex), which the played script uses in place of the
+//                           player's own record, reading and writing no record file
+// A recording of a session (--record) is a script of these lines: the seed, the frames' times and every
+// input event, so that playing it repeats the session.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class ScriptAction {
@@ -36,30 +49,40 @@ enum class ScriptAction {
   Console,
   PadPlug,
   PadButton,
-  PadAxis
+  PadAxis,
+  Wheel,
+  Time
 };
 
 struct ScriptEvent {
   std::uint64_t frame = 0;
   ScriptAction action = ScriptAction::Report;
   int a = 0, b = 0;  // key/button: code or index, and 1 for down; move/point: x, y; pad plug: 1 for
-                     // plug; pad axis: axis and value
+                     // plug; pad axis: axis and value; wheel: notches; time: microseconds
   std::string text;
 
   bool operator==(const ScriptEvent&) const = default;
 };
 
 struct InputScript {
-  std::vector<ScriptEvent> events;  // sorted by frame, stable for events of one frame
-  std::string error;                // the first bad line ("line N: ..."); events stay empty then
+  std::vector<ScriptEvent> events;    // sorted by frame, stable for events of one frame
+  std::optional<std::uint32_t> seed;  // the seed line's
+  std::optional<std::string> kept;    // the kept line's record bytes; empty for "none"
+  std::string error;                  // the first bad line ("line N: ..."); events stay empty then
 };
 
 // Longest script accepted, in bytes and events.
-inline constexpr std::size_t MaxScriptBytes = 1 << 20;
-inline constexpr std::size_t MaxScriptEvents = 100000;
+// A recording holds a time line for every frame whose time differs from the one before: hours of play.
+inline constexpr std::size_t MaxScriptBytes = 32u << 20;
+inline constexpr std::size_t MaxScriptEvents = 2000000;
 inline constexpr std::uint64_t MaxScriptFrame = 100000000;
 
 InputScript ParseInputScript(std::span<const char> text);
+// The kept line of a record's bytes (empty: none), as a recording starts with.
+std::string FormatKeptLine(std::string_view recordBytes);
+// The line (without its line feed) that parses back to the event; typed text that a text line would
+// not keep exactly (spaces at either end, '#', control characters) becomes a typed line.
+std::string FormatScriptEvent(const ScriptEvent& event);
 // Reads and parses the file; a file that is missing, unreadable, longer than MaxScriptBytes or no
 // regular file (a folder, a pipe, a device) gives an error naming it.
 InputScript LoadInputScript(const std::string& path);

@@ -9,6 +9,7 @@
 //   --resolution WxH     a windowed back buffer of W x H pixels instead of the desktop's size
 //   --seed N             seed of the random generators (scripted runs and timed demos use 1 unless
 //                        given), so that a run repeats exactly
+//   --record FILE        record the session into FILE as an input script that --script plays again
 // The exit status is 0 after a clean run (and when the start handed over to the configuration tool or
 // to the instance already running), 1 when the start or the run failed, 2 for options that cannot be
 // honoured (unknown, without their value, out of range, or naming a script that cannot be played or
@@ -65,7 +66,7 @@ bool ParseOptions(int argc, char** argv, GameOptions& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const bool takesValue = a == "--script" || a == "--frame-ms" || a == "--mission" || a == "--frames" ||
-                            a == "--trace" || a == "--resolution" || a == "--seed";
+                            a == "--trace" || a == "--resolution" || a == "--seed" || a == "--record";
     if (!takesValue && a != "--timedemo") return Refuse(a, "unknown option");
     if (takesValue && i + 1 >= argc) return Refuse(a, "needs a value");
     const char* value = takesValue ? argv[++i] : "";
@@ -89,6 +90,9 @@ bool ParseOptions(int argc, char** argv, GameOptions& o) {
     } else if (a == "--trace") {
       if (!*value) return Refuse(a, "needs a file name");
       o.tracePath = value;
+    } else if (a == "--record") {
+      if (!*value) return Refuse(a, "needs a file name");
+      o.recordPath = value;
     } else if (a == "--resolution") {
       if (!ParseResolution(value, o.width, o.height))
         return Refuse(a, quoted + " is not WxH with both sides from 64 to 8192");
@@ -111,14 +115,18 @@ bool CheckOptionFiles(const GameOptions& o) {
       return Refuse("--script", namesFile ? script.error : o.scriptPath + ": " + script.error);
     }
   }
-  if (!o.tracePath.empty()) {
+  const auto writable = [](const char* option, const std::string& path, const std::string& input) {
     std::string target, error;
-    if (!ResolveOutputPath(o.tracePath, "", target, error)) return Refuse("--trace", error);
+    if (!ResolveOutputPath(path, input, target, error)) return Refuse(option, error);
     std::error_code code;
     const std::filesystem::path folder = std::filesystem::absolute(target, code).parent_path();
     if (!std::filesystem::is_directory(folder, code))
-      return Refuse("--trace", "the folder " + folder.string() + " of " + o.tracePath + " does not exist");
-  }
+      return Refuse(option, "the folder " + folder.string() + " of " + path + " does not exist");
+    return true;
+  };
+  if (!o.tracePath.empty() && !writable("--trace", o.tracePath, "")) return false;
+  // A recording never replaces the script being played.
+  if (!o.recordPath.empty() && !writable("--record", o.recordPath, o.scriptPath)) return false;
   return true;
 }
 
@@ -143,6 +151,8 @@ int main(int argc, char** argv) {
     options.scriptPath = std::filesystem::absolute(options.scriptPath).string();
   if (folders.installed && !options.tracePath.empty())
     options.tracePath = std::filesystem::absolute(options.tracePath).string();
+  if (folders.installed && !options.recordPath.empty())
+    options.recordPath = std::filesystem::absolute(options.recordPath).string();
   if (std::string error; !EnterFolders(folders, error)) {
     std::fprintf(stderr, "Korvathel: %s\n", error.c_str());
     return 1;

@@ -29,6 +29,9 @@ constexpr float TextDrop = (BoxHeight - 22) / 2;
 constexpr float ColumnX = 890;
 constexpr float FogLabelY = 700, FogFirstY = 660, FogStep = 50;
 constexpr float MusicLabelY = 490, MusicSliderY = 450, EffectsLabelY = 380, EffectsSliderY = 340;
+// The difficulty below the volumes: its caption, then Easy, Normal and Hard in a column, closer
+// together than the fog modes to stay above the save button.
+constexpr float DifficultyLabelY = 300, DifficultyFirstY = 260, DifficultyStep = 35;
 constexpr float SliderX = 905, SliderWidth = 260;
 // The sliders click in steps of 5 from the left end of each step, so their range runs one step past
 // 100 (only its very end reads above 100) and the whole last step means 100.
@@ -79,7 +82,7 @@ std::string BuildCreditsText() {
 
 }  // namespace
 
-MenuScene::MenuScene(VYR& engine, SceneServices& game)
+MenuScene::MenuScene(VYR& engine, CampaignServices& game)
     : Scene(&engine), engine_(engine), game_(game), pending_(game.State().settings.bindings) {}
 
 HRESULT MenuScene::Initialize() {
@@ -140,6 +143,14 @@ HRESULT MenuScene::Initialize() {
                 layout::SliderSteps);
   gui.AddSlider(layout::SliderX, layout::EffectsSliderY, layout::SliderWidth, 0, layout::SliderRange,
                 layout::SliderSteps);
+  gui.AddLabel(layout::ColumnX, layout::DifficultyLabelY, Black, "Difficulty:");
+  for (int i = 0; i < DifficultyCount; ++i) {
+    gui.AddRadioButton(layout::ColumnX + 20, layout::DifficultyFirstY - layout::DifficultyStep * i, 30, 30,
+                       menu::DifficultyGroup, std::string(DifficultyCaption(static_cast<Difficulty>(i))));
+  }
+  // Last of the buttons, so the others keep their places in the GUI's list.
+  button(490, 365, 320, 100, menu::ContinueId, asset::ContinueButton, asset::ContinueButtonHover);
+  canContinue_ = game_.FindKeptCampaign();
 
   CloseOptions();
   creditsX_ = engine_.GetWidth() + 500.0f;
@@ -186,7 +197,12 @@ HRESULT MenuScene::Destroy() {
 void MenuScene::OnCommand(int id) {
   switch (id) {
     case menu::NewGameId:
+      // A fresh start: the kept campaign stays until a mission of the new one is flown.
+      game_.State().freshGame = true;
       game_.StartScene(SceneKind::Shop);
+      break;
+    case menu::ContinueId:
+      game_.ContinueKeptCampaign();
       break;
     case menu::OptionsId:
       OpenOptions();
@@ -210,6 +226,7 @@ void MenuScene::OnCommand(int id) {
 
 void MenuScene::OpenOptions() {
   vyrGUI& gui = engine_;
+  ShowButton(gui, menu::ContinueButton, false);
   ShowButton(gui, menu::NewGameButton, false);
   ShowButton(gui, menu::OptionsButton, false);
   ShowButton(gui, menu::QuitButton, false);
@@ -219,7 +236,10 @@ void MenuScene::OpenOptions() {
   for (const PlayerActionInfo& a : PlayerActions) {
     ShowButton(gui, menu::FirstBindingButton + ActionNumber(a.action), a.action != menu::UnlistedAction);
   }
-  for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, true);
+  for (int i = 0; i < 3 + DifficultyCount; ++i) ShowRadioButton(gui, i, true);
+  gui.SelectRadio(menu::DifficultyGroup,
+                  menu::FirstDifficultyRadio + static_cast<int>(game_.State().settings.difficulty));
+  ShowLabel(gui, menu::DifficultyLabel, true);
   pending_ = game_.State().settings.bindings;
   for (const PlayerActionInfo& a : PlayerActions) {
     const int k = ActionNumber(a.action);
@@ -252,10 +272,11 @@ void MenuScene::CloseOptions() {
   ShowButton(gui, menu::SaveButton, false);
   ShowImage(gui, menu::BackdropImage, false);
   for (int k = 0; k < PlayerActionCount; ++k) ShowButton(gui, menu::FirstBindingButton + k, false);
-  for (int i = 0; i < 3; ++i) ShowRadioButton(gui, i, false);
+  for (int i = 0; i < 3 + DifficultyCount; ++i) ShowRadioButton(gui, i, false);
   for (int slider : {menu::MusicSlider, menu::EffectsSlider}) {
     if (GuiSlider* s = gui.GetSlider(slider)) s->disabled = true;
   }
+  ShowButton(gui, menu::ContinueButton, canContinue_);
   ShowButton(gui, menu::NewGameButton, true);
   ShowButton(gui, menu::OptionsButton, true);
   ShowButton(gui, menu::QuitButton, true);
@@ -270,6 +291,10 @@ void MenuScene::SaveOptions() {
   if (selected >= 0) settings.fogMode = selected;
   // The choice goes to the log, not over the title picture.
   engine_.Item("Saved Fog Number: " + std::to_string(settings.fogMode));
+  const int difficulty =
+      static_cast<vyrGUI&>(engine_).GetSelectedRadio(menu::DifficultyGroup) - menu::FirstDifficultyRadio;
+  if (difficulty >= 0 && difficulty < DifficultyCount)
+    settings.difficulty = static_cast<Difficulty>(difficulty);
   ShowVolumes();
   // A volume the player changed is applied now and kept for the settings file; one left alone is not
   // written, so the file keeps what it had.

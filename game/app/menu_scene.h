@@ -1,5 +1,6 @@
-// The title menu: the title picture with new game, options and quit, a credits line scrolling along
-// the bottom, and the options view in which the player rebinds the actions and picks the fog mode.
+// The title menu: the title picture with new game, options and quit (and continue, when the episode
+// has a kept campaign), a credits line scrolling along the bottom, and the options view in which the
+// player rebinds the actions and picks the fog mode and the difficulty.
 // Starting it starts a new game.
 #pragma once
 
@@ -18,26 +19,33 @@ class VYR;
 namespace menu {
 inline constexpr int NewGameButton = 0, OptionsButton = 1, QuitButton = 2, CancelButton = 3, SaveButton = 4;
 inline constexpr int FirstBindingButton = 5;  // one per action, in action order
+// After the bindings: continuing the kept campaign, shown when the episode has one.
+inline constexpr int ContinueButton = FirstBindingButton + PlayerActionCount;
 inline constexpr int FirstKeyLabel = 0, FirstActionLabel = 10, FogLabel = 20;
-// After the fog label: the two volume labels and the line that tells what a rebinding did.
-inline constexpr int MusicLabel = 21, EffectsLabel = 22, NoticeLabel = 23, LastLabel = NoticeLabel;
+// After the fog label: the two volume labels, the line that tells what a rebinding did and the
+// difficulty's caption.
+inline constexpr int MusicLabel = 21, EffectsLabel = 22, NoticeLabel = 23, DifficultyLabel = 24,
+                     LastLabel = DifficultyLabel;
 inline constexpr int MusicSlider = 0, EffectsSlider = 1;
 inline constexpr int PictureImage = 0, BackdropImage = 1;
-inline constexpr int FogGroup = 1;
+inline constexpr int FogGroup = 1, DifficultyGroup = 2;
+// The radio buttons: the three fog modes, then Easy, Normal and Hard.
+inline constexpr int FirstDifficultyRadio = 3;
 // What a key-name label shows while its rebinding waits for an input.
 inline constexpr const char* CapturePrompt = "press a key";
 inline constexpr std::uint32_t PromptColour = 0xFF0030A0u;
 // Colour of a key name that a rebinding took from another action.
 inline constexpr std::uint32_t SwappedColour = 0xFFB00000u;
 // Control ids sent to OnCommand.
-inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, CancelId = 9, SaveId = 10, FirstBindingId = 20;
+inline constexpr int NewGameId = 0, OptionsId = 1, QuitId = 2, ContinueId = 3, CancelId = 9, SaveId = 10,
+                     FirstBindingId = 20;
 // The action the options screen leaves out.
 inline constexpr PlayerAction UnlistedAction = PlayerAction::ChangeView;
 }  // namespace menu
 
 class MenuScene final : public Scene {
  public:
-  MenuScene(VYR& engine, SceneServices& game);
+  MenuScene(VYR& engine, CampaignServices& game);
 
   HRESULT Initialize() override;
   HRESULT Restore() override;
@@ -72,7 +80,7 @@ class MenuScene final : public Scene {
 
  private:
   VYR& engine_;
-  SceneServices& game_;
+  CampaignServices& game_;
   int font_ = -1;
   SceneMusic music_;
   std::string creditsText_;
@@ -82,6 +90,7 @@ class MenuScene final : public Scene {
   void ShowVolumes();
   void FinishCapture(int code);
 
+  bool canContinue_ = false;  // the episode has a kept campaign
   ActionBindings pending_;
   int musicVolume_ = 75, effectsVolume_ = 100;
   float sliderOffsets_[2] = {-1.0f, -1.0f};  // thumb offsets the scene last set, pixels

@@ -5,7 +5,9 @@
 #include "game/app/game_screen.h"
 
 PlayHost::PlayHost(VYR& engine, SceneServices& game)
-    : EngineWorldHost(engine, game.State().stores, game.State().cheats), game_(game) {}
+    : EngineWorldHost(engine, game.State().stores, game.State().cheats), game_(game) {
+  SetDifficulty(game.State().settings.difficulty);
+}
 
 std::uint32_t PlayHost::Now() const {
   return (held_ ? heldAt_ : EngineWorldHost::Now()) - heldFor_;

@@ -41,6 +41,7 @@ std::string PlayScene::LoadingCaption() const {
 int PlayScene::Quantity(std::string_view name, int none) const {
   if (name == scene_quantity::Armour) return hud_.armour;
   if (name == scene_quantity::DrawnObjects) return engineRenderer_ ? engineRenderer_->DrawnObjects() : 0;
+  if (name == scene_quantity::Kills) return world_ ? world_->enemies.Kills() : none;
   return none;
 }
 
@@ -56,6 +57,8 @@ HRESULT PlayScene::Initialize() {
   vyrLockGuard lock(e);
   PlayerStores& stores = state.stores;
   game_.SetSceneName("play");
+  // A mission flown: the next shop keeps the campaign, whatever the title menu began.
+  game_.State().freshGame = false;
   e.SetShadeMode(2);
   state.paused = false;
   cameraMode_ = 0;

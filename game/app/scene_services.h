@@ -16,6 +16,7 @@ enum class SceneKind { Menu, Shop, Play, Victory };
 namespace scene_quantity {
 inline constexpr std::string_view Armour = "armour";       // the armour the play scene last showed
 inline constexpr std::string_view DrawnObjects = "drawn";  // world objects drawn since the scene began
+inline constexpr std::string_view Kills = "kills";         // enemies the play scene's flight shot down
 }  // namespace scene_quantity
 
 class SceneServices {
@@ -34,8 +35,27 @@ class SceneServices {
   ~SceneServices() = default;
 };
 
-// The shop's sounds of a purchase and of a purchase the credits do not cover.
-class ShopServices : public virtual SceneServices {
+// The kept campaign: the title menu offers and takes it up, the shop keeps it, the victory scene
+// forgets it.
+class CampaignServices : public virtual SceneServices {
+ public:
+  // Looks for the episode's kept campaign again: whether there is one to continue (a damaged one is
+  // told in the log and ignored).
+  virtual bool FindKeptCampaign() = 0;
+  // Takes the campaign found up, with its stores and difficulty, into its shop; false when none.
+  virtual bool ContinueKeptCampaign() = 0;
+  // Keeps the campaign as it stands (not for a new game that has flown no mission yet).
+  virtual void KeepCampaign() = 0;
+  // The campaign is won: its record goes.
+  virtual void ForgetCampaign() = 0;
+
+ protected:
+  ~CampaignServices() = default;
+};
+
+// The shop's sounds of a purchase and of a purchase the credits do not cover; the shop keeps the
+// campaign too.
+class ShopServices : public virtual CampaignServices {
  public:
   virtual void PlayBuySound() = 0;
   virtual void PlayOutSound() = 0;

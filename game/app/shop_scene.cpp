@@ -70,6 +70,7 @@ HRESULT ShopScene::Initialize() {
   game_.SetSceneName("shop");
   engine_.SetLoadingProgress(0);
   if (stores.mission == game_.State().MissionCount()) stores.mission = game_.State().MissionCount() - 1;
+  game_.KeepCampaign();
 
   gui.Clear();
   gui.SetEnabled(true);

@@ -42,7 +42,8 @@ std::string BuildClosingText() {
 
 }  // namespace
 
-VictoryScene::VictoryScene(VYR& engine, SceneServices& game) : Scene(&engine), engine_(engine), game_(game) {}
+VictoryScene::VictoryScene(VYR& engine, CampaignServices& game)
+    : Scene(&engine), engine_(engine), game_(game) {}
 
 VictoryScene::~VictoryScene() {
   Destroy();
@@ -51,6 +52,7 @@ VictoryScene::~VictoryScene() {
 HRESULT VictoryScene::Initialize() {
   vyrLockGuard lock(engine_);
   game_.SetSceneName("victory");
+  game_.ForgetCampaign();
   host_ = std::make_unique<PlayHost>(engine_, game_);
   if (engine_.GetDevice())
     renderer_ = std::make_unique<EngineWorldRenderer>(engine_, game_.State().settings.fogMode);

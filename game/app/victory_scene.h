@@ -18,7 +18,7 @@ class PlayHost;
 
 class VictoryScene final : public Scene {
  public:
-  VictoryScene(VYR& engine, SceneServices& game);
+  VictoryScene(VYR& engine, CampaignServices& game);
   ~VictoryScene() override;
 
   HRESULT Initialize() override;
@@ -36,7 +36,7 @@ class VictoryScene final : public Scene {
 
  private:
   VYR& engine_;
-  SceneServices& game_;
+  CampaignServices& game_;
   // The firework's particles use only the host's clock and random numbers.
   std::unique_ptr<PlayHost> host_;
   // Draws the firework on the device; none when the application has no device.

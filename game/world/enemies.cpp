@@ -330,6 +330,7 @@ Enemy* EnemyList::CreateEnemy(int kind, const Vec3& position) {
       e->position.y = static_cast<float>(altitude_);
       break;
   }
+  e->hitPoints = ScalePercent(e->hitPoints, host_.DifficultyScaling().enemyHitPoints);
   enemies_.push_back(std::move(e));
   return enemies_.back().get();
 }

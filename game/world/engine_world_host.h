@@ -20,6 +20,9 @@ class EngineWorldHost : public WorldHost {
   int RandomInt(int a, int b) override;
   PlayerStores& Stores() override { return stores_; }
   const CheatSwitches& Cheats() const override { return cheats_; }
+  DifficultyScale DifficultyScaling() const override { return ScaleFor(difficulty_); }
+  // The difficulty the flight is flown at; Normal until set.
+  void SetDifficulty(Difficulty difficulty) { difficulty_ = difficulty; }
 
   int LoadSound(const char* path, bool positional, int priority) override;
   void SetSoundVolume(int sound, int volume) override;
@@ -36,4 +39,5 @@ class EngineWorldHost : public WorldHost {
  private:
   PlayerStores& stores_;
   const CheatSwitches& cheats_;
+  Difficulty difficulty_ = Difficulty::Normal;
 };

@@ -36,6 +36,7 @@ class HeadlessHost final : public WorldHost {
 
   PlayerStores& Stores() override { return stores; }
   const CheatSwitches& Cheats() const override { return cheats; }
+  DifficultyScale DifficultyScaling() const override { return ScaleFor(difficulty); }
 
   int LoadSound(const char* path, bool positional, int priority) override;
   void SetSoundVolume(int, int) override {}
@@ -56,6 +57,7 @@ class HeadlessHost final : public WorldHost {
 
   PlayerStores stores;
   CheatSwitches cheats;
+  Difficulty difficulty = Difficulty::Normal;
 
   std::vector<std::string> sounds;  // index = handle
   std::vector<Vec3> soundPositions;

@@ -117,7 +117,7 @@ void Helicopter::TakeEnemyFire(float dt) {
   for (Bullet& b : bullets_.Bullets()) {
     if (b.velocity.z <= 0 || b.spent) continue;
     if (!SegmentHitsSphere(b.position, b.position + b.velocity * dt, sphere)) continue;
-    if (!host_.Cheats().godMode) armour -= 1;
+    TakeArmourDamage(1);
     host_.SetSoundPosition(ricochetSound_, position);
     host_.SetSoundVelocity(ricochetSound_, velocity);
     host_.PlaySound(ricochetSound_, false);
@@ -127,13 +127,21 @@ void Helicopter::TakeEnemyFire(float dt) {
   for (Missile& m : missiles_.Missiles()) {
     if (m.velocity.z <= 0 || m.spent) continue;
     if (!SegmentHitsSphere(m.position, m.position + m.velocity * dt, sphere)) continue;
-    if (!host_.Cheats().godMode) armour -= 15;
+    TakeArmourDamage(15);
     host_.SetSoundPosition(boomSound_, position);
     host_.SetSoundVelocity(boomSound_, velocity);
     host_.PlaySound(boomSound_, false);
     missiles_.Strike(m);
     host_.DamageFlash(50);
   }
+}
+
+void Helicopter::TakeArmourDamage(int points) {
+  if (host_.Cheats().godMode) return;
+  // Scaled damage is kept in hundredths of a point, so that a fraction of a point is not lost.
+  armourDamageOwed_ += points * host_.DifficultyScaling().enemyFire;
+  armour -= armourDamageOwed_ / 100;
+  armourDamageOwed_ %= 100;
 }
 
 void Helicopter::DrawModel(bool drawModel) {

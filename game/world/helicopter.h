@@ -62,6 +62,8 @@ class Helicopter {
  private:
   bool Controllable() const { return armour >= 1 && !ended; }
   void TakeEnemyFire(float dt);
+  // Armour lost to an enemy hit of this many points at the chosen difficulty (none in god mode).
+  void TakeArmourDamage(int points);
   void DrawModel(bool drawModel);
   void DrawSubsets();
 
@@ -71,6 +73,7 @@ class Helicopter {
   BulletList& bullets_;
   MissileList& missiles_;
   int altitude_;
+  int armourDamageOwed_ = 0;  // hundredths of a point not yet taken off the armour
   int rotorChannel_ = -1;
   bool rotorStarted_ = false;
   bool downPlayed_ = false;

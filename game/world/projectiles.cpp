@@ -256,6 +256,7 @@ void MissileList::DrawMissile(const Missile& m) {
 void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, MissileList& missiles) {
   const std::uint32_t now = host.Now();
   const float dt = host.FrameTime();
+  const int paid = host.DifficultyScaling().creditsPaid;
   for (const auto& owned : enemies.enemies_) {
     Enemy& e = *owned;
     if (!e.alive || e.hitPoints <= 0) continue;
@@ -267,14 +268,14 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
       if (b.velocity.z >= 0 || b.spent) continue;
       if (!SegmentHitsSphere(b.position, b.position + b.velocity * dt, sphere)) continue;
       BulletList::Expire(b);
-      host.Stores().credits += BulletHitCredits;
+      host.Stores().credits += ScalePercent(BulletHitCredits, paid);
       host.SetSoundPosition(enemies.hitSound_, e.position);
       host.SetSoundVelocity(enemies.hitSound_, e.velocity);
       host.PlaySound(enemies.hitSound_, false);
       e.hitPoints -= BulletDamage;
       if (e.hitPoints < 1) {
         EnemyList::ReleaseLock(e, missiles);
-        host.Stores().credits += e.killReward;
+        host.Stores().credits += ScalePercent(e.killReward, paid);
         host.SetSoundPosition(enemies.killSound_, e.position);
         host.SetSoundVelocity(enemies.killSound_, e.velocity);
         host.PlaySound(enemies.killSound_, false);
@@ -289,14 +290,14 @@ void HitEnemies(WorldHost& host, EnemyList& enemies, BulletList& bullets, Missil
       if (m.velocity.z >= 0 || m.spent) continue;
       if (SegmentHitsSphere(m.position, m.position + m.velocity * dt, sphere)) {
         if (e.hitPoints <= 0) continue;
-        host.Stores().credits += MissileHitCredits;
+        host.Stores().credits += ScalePercent(MissileHitCredits, paid);
         e.hitPoints -= m.damage;
         const EnemyId target = m.target;
         m.target = NoId;
         missiles.Strike(m);
         if (Enemy* locked = enemies.Find(target)) DropLock(*locked, m.id, missiles.Missiles());
         if (e.hitPoints <= 0) {
-          host.Stores().credits += MissileKillCredits;
+          host.Stores().credits += ScalePercent(MissileKillCredits, paid);
           enemies.particles_.AddExplosion(e.position);
         }
       } else if (m.homing && m.target == NoId) {

@@ -1,12 +1,13 @@
 // What the game world needs from the application around it: the clock, the random generators, the
-// player's stores and cheat switches, sound, and the screen effects. The play scene's host answers
-// these from the game's state and screen and the engine services; a headless host answers them for
-// tests and benchmarks.
+// player's stores, cheat switches and difficulty, sound, and the screen effects. The play scene's host
+// answers these from the game's state and screen and the engine services; a headless host answers
+// them for tests and benchmarks.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/math_types.h"
+#include "game/world/difficulty.h"
 #include "game/world/player_stores.h"
 
 class WorldHost {
@@ -26,6 +27,8 @@ class WorldHost {
   // The player's stores, which the world spends from and pays into, and the cheat switches it obeys.
   virtual PlayerStores& Stores() = 0;
   virtual const CheatSwitches& Cheats() const = 0;
+  // The chosen difficulty's scale factors for enemy fire, enemy hit points and credits paid.
+  virtual DifficultyScale DifficultyScaling() const = 0;
 
   // Sound effects: handles and channels as the sound system gives them (-1 = none).
   virtual int LoadSound(const char* path, bool positional, int priority) = 0;

@@ -68,6 +68,17 @@ void PostText(std::uint32_t windowId, std::string_view text) {
   }
 }
 
+void PostMouseWheel(std::uint32_t windowId, int notches) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.windowID = windowId;
+  event.wheel.which = 0;
+  event.wheel.y = notches;
+  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  event.wheel.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&event);
+}
+
 void DiscardQueuedEvents() {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }

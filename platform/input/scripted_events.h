@@ -14,6 +14,8 @@ void PostMouseMotion(std::uint32_t windowId, int dx, int dy);
 // Button index as the input system counts them: 0 left, 1 right, 2 middle, 3 and up the extra ones.
 void PostMouseButton(std::uint32_t windowId, int index, bool down);
 void PostText(std::uint32_t windowId, std::string_view text);
+// Wheel notches, away from the user positive.
+void PostMouseWheel(std::uint32_t windowId, int notches);
 
 // Drops every event still queued. The input devices see events as they are posted, so a program that
 // feeds them without a window to take the queue (a benchmark) empties it this way.

@@ -37,6 +37,9 @@ struct PumpState {
   std::map<int, EventObserver> observers;
   int nextObserver = 1;
   std::map<const Window*, PerWindow> windows;
+  // Set by HoldPumpUntilDrained: PollMessage takes what SDL's queue holds without pumping the
+  // system's events, until it finds the queue empty.
+  bool holdPump = false;
 };
 
 std::atomic<bool> mouseCaptured{false};
@@ -335,9 +338,13 @@ void Translate(PumpState& pump, const SDL_Event& event, bool deliverMessages) {
   }
 }
 
-void PumpLocked(PumpState& pump, bool deliverMessages) {
+void PumpLocked(PumpState& pump, bool deliverMessages, bool pumpSystem = true) {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  const auto next = [&] {
+    return pumpSystem ? SDL_PollEvent(&event) == 1
+                      : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+  };
+  while (next()) {
     auto observers = pump.observers;
     for (auto& [handle, observer] : observers) observer(event);
     Translate(pump, event, deliverMessages);
@@ -547,8 +554,11 @@ std::uint32_t Window::Id() const {
 bool PollMessage(Message& out) {
   auto& pump = Pump();
   std::lock_guard lock(pump.mutex);
-  if (pump.queue.empty()) PumpLocked(pump, true);
-  if (pump.queue.empty()) return false;
+  if (pump.queue.empty()) PumpLocked(pump, true, !pump.holdPump);
+  if (pump.queue.empty()) {
+    pump.holdPump = false;
+    return false;
+  }
   out = pump.queue.front();
   pump.queue.pop_front();
   return true;
@@ -558,6 +568,12 @@ void PumpEvents(bool deliverMessages) {
   auto& pump = Pump();
   std::lock_guard lock(pump.mutex);
   PumpLocked(pump, deliverMessages);
+}
+
+void HoldPumpUntilDrained() {
+  auto& pump = Pump();
+  std::lock_guard lock(pump.mutex);
+  pump.holdPump = true;
 }
 
 void DiscardMessages() {

@@ -116,6 +116,9 @@ bool PollMessage(Message& out);
 // Pumps SDL's queue (observers see every event); with deliverMessages false the messages these events
 // would make are dropped, so a caller can wait on input without the engine seeing window messages.
 void PumpEvents(bool deliverMessages);
+// Until PollMessage next finds no message, it delivers what SDL's queue holds without pumping the
+// system's events, so that a caller who has just pumped decides which frame new input belongs to.
+void HoldPumpUntilDrained();
 // Drops every queued message.
 void DiscardMessages();
 // Queues msg::Quit, as a request to end the program.

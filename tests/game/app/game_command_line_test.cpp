@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/input_script.h"
 #include "tests/support/run_dir.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(GameOptions, OptionsThatCannotBeHonouredEndTheProgramWithStatusTwoAndTheRea
        {"--script", "bad.txt"},
        "--script: bad.txt: line 2: "},
       {"script too long",
-       [](frame_test::RunDir& d) { d.Write("long.txt", std::string((1 << 20) + 1, '#')); },
+       [](frame_test::RunDir& d) { d.Write("long.txt", std::string(MaxScriptBytes + 1, '#')); },
        {"--script", "long.txt"},
        "--script: long.txt is too large ("},
       {"script without its file", [](frame_test::RunDir&) {}, {"--script"}, "--script: needs a value"},

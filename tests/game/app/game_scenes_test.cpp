@@ -65,8 +65,9 @@ TEST_F(Game, TitleMenuStartsANewGame) {
   EXPECT_EQ(stores().mission, 0);
   EXPECT_EQ(stores().quantityChoice, 0);
   EXPECT_TRUE(stores().missiles.Empty());
-  // The title view: three buttons, no labels, no radio buttons.
-  ASSERT_EQ(gui().ButtonCount(), 15);
+  // The title view: three buttons (continue stays hidden without a kept campaign), no labels, no radio
+  // buttons.
+  ASSERT_EQ(gui().ButtonCount(), 16);
   for (int b = 0; b < gui().ButtonCount(); ++b) EXPECT_EQ(ButtonShown(b), b < 3) << b;
   for (int l = 0; l <= menu::LastLabel; ++l) EXPECT_FALSE(LabelShown(l));
   EXPECT_EQ(gui().LabelCount(), menu::LastLabel + 1);
@@ -74,8 +75,8 @@ TEST_F(Game, TitleMenuStartsANewGame) {
   EXPECT_TRUE(gui().GetSlider(menu::MusicSlider)->disabled);
   EXPECT_TRUE(gui().GetSlider(menu::EffectsSlider)->disabled);
   EXPECT_EQ(gui().GetButton(menu::FirstBindingButton + 9)->id, 29);
-  EXPECT_EQ(gui().RadioButtonCount(), 3);
-  EXPECT_TRUE(gui().GetRadioButton(0)->hidden);
+  EXPECT_EQ(gui().RadioButtonCount(), 6) << "the fog modes and the difficulties";
+  for (int r = 0; r < gui().RadioButtonCount(); ++r) EXPECT_TRUE(gui().GetRadioButton(r)->hidden) << r;
   EXPECT_TRUE(gui().GetImage(menu::BackdropImage)->hidden);
   EXPECT_FALSE(gui().GetImage(menu::PictureImage)->hidden);
   EXPECT_TRUE(gui().IsEnabled());

@@ -88,6 +88,78 @@ TEST(InputScript, ATapOnTheLastFramesItCanEndInIsKept) {
   EXPECT_EQ(s.events[1].b, 0);
 }
 
+TEST(InputScript, ReadsTheLinesOfARecording) {
+  const InputScript s = Parse(
+      "# a recorded session\n"
+      "0 seed 4294967295\n"
+      "1 time 16667\n"
+      "2 wheel -3\n"
+      "3 typed 20232061\n"
+      "0 kept 4b0a\n");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  EXPECT_EQ(s.seed, 4294967295u);
+  EXPECT_EQ(s.kept, "K\n");
+  EXPECT_EQ(Parse("0 kept none\n").kept, "") << "a session that had no kept campaign";
+  EXPECT_FALSE(Parse("1 report\n").kept.has_value());
+  EXPECT_EQ(Parse(FormatKeptLine("Korvathel campaign 1\n")).kept, "Korvathel campaign 1\n");
+  const std::vector<ScriptEvent> expected = {
+      {1, ScriptAction::Time, 16667, 0, ""},
+      {2, ScriptAction::Wheel, -3, 0, ""},
+      {3, ScriptAction::Text, 0, 0, " # a"},
+  };
+  EXPECT_EQ(s.events, expected);
+  EXPECT_FALSE(Parse("3 report\n").seed.has_value());
+
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"5 seed 1\n", "line 1: a seed belongs to frame 0"},
+      {"0 seed 1\n0 seed 2\n", "line 2: a second seed"},
+      {"0 seed 4294967296\n", "line 1: expected a seed 0 to 4294967295"},
+      {"0 seed -1\n", "line 1: expected a seed 0 to 4294967295"},
+      {"1 time 0\n", "line 1: expected microseconds 1 to 1000000"},
+      {"1 time 1000001\n", "line 1: expected microseconds 1 to 1000000"},
+      {"1 wheel\n", "line 1: expected notches -1000 to 1000"},
+      {"1 typed 2\n", "line 1: expected the hex digits of the typed bytes"},
+      {"1 typed zz\n", "line 1: expected the hex digits of the typed bytes"},
+      {"1 typed\n", "line 1: expected the hex digits of the typed bytes"},
+      {"2 kept none\n", "line 1: a kept campaign belongs to frame 0"},
+      {"0 kept none\n0 kept 41\n", "line 2: a second kept campaign"},
+      {"0 kept\n", "line 1: expected none or the hex digits of a record"},
+      {"0 kept 4g\n", "line 1: expected none or the hex digits of a record"},
+  };
+  for (const auto& c : bad) {
+    const InputScript b = Parse(c.text);
+    EXPECT_EQ(b.error, c.error) << c.text;
+    EXPECT_TRUE(b.events.empty()) << c.text;
+    EXPECT_FALSE(b.seed.has_value()) << c.text;
+    EXPECT_FALSE(b.kept.has_value()) << c.text;
+  }
+}
+
+// What a recording writes reads back as the same events, typed text of any bytes among them.
+TEST(InputScript, EveryEventFormatsToALineThatReadsBackTheSame) {
+  const std::vector<ScriptEvent> events = {
+      {1, ScriptAction::Key, 57, 1, ""},          {1, ScriptAction::Key, 57, 0, ""},
+      {2, ScriptAction::Button, 3, 1, ""},        {3, ScriptAction::Move, -5, 7, ""},
+      {4, ScriptAction::Point, 650, 310, ""},     {5, ScriptAction::Text, 0, 0, "jumpto 3"},
+      {5, ScriptAction::Text, 0, 0, " lead"},     {5, ScriptAction::Text, 0, 0, "trail "},
+      {5, ScriptAction::Text, 0, 0, "#"},         {5, ScriptAction::Text, 0, 0, "\xc3\xa9\t\r"},
+      {6, ScriptAction::Console, 0, 0, "rate 2"}, {7, ScriptAction::Shot, 0, 0, ""},
+      {8, ScriptAction::Report, 0, 0, ""},        {9, ScriptAction::Texts, 0, 0, ""},
+      {10, ScriptAction::PadPlug, 1, 0, ""},      {10, ScriptAction::PadPlug, 0, 0, ""},
+      {11, ScriptAction::PadButton, 6, 1, ""},    {12, ScriptAction::PadAxis, 5, -1000, ""},
+      {13, ScriptAction::Wheel, 2, 0, ""},        {14, ScriptAction::Time, 1000000, 0, ""},
+      {15, ScriptAction::Quit, 0, 0, ""},
+  };
+  std::string text;
+  for (const ScriptEvent& e : events) text += FormatScriptEvent(e) + "\n";
+  const InputScript s = Parse(text);
+  ASSERT_TRUE(s.error.empty()) << s.error << "\n" << text;
+  EXPECT_EQ(s.events, events) << text;
+}
+
 TEST(InputScript, RefusesOversizedScripts) {
   std::string big(MaxScriptBytes + 1, '#');
   EXPECT_FALSE(Parse(big).error.empty());

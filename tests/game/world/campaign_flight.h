@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/episode/episode.h"
+#include "game/world/difficulty.h"
 #include "game/world/headless_host.h"
 #include "game/world/pilot.h"
 #include "game/world/player_stores.h"
@@ -47,10 +48,11 @@ struct Flight {
   int missilesLeft = 0;     // and at the end
 };
 
-// One mission from start to win or loss, as the play scene decides it.
-inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyle& style,
-                         std::uint32_t seed) {
+// One mission from start to win or loss, as the play scene decides it, at a difficulty.
+inline Flight FlyMission(const Mission& mission, Stores& stores, const PilotStyle& style, std::uint32_t seed,
+                         Difficulty difficulty = Difficulty::Normal) {
   HeadlessHost host(seed, FrameMs);
+  host.difficulty = difficulty;
   PlayerStores& carried = host.stores;
   carried = stores;
   carried.ammunition = std::min(stores.ammunition + 2000, 4000);

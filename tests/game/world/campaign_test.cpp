@@ -233,3 +233,67 @@ TEST(CampaignPilot, FiresTheGunAsAHeldFireKeyRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole campaign at each difficulty for each of the game's pilots: missions won, the armour left
+// after each flight summed over the campaign, and the credits at the end.
+struct CampaignResult {
+  int won = 0, armour = 0, credits = 0;
+};
+
+CampaignResult FlyCampaign(const Episode& episode, const PilotStyle& style, bool buys, Difficulty d) {
+  CampaignResult result;
+  Stores stores;
+  for (std::size_t m = 0; m < episode.missions.size(); ++m) {
+    if (buys) campaign::BuyMissiles(stores);
+    const Flight f =
+        campaign::FlyMission(episode.missions[m], stores, style, static_cast<std::uint32_t>(m + 1), d);
+    result.won += f.won;
+    result.armour += std::max(f.armour, 0);
+  }
+  result.credits = stores.credits;
+  return result;
+}
+
+TEST(CampaignDifficulty, EasyIsKinderAndHardHarderForEveryPilot) {
+  Episode episode;
+  const EpisodeLoadResult loaded =
+      LoadEpisode(std::string(VYR_BUILD_RUN_DIR) + "/base/episode1.kep", episode);
+  ASSERT_FALSE(episode.missions.empty()) << loaded.message;
+  struct PilotRow {
+    const char* name;
+    PilotStyle style;
+    bool buys;
+  };
+  const PilotRow pilots[] = {{"careful", campaign::Careful, true},
+                             {"trigger-only", campaign::TriggerOnly, false},
+                             {"random strafer", campaign::RandomStrafer, false}};
+  constexpr Difficulty Order[] = {Difficulty::Easy, Difficulty::Normal, Difficulty::Hard};
+  std::printf("%-15s | %-28s | %-28s | %-28s\n", "pilot", "easy (won, armour, credits)",
+              "normal (won, armour, credits)", "hard (won, armour, credits)");
+  for (const PilotRow& p : pilots) {
+    CampaignResult r[3];
+    for (int i = 0; i < 3; ++i) r[i] = FlyCampaign(episode, p.style, p.buys, Order[i]);
+    std::printf("%-15s | %2d/%zu %4d %12d       | %2d/%zu %4d %12d       | %2d/%zu %4d %12d\n", p.name,
+                r[0].won, episode.missions.size(), r[0].armour, r[0].credits, r[1].won,
+                episode.missions.size(), r[1].armour, r[1].credits, r[2].won, episode.missions.size(),
+                r[2].armour, r[2].credits);
+    // Each step up costs missions or armour, and pays less.
+    for (int i = 0; i + 1 < 3; ++i) {
+      const std::string step = std::string(p.name) + ", " + std::string(DifficultyWord(Order[i])) + " to " +
+                               std::string(DifficultyWord(Order[i + 1]));
+      EXPECT_GE(r[i].won, r[i + 1].won) << step;
+      EXPECT_TRUE(r[i].won > r[i + 1].won || r[i].armour > r[i + 1].armour) << step;
+      // The careful pilot lives on what the enemies pay.
+      if (p.buys) EXPECT_GT(r[i].credits, r[i + 1].credits) << step;
+    }
+    if (p.buys) {
+      EXPECT_EQ(r[0].won, static_cast<int>(episode.missions.size()))
+          << "a careful pilot wins every mission on easy";
+      EXPECT_EQ(r[1].won, static_cast<int>(episode.missions.size())) << "and on normal";
+    }
+  }
+}
+
+}  // namespace
