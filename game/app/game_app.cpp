@@ -313,11 +313,12 @@ bool GameApp::ContinueKeptCampaign() {
   return true;
 }
 
-void GameApp::KeepCampaign() {
-  if (state_.freshGame) return;
+bool GameApp::KeepCampaign() {
+  if (state_.freshGame) return false;
   std::string error;
-  if (!kept_.Save(state_.stores, state_.settings.difficulty, error))
-    Item("The campaign cannot be kept: " + EscapeHtml(error));
+  if (kept_.Save(state_.stores, state_.settings.difficulty, error)) return true;
+  Item("The campaign cannot be kept: " + EscapeHtml(error));
+  return false;
 }
 
 void GameApp::ForgetCampaign() {

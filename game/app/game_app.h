@@ -70,7 +70,7 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   bool Autopilot() const override { return options_.timedemo; }
   bool FindKeptCampaign() override;
   bool ContinueKeptCampaign() override;
-  void KeepCampaign() override;
+  bool KeepCampaign() override;
   void ForgetCampaign() override;
 
   // The first scene of the program.

@@ -28,7 +28,10 @@ bool KeptCampaign::Look(std::string& damage) {
 }
 
 bool KeptCampaign::Save(const PlayerStores& stores, Difficulty difficulty, std::string& error) {
-  if (key_.empty()) return false;
+  if (key_.empty()) {
+    error = "no episode file was read";
+    return false;
+  }
   CampaignRecord record;
   record.episodeKey = key_;
   record.missionCount = missionCount_;

@@ -44,8 +44,9 @@ class CampaignServices : public virtual SceneServices {
   virtual bool FindKeptCampaign() = 0;
   // Takes the campaign found up, with its stores and difficulty, into its shop; false when none.
   virtual bool ContinueKeptCampaign() = 0;
-  // Keeps the campaign as it stands (not for a new game that has flown no mission yet).
-  virtual void KeepCampaign() = 0;
+  // Keeps the campaign as it stands (not for a new game that has flown no mission yet): true when the
+  // record now holds it.
+  virtual bool KeepCampaign() = 0;
   // The campaign is won: its record goes.
   virtual void ForgetCampaign() = 0;
 

@@ -70,7 +70,7 @@ HRESULT ShopScene::Initialize() {
   game_.SetSceneName("shop");
   engine_.SetLoadingProgress(0);
   if (stores.mission == game_.State().MissionCount()) stores.mission = game_.State().MissionCount() - 1;
-  game_.KeepCampaign();
+  const bool kept = game_.KeepCampaign();
 
   gui.Clear();
   gui.SetEnabled(true);
@@ -104,7 +104,10 @@ HRESULT ShopScene::Initialize() {
   gui.SelectRadio(shop::QuantityGroup, stores.quantityChoice);
   gui.AddImage(420, 560, 540, 250, -1, DialogPanel);
   gui.AddLabel(620, 535, White, "Really quit?");
-  gui.AddLabel(445, 480, White, "Your credits, missiles and mission are lost.");
+  // A kept campaign comes back to this shop from the title menu's Continue.
+  gui.AddLabel(445, 480, White,
+               kept ? "Continue on the title menu brings you back here."
+                    : "Your credits, missiles and mission are lost.");
   button(460, 330, 200, 50, shop::YesId, asset::YesButton, asset::YesButtonHover);
   button(720, 330, 200, 50, shop::NoId, asset::NoButton, asset::NoButtonHover);
   SetQuitDialog(false);

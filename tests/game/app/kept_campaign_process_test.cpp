@@ -138,8 +138,8 @@ TEST_F(KeptCampaign, ContinueAfterAQuitHasTheSameMissionCreditsAndMissiles) {
   EXPECT_NE(record.find("\ncredits " + std::to_string(kept.credits) + "\n"), std::string::npos) << record;
 
   // Started again: Continue leads to the kept shop.
-  std::vector<Report> r =
-      Play(At(10, "report") + At(20, ClickContinue) + At(22, "click 0") + At(60, "report") + At(70, "quit"));
+  std::vector<Report> r = Play(At(10, "report") + At(20, ClickContinue) + At(22, "click 0") +
+                               At(60, "report") + At(62, "tap 1") + At(66, "texts") + At(70, "quit"));
   ASSERT_EQ(status_, 0);
   ASSERT_EQ(r.size(), 2u) << log_;
   EXPECT_EQ(r[0].scene, "menu");
@@ -151,13 +151,19 @@ TEST_F(KeptCampaign, ContinueAfterAQuitHasTheSameMissionCreditsAndMissiles) {
   EXPECT_NE(log_.find("Continuing the kept campaign at mission 3 with " + std::to_string(kept.credits) +
                       " credits."),
             std::string::npos);
+  // Escape there asks, and says that Continue comes back.
+  EXPECT_NE(log_.find("Continue on the title menu brings you back here."), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("Your credits, missiles and mission are lost."), std::string::npos) << log_;
 
   // New Game starts afresh and its first shop keeps nothing: the record still holds mission 3.
-  r = Play(At(10, ClickNewGame) + At(12, "click 0") + At(40, "report") + At(50, "quit"));
+  r = Play(At(10, ClickNewGame) + At(12, "click 0") + At(40, "report") + At(42, "tap 1") + At(46, "texts") +
+           At(50, "quit"));
   ASSERT_EQ(r.size(), 1u) << log_;
   EXPECT_EQ(r[0].mission, 0);
   EXPECT_EQ(r[0].credits, 200000);
   EXPECT_EQ(Record(), record);
+  // Quitting this shop would lose the new game: the question says so.
+  EXPECT_NE(log_.find("Your credits, missiles and mission are lost."), std::string::npos) << log_;
 
   // Once the new game has flown, its shop replaces the record.
   r = Play(At(10, ClickNewGame) + At(12, "click 0") + LoseMission(30, 0) + At(470, "report") +
