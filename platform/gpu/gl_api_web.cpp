@@ -7,6 +7,7 @@
 // - texture data in the 16- and 32-bit BGRA layouts, and texture swizzles (X8R8G8B8's opaque alpha,
 //   A8, L8, A8L8), are converted into RGBA bytes on upload, since WebGL has neither;
 // - glGetTexImage reads the texture through a framebuffer, and BGRA read-backs are swapped;
+// - buffers are made in WebGL at their first binding for drawing (WebGL fixes a buffer's kind then);
 // - no mapped buffers: mapping returns null, and the device writes with glBufferSubData instead;
 // - draws with a base vertex move the attribute pointers by it for the draw;
 // - no clip control, no polygon modes (everything is filled), no provoking-vertex choice, no
@@ -58,6 +59,92 @@ void APIENTRY ShaderSourceEs(GLuint shader, GLsizei count, const GLchar* const* 
 
 void APIENTRY BindFragDataLocationEs(GLuint, GLuint, const GLchar*) {
   // A shader with one output writes colour attachment 0.
+}
+
+// ---- buffers ----
+// WebGL gives a buffer its kind (indices or other data) at its first binding, and the device's first
+// binding of every buffer is the copy target it fills it through. So buffers are made in WebGL at
+// their first binding to a drawing target, and what is written into one before that waits here.
+
+struct Buffer {
+  GLuint real = 0;
+  std::vector<std::uint8_t> pending;
+  GLenum usage = GL_STATIC_DRAW;
+  bool filled = false;
+};
+std::map<GLuint, Buffer> buffers;
+GLuint nextBuffer = 1;
+GLuint copyBound = 0;  // the buffer bound to GL_COPY_WRITE_BUFFER
+
+bool CopyTarget(GLenum target) {
+  return target == GL_COPY_WRITE_BUFFER || target == GL_COPY_READ_BUFFER;
+}
+
+void APIENTRY GenBuffersEs(GLsizei n, GLuint* names) {
+  for (GLsizei i = 0; i < n; ++i) {
+    names[i] = nextBuffer++;
+    buffers[names[i]] = Buffer{};
+  }
+}
+
+void APIENTRY DeleteBuffersEs(GLsizei n, const GLuint* names) {
+  for (GLsizei i = 0; i < n; ++i) {
+    const auto found = buffers.find(names[i]);
+    if (found == buffers.end()) continue;
+    if (found->second.real) glDeleteBuffers(1, &found->second.real);
+    if (copyBound == names[i]) copyBound = 0;
+    buffers.erase(found);
+  }
+}
+
+void APIENTRY BindBufferEs(GLenum target, GLuint name) {
+  if (target == GL_COPY_WRITE_BUFFER) copyBound = name;
+  const auto found = buffers.find(name);
+  if (name == 0 || found == buffers.end()) {
+    glBindBuffer(target, 0);
+    return;
+  }
+  Buffer& b = found->second;
+  if (!b.real) {
+    if (CopyTarget(target)) return;
+    glGenBuffers(1, &b.real);
+    glBindBuffer(target, b.real);
+    if (b.filled) glBufferData(target, static_cast<GLsizeiptr>(b.pending.size()), b.pending.data(), b.usage);
+    b.pending = {};
+    return;
+  }
+  glBindBuffer(target, b.real);
+}
+
+// The buffer a copy-target call works on while it has no WebGL buffer yet, or null.
+Buffer* Waiting(GLenum target) {
+  if (target != GL_COPY_WRITE_BUFFER) return nullptr;
+  const auto found = buffers.find(copyBound);
+  if (found == buffers.end() || found->second.real) return nullptr;
+  return &found->second;
+}
+
+void APIENTRY BufferDataEs(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  if (Buffer* b = Waiting(target)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (bytes)
+      b->pending.assign(bytes, bytes + size);
+    else
+      b->pending.assign(static_cast<std::size_t>(size), 0);
+    b->usage = usage;
+    b->filled = true;
+    return;
+  }
+  glBufferData(target, size, data, usage);
+}
+
+void APIENTRY BufferSubDataEs(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  if (Buffer* b = Waiting(target)) {
+    if (offset < 0 || size < 0 || std::size_t(offset + size) > b->pending.size()) return;
+    std::memcpy(b->pending.data() + offset, data, static_cast<std::size_t>(size));
+    return;
+  }
+  glBufferSubData(target, offset, size, data);
 }
 
 // ---- vertex attributes ----
@@ -460,11 +547,11 @@ bool LoadGl() {
   gl.DrawBuffer = DrawBufferEs;
   gl.GetFramebufferAttachmentParameteriv = glGetFramebufferAttachmentParameteriv;
   gl.ClipControl = nullptr;
-  gl.GenBuffers = glGenBuffers;
-  gl.DeleteBuffers = glDeleteBuffers;
-  gl.BindBuffer = glBindBuffer;
-  gl.BufferData = glBufferData;
-  gl.BufferSubData = glBufferSubData;
+  gl.GenBuffers = GenBuffersEs;
+  gl.DeleteBuffers = DeleteBuffersEs;
+  gl.BindBuffer = BindBufferEs;
+  gl.BufferData = BufferDataEs;
+  gl.BufferSubData = BufferSubDataEs;
   gl.MapBufferRange = MapBufferRangeEs;
   gl.UnmapBuffer = UnmapBufferEs;
   gl.GenVertexArrays = glGenVertexArrays;

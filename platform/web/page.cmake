@@ -13,6 +13,7 @@ foreach(target IN ITEMS Korvathel vyr_game_app vyr_game_world vyr_episode vyr_en
   target_compile_options(${target} PRIVATE ${VYR_WEB_FLAGS})
 endforeach()
 
+target_sources(Korvathel PRIVATE ${CMAKE_CURRENT_LIST_DIR}/process_start.cpp)
 set(VYR_WEB_STAMP ${VYR_WEB_BASE}/../base.stamp)
 target_link_options(Korvathel PRIVATE
   -fexceptions
