@@ -4,7 +4,8 @@
 //   2. a scripted session (the --script format, passed in the URL) clicks New Game, buys missiles in the
 //      shop, flies, and takes screenshots of the title menu, the shop and the flight, which are written
 //      as PNG files into the output folder; the frame rate of the flight is printed;
-//   3. settings written by the game are kept in IndexedDB and read back on the next visit.
+//   3. settings the game writes (vertex fog chosen in its options) are kept in IndexedDB and read back
+//      by the game on a later visit.
 // Usage: node browser_test.js PAGE_FOLDER OUTPUT_FOLDER. Each failure names what failed; the exit
 // status is the number of failed checks, and the last line counts them.
 'use strict';
@@ -23,6 +24,8 @@ if (!pageFolder || !outFolder) {
 fs.mkdirSync(outFolder, { recursive: true });
 
 const MenuDeadlineMs = 5000;
+const MaxDownloadBytes = 30 * 1024 * 1024;
+let served = 0;  // bytes the server sent
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream' };
 
@@ -38,6 +41,7 @@ function serve(folder) {
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    served += fs.statSync(file).size;
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -236,22 +240,31 @@ const session = [
     }
     dump(lines, 'session.log');
     await page.close();
+    console.log('the page downloaded ' + served + ' bytes (' + (served / 1048576).toFixed(1) + ' MB)');
+    check(served > 0 && served <= MaxDownloadBytes, 'a visit downloads at most 30 MB (' + served + ' bytes)');
 
-    // 3: the settings kept in IndexedDB. The session's clean quit wrote vyr.cfg; a second visit finds
-    // it before the game starts.
-    const again = [];
-    const second = await open(browser, base + '?frame-ms=20&script=' + encodeURIComponent('3 quit\n'), again);
-    await waitFor(again, /^page: the game ended/, 60000);
-    const kept = await second.page.evaluate(() => {
-      try {
-        return new TextDecoder().decode(Module.FS.readFile('/persist/vyr.cfg'));
-      } catch (e) {
-        return null;
-      }
-    });
-    check(kept !== null && /IsSetup=1/.test(kept), 'the settings written by the game come back from IndexedDB');
-    dump(again, 'second-visit.log');
+    // 3: the settings kept in IndexedDB. A second visit switches to vertex fog in the options and
+    // saves; a third visit, a new page of the same browser, starts with it.
+    check(menu !== null && /fog=1 /.test(menu.text), 'the first visit starts with table fog (' + (menu ? menu.text : '') + ')');
+    const options = [];
+    const second = await open(browser, base + '?frame-ms=20&script=' + encodeURIComponent(
+        '5 point 650 205\n7 click 0\n20 point 925 545\n22 click 0\n26 point 950 125\n28 click 0\n' +
+        '40 report\n42 point 650 100\n44 click 0\n'), options);
+    const saved = await waitFor(options, /^state frame=40 /, 60000);
+    check(saved !== null && /fog=2 /.test(saved.text), 'the options switch to vertex fog (' + (saved ? saved.text : 'no report') + ')');
+    const left = await waitFor(options, /^page: the game ended with status/, 60000);
+    check(left !== null, 'the second visit quits from the title menu');
+    await new Promise((r) => setTimeout(r, 500));  // the page's last write into IndexedDB
+    dump(options, 'second-visit.log');
     await second.page.close();
+    const again = [];
+    const third = await open(browser, base + '?frame-ms=20&script=' + encodeURIComponent('3 report\n4 quit\n'), again);
+    const kept = await waitFor(again, /^state frame=3 /, 60000);
+    check(kept !== null && /fog=2 /.test(kept.text),
+          'the third visit starts with the vertex fog kept in IndexedDB (' + (kept ? kept.text : 'no report') + ')');
+    await waitFor(again, /^page: the game ended/, 60000);
+    dump(again, 'third-visit.log');
+    await third.page.close();
   } catch (e) {
     check(false, 'the browser run: ' + (e && e.stack ? e.stack : e));
   } finally {
