@@ -20,7 +20,8 @@ constexpr std::size_t MaxMusicFileBytes = 64u << 20;
 bool IsSegmentFile(const std::string& path) {
   std::vector<std::uint8_t> head;
   if (platform::ReadFileBounded(path, MaxMusicFileBytes, head) != platform::ReadStatus::Ok) return false;
-  return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "DMSG", 4) == 0;
+  return head.size() >= 12 && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+         std::memcmp(head.data() + 8, "DMSG", 4) == 0;
 }
 
 struct MusicStream::State {
@@ -41,7 +42,8 @@ MusicStream::~MusicStream() {
 
 std::unique_ptr<MusicStream> MusicStream::Open(const std::string& path, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadFileBounded(path, MaxMusicFileBytes, bytes, error) != platform::ReadStatus::Ok) return nullptr;
+  if (platform::ReadFileBounded(path, MaxMusicFileBytes, bytes, error) != platform::ReadStatus::Ok)
+    return nullptr;
   PcmSamples pcm;
   if (!IsPackedSound(bytes)) {
     if (error) *error = path + ": music this build cannot play (music is packed when the page is built)";
@@ -61,7 +63,8 @@ std::unique_ptr<MusicStream> MusicStream::Open(const std::string& path, std::str
     return nullptr;
   }
   alBufferData(state->buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
-               static_cast<ALsizei>(pcm.samples.size() * sizeof(std::int16_t)), static_cast<ALsizei>(pcm.rate));
+               static_cast<ALsizei>(pcm.samples.size() * sizeof(std::int16_t)),
+               static_cast<ALsizei>(pcm.rate));
   alSourcei(state->source, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(state->source, AL_POSITION, 0, 0, 0);
   state->duration = double(pcm.samples.size() / pcm.channels) / pcm.rate;

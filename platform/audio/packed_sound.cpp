@@ -17,13 +17,13 @@ constexpr std::uint8_t Magic[8] = {'V', 'Y', 'R', 'S', 'N', 'D', 1, 0};
 constexpr std::uint32_t BlockFrames = 4096;
 constexpr std::uint64_t MaxFrames = std::uint64_t(1) << 28;
 
-constexpr int Steps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-                           25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-                           88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-                           307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-                           1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-                           3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
-                           12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int Steps[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int IndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 struct Coder {
@@ -104,7 +104,8 @@ bool UnpackSound(std::span<const std::uint8_t> bytes, PcmSamples& out, std::stri
   };
   platform::ByteReader r(bytes);
   const std::uint8_t* p = nullptr;
-  if (!r.Bytes(sizeof Magic, p) || std::memcmp(p, Magic, sizeof Magic) != 0) return fail("not a packed sound");
+  if (!r.Bytes(sizeof Magic, p) || std::memcmp(p, Magic, sizeof Magic) != 0)
+    return fail("not a packed sound");
   PcmSamples pcm;
   std::uint32_t frames = 0;
   if (!r.U32(pcm.rate) || !r.U16(pcm.channels) || !r.U32(frames)) return fail("cut short");

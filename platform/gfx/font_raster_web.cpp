@@ -25,7 +25,8 @@ constexpr std::size_t MaxFontFileBytes = 64u << 20;
 PackedFontSize Scaled(const PackedFontSize& from, int height) {
   PackedFontSize to = from;
   to.pixelHeight = height;
-  to.lineHeight = std::max(1, static_cast<int>(std::lround(double(from.lineHeight) * height / std::max(1, from.pixelHeight))));
+  to.lineHeight = std::max(
+      1, static_cast<int>(std::lround(double(from.lineHeight) * height / std::max(1, from.pixelHeight))));
   const double scale = double(to.lineHeight) / std::max(1, from.lineHeight);
   for (std::size_t i = 0; i < to.glyphs.size(); ++i) {
     const PackedGlyph& g = from.glyphs[i];
@@ -37,7 +38,8 @@ PackedFontSize Scaled(const PackedFontSize& from, int height) {
       for (int x = 0; x < s.width; ++x) {
         const int sx = std::min(g.width - 1, static_cast<int>(x / scale));
         if (sx >= 0 && sy >= 0)
-          s.cover[static_cast<std::size_t>(y * s.width + x)] = g.cover[static_cast<std::size_t>(sy * g.width + sx)];
+          s.cover[static_cast<std::size_t>(y * s.width + x)] =
+              g.cover[static_cast<std::size_t>(sy * g.width + sx)];
       }
     }
   }
@@ -56,23 +58,25 @@ bool ResolveFontFace(const std::string& faceName, bool bold, bool italic, FontFa
 FontRasterizer::FontRasterizer() = default;
 FontRasterizer::~FontRasterizer() = default;
 
-std::unique_ptr<FontRasterizer> FontRasterizer::Create(const std::string& faceName, int pixelHeight, bool bold,
-                                                       bool italic, bool underline, std::string* error) {
+std::unique_ptr<FontRasterizer> FontRasterizer::Create(const std::string& faceName, int pixelHeight,
+                                                       bool bold, bool italic, bool underline,
+                                                       std::string* error) {
   if (pixelHeight <= 0) {
     if (error) *error = "a pixel height of " + std::to_string(pixelHeight);
     return nullptr;
   }
   const std::string path = "base/fonts/" + PackedFontFileName(faceName);
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadFileBounded(path, MaxFontFileBytes, bytes, error) != platform::ReadStatus::Ok) return nullptr;
+  if (platform::ReadFileBounded(path, MaxFontFileBytes, bytes, error) != platform::ReadStatus::Ok)
+    return nullptr;
   std::vector<PackedFontSize> sizes;
   if (!UnpackFontSizes(bytes, sizes, error)) return nullptr;
   const PackedFontSize* best = nullptr;
   int bestScore = 0;
   for (const PackedFontSize& s : sizes) {
     // The style first, then the height.
-    const int score = (s.bold != bold) * 100000 + (s.italic != italic) * 100000 + (s.underline != underline) * 10000 +
-                      std::abs(s.pixelHeight - pixelHeight);
+    const int score = (s.bold != bold) * 100000 + (s.italic != italic) * 100000 +
+                      (s.underline != underline) * 10000 + std::abs(s.pixelHeight - pixelHeight);
     if (!best || score < bestScore) {
       best = &s;
       bestScore = score;
@@ -99,7 +103,8 @@ void FontRasterizer::Measure(unsigned char c, int& width, int& height) const {
   width = (c >= 32 && c <= 126) ? d_->size.glyphs[c - 32].width : 0;
 }
 
-void FontRasterizer::Draw(unsigned char c, int x, int y, std::uint8_t* image, int width, int height, int pitch) const {
+void FontRasterizer::Draw(unsigned char c, int x, int y, std::uint8_t* image, int width, int height,
+                          int pitch) const {
   if (c < 32 || c > 126 || !image) return;
   const PackedGlyph& g = d_->size.glyphs[c - 32];
   const int rows = d_->size.lineHeight;
@@ -109,7 +114,8 @@ void FontRasterizer::Draw(unsigned char c, int x, int y, std::uint8_t* image, in
     for (int col = 0; col < g.width; ++col) {
       const int tx = x + col;
       if (tx < 0 || tx >= width) continue;
-      std::uint8_t& target = image[static_cast<std::size_t>(ty) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(tx)];
+      std::uint8_t& target = image[static_cast<std::size_t>(ty) * static_cast<std::size_t>(pitch) +
+                                   static_cast<std::size_t>(tx)];
       target = std::max(target, g.cover[static_cast<std::size_t>(row * g.width + col)]);
     }
   }

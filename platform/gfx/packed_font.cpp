@@ -32,8 +32,8 @@ bool Text(ByteReader& r, std::string& s) {
 std::string PackedFontFileName(const std::string& faceName) {
   std::string name;
   for (char c : faceName) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     name += plain ? c : '_';
   }
   return name + ".glyphs";
@@ -63,7 +63,8 @@ std::vector<std::uint8_t> PackFontSizes(const std::vector<PackedFontSize>& sizes
   return w.Take();
 }
 
-bool UnpackFontSizes(std::span<const std::uint8_t> bytes, std::vector<PackedFontSize>& out, std::string* error) {
+bool UnpackFontSizes(std::span<const std::uint8_t> bytes, std::vector<PackedFontSize>& out,
+                     std::string* error) {
   const auto fail = [&](const char* why) {
     if (error) *error = std::string("damaged packed font: ") + why;
     return false;
@@ -76,14 +77,15 @@ bool UnpackFontSizes(std::span<const std::uint8_t> bytes, std::vector<PackedFont
   std::vector<PackedFontSize> sizes(count);
   for (PackedFontSize& s : sizes) {
     std::uint8_t source = 0, flags = 0;
-    if (!Text(r, s.face.family) || !Text(r, s.face.style) || !Text(r, s.face.fullName) || !Text(r, s.face.file) ||
-        !r.I32(s.face.index) || !r.I32(s.face.weight) || !r.I32(s.face.slant) || !r.U8(source) ||
-        !r.I32(s.pixelHeight) || !r.U8(flags) || !r.I32(s.lineHeight))
+    if (!Text(r, s.face.family) || !Text(r, s.face.style) || !Text(r, s.face.fullName) ||
+        !Text(r, s.face.file) || !r.I32(s.face.index) || !r.I32(s.face.weight) || !r.I32(s.face.slant) ||
+        !r.U8(source) || !r.I32(s.pixelHeight) || !r.U8(flags) || !r.I32(s.lineHeight))
       return fail("cut short");
     if (source > 2) return fail("an unknown face source");
     s.face.source = static_cast<FontFace::Source>(source);
     s.bold = flags & 1, s.italic = flags & 2, s.underline = flags & 4;
-    if (s.lineHeight < 0 || s.lineHeight > MaxPixelHeight || s.pixelHeight < 0 || s.pixelHeight > MaxPixelHeight)
+    if (s.lineHeight < 0 || s.lineHeight > MaxPixelHeight || s.pixelHeight < 0 ||
+        s.pixelHeight > MaxPixelHeight)
       return fail("a size out of range");
     for (PackedGlyph& g : s.glyphs) {
       if (!r.I32(g.width)) return fail("cut short");

@@ -33,6 +33,7 @@ std::string PackedFontFileName(const std::string& faceName);
 
 std::vector<std::uint8_t> PackFontSizes(const std::vector<PackedFontSize>& sizes);
 // False, with the reason, when the bytes are not a whole packed font.
-bool UnpackFontSizes(std::span<const std::uint8_t> bytes, std::vector<PackedFontSize>& out, std::string* error);
+bool UnpackFontSizes(std::span<const std::uint8_t> bytes, std::vector<PackedFontSize>& out,
+                     std::string* error);
 
 }  // namespace platform::gfx

@@ -122,7 +122,9 @@ struct Reader {
         if (!r.F32(v)) return Fail("cut short");
     return true;
   }
-  bool Col(ColorValue& c) { return (r.F32(c.r) && r.F32(c.g) && r.F32(c.b) && r.F32(c.a)) || Fail("cut short"); }
+  bool Col(ColorValue& c) {
+    return (r.F32(c.r) && r.F32(c.g) && r.F32(c.b) && r.F32(c.a)) || Fail("cut short");
+  }
   bool WordList(std::vector<std::uint32_t>& v) {
     std::uint32_t n = 0;
     if (!Count(n, 4)) return false;
@@ -171,7 +173,8 @@ struct Reader {
     keys.resize(n);
     for (auto& k : keys) {
       const std::uint8_t* p = nullptr;
-      if (!r.F64(k.time) || !r.Bytes(sizeof(float) * static_cast<std::size_t>(floats), p)) return Fail("cut short");
+      if (!r.F64(k.time) || !r.Bytes(sizeof(float) * static_cast<std::size_t>(floats), p))
+        return Fail("cut short");
       std::memcpy(&k.value, p, sizeof(float) * static_cast<std::size_t>(floats));
     }
     return true;
@@ -254,7 +257,8 @@ bool IsPackedModel(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= sizeof Magic && std::memcmp(bytes.data(), Magic, sizeof Magic) == 0;
 }
 
-std::vector<std::uint8_t> PackModel(const XMesh& flat, const Frame* root, const AnimationController* controller) {
+std::vector<std::uint8_t> PackModel(const XMesh& flat, const Frame* root,
+                                    const AnimationController* controller) {
   ByteWriter w;
   w.Bytes(Magic, sizeof Magic);
   MeshOut(w, flat.mesh);
@@ -317,7 +321,8 @@ HRESULT UnpackHierarchy(std::span<const std::uint8_t> bytes, HierarchyAllocator&
   for (std::uint32_t i = 0; ok && i < setCount; ++i) {
     AnimationSet set;
     std::uint32_t animations = 0;
-    ok = in.Text(set.name) && (in.r.F64(set.ticksPerSecond) && in.r.F64(set.periodTicks) || in.Fail("cut short")) &&
+    ok = in.Text(set.name) &&
+         (in.r.F64(set.ticksPerSecond) && in.r.F64(set.periodTicks) || in.Fail("cut short")) &&
          in.Count(animations, 16);
     if (!ok) break;
     set.animations.resize(animations);

@@ -19,7 +19,8 @@ namespace platform::gfx {
 bool IsPackedModel(std::span<const std::uint8_t> bytes);
 
 // The flattened mesh and the hierarchy (with the controller's animation sets, when it has one).
-std::vector<std::uint8_t> PackModel(const XMesh& flat, const Frame* root, const AnimationController* controller);
+std::vector<std::uint8_t> PackModel(const XMesh& flat, const Frame* root,
+                                    const AnimationController* controller);
 
 // Each fails, with the reason, on bytes that are not a whole packed model.
 HRESULT UnpackMesh(std::span<const std::uint8_t> bytes, XMesh& out, std::string* error);

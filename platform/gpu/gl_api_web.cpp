@@ -18,8 +18,8 @@
 #include <cstring>
 #include <iterator>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gpu/gl_api.h"
@@ -32,7 +32,8 @@ namespace {
 
 // ---- shaders ----
 
-void APIENTRY ShaderSourceEs(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+void APIENTRY ShaderSourceEs(GLuint shader, GLsizei count, const GLchar* const* strings,
+                             const GLint* lengths) {
   std::string source;
   for (GLsizei i = 0; i < count; ++i) {
     if (lengths && lengths[i] >= 0)
@@ -50,8 +51,9 @@ void APIENTRY ShaderSourceEs(GLuint shader, GLsizei count, const GLchar* const* 
     const std::string declaration = std::string("in vec4 ") + name + ";\n";
     const std::size_t at = source.find(declaration);
     if (at == std::string::npos) continue;
-    source.replace(at, declaration.size(),
-                   std::string("in vec4 ") + name + "Bytes;\n#define " + name + " (" + name + "Bytes.bgra)\n");
+    source.replace(
+        at, declaration.size(),
+        std::string("in vec4 ") + name + "Bytes;\n#define " + name + " (" + name + "Bytes.bgra)\n");
   }
   const GLchar* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -149,14 +151,14 @@ void APIENTRY BufferSubDataEs(GLenum target, GLintptr offset, GLsizeiptr size, c
 
 // ---- vertex attributes ----
 
-void APIENTRY VertexAttribPointerEs(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
-                                      const void* pointer) {
+void APIENTRY VertexAttribPointerEs(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                    GLsizei stride, const void* pointer) {
   if (size == GL_BGRA) size = 4;
   glVertexAttribPointer(index, size, type, normalized, stride, pointer);
 }
 
 void APIENTRY DrawElementsBaseVertexEs(GLenum mode, GLsizei count, GLenum type, const void* indices,
-                                         GLint baseVertex) {
+                                       GLint baseVertex) {
   if (baseVertex == 0) {
     glDrawElements(mode, count, type, indices);
     return;
@@ -213,7 +215,8 @@ struct Swizzle {
 std::map<GLuint, Swizzle> swizzles;
 GLuint bound[32][2] = {};
 // The size of every level uploaded, for reading it back (WebGL cannot be asked).
-std::map<std::tuple<GLuint, GLenum, GLint>, std::pair<GLsizei, GLsizei>> levelSizes;  // per unit: 2D, cube map
+std::map<std::tuple<GLuint, GLenum, GLint>, std::pair<GLsizei, GLsizei>>
+    levelSizes;  // per unit: 2D, cube map
 GLuint activeUnit = 0;
 
 GLuint BoundTexture(GLenum target) {
@@ -304,7 +307,8 @@ bool ReadPixel(GLenum format, GLenum type, const std::uint8_t* p, std::uint8_t r
   }
   if (type == GL_UNSIGNED_SHORT_5_6_5) {
     const unsigned v = p[0] | (unsigned(p[1]) << 8);
-    rgba[0] = Expand(v >> 11, 5), rgba[1] = Expand((v >> 5) & 63, 6), rgba[2] = Expand(v & 31, 5), rgba[3] = 255;
+    rgba[0] = Expand(v >> 11, 5), rgba[1] = Expand((v >> 5) & 63, 6), rgba[2] = Expand(v & 31, 5),
+    rgba[3] = 255;
     return true;
   }
   if (type == GL_UNSIGNED_BYTE && format == GL_RED) {
@@ -346,7 +350,8 @@ std::uint8_t Pick(GLint channel, const std::uint8_t rgba[4]) {
 }
 
 // The data as RGBA bytes with the texture's swizzle applied; empty when it goes up as it is.
-std::vector<std::uint8_t> ToRgba(GLenum target, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* data) {
+std::vector<std::uint8_t> ToRgba(GLenum target, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                                 const void* data) {
   std::vector<std::uint8_t> out;
   if (!data || w <= 0 || h <= 0) return out;
   const auto found = swizzles.find(BoundTexture(target));
@@ -357,8 +362,8 @@ std::vector<std::uint8_t> ToRgba(GLenum target, GLsizei w, GLsizei h, GLenum for
   const unsigned bytes = PixelBytes(format, type);
   GLint alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  const std::size_t row = (std::size_t(w) * bytes + std::size_t(alignment) - 1) / std::size_t(alignment) *
-                          std::size_t(alignment);
+  const std::size_t row =
+      (std::size_t(w) * bytes + std::size_t(alignment) - 1) / std::size_t(alignment) * std::size_t(alignment);
   out.resize(std::size_t(w) * std::size_t(h) * 4);
   const auto* src = static_cast<const std::uint8_t*>(data);
   for (GLsizei y = 0; y < h; ++y) {
@@ -380,8 +385,8 @@ bool NeedsRgba(GLenum format, GLenum type) {
          type == GL_UNSIGNED_SHORT_4_4_4_4_REV;
 }
 
-void APIENTRY TexImage2DEs(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
-                             GLenum format, GLenum type, const void* data) {
+void APIENTRY TexImage2DEs(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h,
+                           GLint border, GLenum format, GLenum type, const void* data) {
   levelSizes[{BoundTexture(target), target, level}] = {w, h};
   const bool swizzled = swizzles.count(BoundTexture(target)) != 0;
   if (NeedsRgba(format, type) || swizzled) {
@@ -389,15 +394,16 @@ void APIENTRY TexImage2DEs(GLenum target, GLint level, GLint internalFormat, GLs
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(target, level, GL_RGBA8, w, h, border, GL_RGBA, GL_UNSIGNED_BYTE, rgba.empty() ? nullptr : rgba.data());
+    glTexImage2D(target, level, GL_RGBA8, w, h, border, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.empty() ? nullptr : rgba.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return;
   }
   glTexImage2D(target, level, internalFormat, w, h, border, format, type, data);
 }
 
-void APIENTRY TexSubImage2DEs(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
-                                GLenum type, const void* data) {
+void APIENTRY TexSubImage2DEs(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
+                              GLenum format, GLenum type, const void* data) {
   const bool swizzled = swizzles.count(BoundTexture(target)) != 0;
   if (NeedsRgba(format, type) || swizzled) {
     std::vector<std::uint8_t> rgba = ToRgba(target, w, h, format, type, data);
@@ -413,12 +419,13 @@ void APIENTRY TexSubImage2DEs(GLenum target, GLint level, GLint x, GLint y, GLsi
 }
 
 // Writes RGBA bytes in the layout asked for (the 32-bit layouts; others are left as zeros).
-void FromRgba(const std::vector<std::uint8_t>& rgba, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out) {
+void FromRgba(const std::vector<std::uint8_t>& rgba, GLsizei w, GLsizei h, GLenum format, GLenum type,
+              void* out) {
   const unsigned bytes = PixelBytes(format, type);
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-  const std::size_t row = (std::size_t(w) * bytes + std::size_t(alignment) - 1) / std::size_t(alignment) *
-                          std::size_t(alignment);
+  const std::size_t row =
+      (std::size_t(w) * bytes + std::size_t(alignment) - 1) / std::size_t(alignment) * std::size_t(alignment);
   auto* dst = static_cast<std::uint8_t*>(out);
   for (GLsizei y = 0; y < h; ++y) {
     for (GLsizei x = 0; x < w; ++x) {
@@ -461,7 +468,8 @@ void APIENTRY GetTexImageEs(GLenum target, GLint level, GLenum format, GLenum ty
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) ReadPixelsEs(0, 0, w, h, format, type, out);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    ReadPixelsEs(0, 0, w, h, format, type, out);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   glDeleteFramebuffers(1, &framebuffer);
 }

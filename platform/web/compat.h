@@ -9,8 +9,8 @@
 #if !defined(__cpp_lib_bit_cast)
 namespace std {
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+         std::is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 }  // namespace std
@@ -29,7 +29,9 @@ constexpr To bit_cast(const From& from) noexcept {
 
 namespace std {
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
-  const char* spec = format == chars_format::fixed ? "%.*f" : format == chars_format::scientific ? "%.*e" : "%.*g";
+  const char* spec = format == chars_format::fixed        ? "%.*f"
+                     : format == chars_format::scientific ? "%.*e"
+                                                          : "%.*g";
   const int n = std::snprintf(first, static_cast<std::size_t>(last - first), spec, precision, value);
   if (n < 0 || n >= last - first) return {last, errc::value_too_large};
   return {first + n, errc()};

@@ -118,40 +118,111 @@ struct CodeName {
 
 // KeyboardEvent.code names of the physical keys, with SDL's scan codes (USB usage ids).
 constexpr CodeName Codes[] = {
-    {"KeyA", SDL_SCANCODE_A}, {"KeyB", SDL_SCANCODE_B}, {"KeyC", SDL_SCANCODE_C}, {"KeyD", SDL_SCANCODE_D},
-    {"KeyE", SDL_SCANCODE_E}, {"KeyF", SDL_SCANCODE_F}, {"KeyG", SDL_SCANCODE_G}, {"KeyH", SDL_SCANCODE_H},
-    {"KeyI", SDL_SCANCODE_I}, {"KeyJ", SDL_SCANCODE_J}, {"KeyK", SDL_SCANCODE_K}, {"KeyL", SDL_SCANCODE_L},
-    {"KeyM", SDL_SCANCODE_M}, {"KeyN", SDL_SCANCODE_N}, {"KeyO", SDL_SCANCODE_O}, {"KeyP", SDL_SCANCODE_P},
-    {"KeyQ", SDL_SCANCODE_Q}, {"KeyR", SDL_SCANCODE_R}, {"KeyS", SDL_SCANCODE_S}, {"KeyT", SDL_SCANCODE_T},
-    {"KeyU", SDL_SCANCODE_U}, {"KeyV", SDL_SCANCODE_V}, {"KeyW", SDL_SCANCODE_W}, {"KeyX", SDL_SCANCODE_X},
-    {"KeyY", SDL_SCANCODE_Y}, {"KeyZ", SDL_SCANCODE_Z}, {"Digit1", SDL_SCANCODE_1}, {"Digit2", SDL_SCANCODE_2},
-    {"Digit3", SDL_SCANCODE_3}, {"Digit4", SDL_SCANCODE_4}, {"Digit5", SDL_SCANCODE_5},
-    {"Digit6", SDL_SCANCODE_6}, {"Digit7", SDL_SCANCODE_7}, {"Digit8", SDL_SCANCODE_8},
-    {"Digit9", SDL_SCANCODE_9}, {"Digit0", SDL_SCANCODE_0}, {"Enter", SDL_SCANCODE_RETURN},
-    {"Escape", SDL_SCANCODE_ESCAPE}, {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Tab", SDL_SCANCODE_TAB},
-    {"Space", SDL_SCANCODE_SPACE}, {"Minus", SDL_SCANCODE_MINUS}, {"Equal", SDL_SCANCODE_EQUALS},
-    {"BracketLeft", SDL_SCANCODE_LEFTBRACKET}, {"BracketRight", SDL_SCANCODE_RIGHTBRACKET},
-    {"Backslash", SDL_SCANCODE_BACKSLASH}, {"IntlBackslash", SDL_SCANCODE_NONUSBACKSLASH},
-    {"Semicolon", SDL_SCANCODE_SEMICOLON}, {"Quote", SDL_SCANCODE_APOSTROPHE}, {"Backquote", SDL_SCANCODE_GRAVE},
-    {"Comma", SDL_SCANCODE_COMMA}, {"Period", SDL_SCANCODE_PERIOD}, {"Slash", SDL_SCANCODE_SLASH},
-    {"CapsLock", SDL_SCANCODE_CAPSLOCK}, {"F1", SDL_SCANCODE_F1}, {"F2", SDL_SCANCODE_F2},
-    {"F3", SDL_SCANCODE_F3}, {"F4", SDL_SCANCODE_F4}, {"F5", SDL_SCANCODE_F5}, {"F6", SDL_SCANCODE_F6},
-    {"F7", SDL_SCANCODE_F7}, {"F8", SDL_SCANCODE_F8}, {"F9", SDL_SCANCODE_F9}, {"F10", SDL_SCANCODE_F10},
-    {"F11", SDL_SCANCODE_F11}, {"F12", SDL_SCANCODE_F12}, {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
-    {"ScrollLock", SDL_SCANCODE_SCROLLLOCK}, {"Pause", SDL_SCANCODE_PAUSE}, {"Insert", SDL_SCANCODE_INSERT},
-    {"Home", SDL_SCANCODE_HOME}, {"PageUp", SDL_SCANCODE_PAGEUP}, {"Delete", SDL_SCANCODE_DELETE},
-    {"End", SDL_SCANCODE_END}, {"PageDown", SDL_SCANCODE_PAGEDOWN}, {"ArrowRight", SDL_SCANCODE_RIGHT},
-    {"ArrowLeft", SDL_SCANCODE_LEFT}, {"ArrowDown", SDL_SCANCODE_DOWN}, {"ArrowUp", SDL_SCANCODE_UP},
-    {"NumLock", SDL_SCANCODE_NUMLOCKCLEAR}, {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE},
-    {"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY}, {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
-    {"NumpadAdd", SDL_SCANCODE_KP_PLUS}, {"NumpadEnter", SDL_SCANCODE_KP_ENTER}, {"Numpad1", SDL_SCANCODE_KP_1},
-    {"Numpad2", SDL_SCANCODE_KP_2}, {"Numpad3", SDL_SCANCODE_KP_3}, {"Numpad4", SDL_SCANCODE_KP_4},
-    {"Numpad5", SDL_SCANCODE_KP_5}, {"Numpad6", SDL_SCANCODE_KP_6}, {"Numpad7", SDL_SCANCODE_KP_7},
-    {"Numpad8", SDL_SCANCODE_KP_8}, {"Numpad9", SDL_SCANCODE_KP_9}, {"Numpad0", SDL_SCANCODE_KP_0},
-    {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD}, {"ContextMenu", SDL_SCANCODE_APPLICATION},
-    {"ControlLeft", SDL_SCANCODE_LCTRL}, {"ShiftLeft", SDL_SCANCODE_LSHIFT}, {"AltLeft", SDL_SCANCODE_LALT},
-    {"MetaLeft", SDL_SCANCODE_LGUI}, {"ControlRight", SDL_SCANCODE_RCTRL}, {"ShiftRight", SDL_SCANCODE_RSHIFT},
-    {"AltRight", SDL_SCANCODE_RALT}, {"MetaRight", SDL_SCANCODE_RGUI},
+    {"KeyA", SDL_SCANCODE_A},
+    {"KeyB", SDL_SCANCODE_B},
+    {"KeyC", SDL_SCANCODE_C},
+    {"KeyD", SDL_SCANCODE_D},
+    {"KeyE", SDL_SCANCODE_E},
+    {"KeyF", SDL_SCANCODE_F},
+    {"KeyG", SDL_SCANCODE_G},
+    {"KeyH", SDL_SCANCODE_H},
+    {"KeyI", SDL_SCANCODE_I},
+    {"KeyJ", SDL_SCANCODE_J},
+    {"KeyK", SDL_SCANCODE_K},
+    {"KeyL", SDL_SCANCODE_L},
+    {"KeyM", SDL_SCANCODE_M},
+    {"KeyN", SDL_SCANCODE_N},
+    {"KeyO", SDL_SCANCODE_O},
+    {"KeyP", SDL_SCANCODE_P},
+    {"KeyQ", SDL_SCANCODE_Q},
+    {"KeyR", SDL_SCANCODE_R},
+    {"KeyS", SDL_SCANCODE_S},
+    {"KeyT", SDL_SCANCODE_T},
+    {"KeyU", SDL_SCANCODE_U},
+    {"KeyV", SDL_SCANCODE_V},
+    {"KeyW", SDL_SCANCODE_W},
+    {"KeyX", SDL_SCANCODE_X},
+    {"KeyY", SDL_SCANCODE_Y},
+    {"KeyZ", SDL_SCANCODE_Z},
+    {"Digit1", SDL_SCANCODE_1},
+    {"Digit2", SDL_SCANCODE_2},
+    {"Digit3", SDL_SCANCODE_3},
+    {"Digit4", SDL_SCANCODE_4},
+    {"Digit5", SDL_SCANCODE_5},
+    {"Digit6", SDL_SCANCODE_6},
+    {"Digit7", SDL_SCANCODE_7},
+    {"Digit8", SDL_SCANCODE_8},
+    {"Digit9", SDL_SCANCODE_9},
+    {"Digit0", SDL_SCANCODE_0},
+    {"Enter", SDL_SCANCODE_RETURN},
+    {"Escape", SDL_SCANCODE_ESCAPE},
+    {"Backspace", SDL_SCANCODE_BACKSPACE},
+    {"Tab", SDL_SCANCODE_TAB},
+    {"Space", SDL_SCANCODE_SPACE},
+    {"Minus", SDL_SCANCODE_MINUS},
+    {"Equal", SDL_SCANCODE_EQUALS},
+    {"BracketLeft", SDL_SCANCODE_LEFTBRACKET},
+    {"BracketRight", SDL_SCANCODE_RIGHTBRACKET},
+    {"Backslash", SDL_SCANCODE_BACKSLASH},
+    {"IntlBackslash", SDL_SCANCODE_NONUSBACKSLASH},
+    {"Semicolon", SDL_SCANCODE_SEMICOLON},
+    {"Quote", SDL_SCANCODE_APOSTROPHE},
+    {"Backquote", SDL_SCANCODE_GRAVE},
+    {"Comma", SDL_SCANCODE_COMMA},
+    {"Period", SDL_SCANCODE_PERIOD},
+    {"Slash", SDL_SCANCODE_SLASH},
+    {"CapsLock", SDL_SCANCODE_CAPSLOCK},
+    {"F1", SDL_SCANCODE_F1},
+    {"F2", SDL_SCANCODE_F2},
+    {"F3", SDL_SCANCODE_F3},
+    {"F4", SDL_SCANCODE_F4},
+    {"F5", SDL_SCANCODE_F5},
+    {"F6", SDL_SCANCODE_F6},
+    {"F7", SDL_SCANCODE_F7},
+    {"F8", SDL_SCANCODE_F8},
+    {"F9", SDL_SCANCODE_F9},
+    {"F10", SDL_SCANCODE_F10},
+    {"F11", SDL_SCANCODE_F11},
+    {"F12", SDL_SCANCODE_F12},
+    {"PrintScreen", SDL_SCANCODE_PRINTSCREEN},
+    {"ScrollLock", SDL_SCANCODE_SCROLLLOCK},
+    {"Pause", SDL_SCANCODE_PAUSE},
+    {"Insert", SDL_SCANCODE_INSERT},
+    {"Home", SDL_SCANCODE_HOME},
+    {"PageUp", SDL_SCANCODE_PAGEUP},
+    {"Delete", SDL_SCANCODE_DELETE},
+    {"End", SDL_SCANCODE_END},
+    {"PageDown", SDL_SCANCODE_PAGEDOWN},
+    {"ArrowRight", SDL_SCANCODE_RIGHT},
+    {"ArrowLeft", SDL_SCANCODE_LEFT},
+    {"ArrowDown", SDL_SCANCODE_DOWN},
+    {"ArrowUp", SDL_SCANCODE_UP},
+    {"NumLock", SDL_SCANCODE_NUMLOCKCLEAR},
+    {"NumpadDivide", SDL_SCANCODE_KP_DIVIDE},
+    {"NumpadMultiply", SDL_SCANCODE_KP_MULTIPLY},
+    {"NumpadSubtract", SDL_SCANCODE_KP_MINUS},
+    {"NumpadAdd", SDL_SCANCODE_KP_PLUS},
+    {"NumpadEnter", SDL_SCANCODE_KP_ENTER},
+    {"Numpad1", SDL_SCANCODE_KP_1},
+    {"Numpad2", SDL_SCANCODE_KP_2},
+    {"Numpad3", SDL_SCANCODE_KP_3},
+    {"Numpad4", SDL_SCANCODE_KP_4},
+    {"Numpad5", SDL_SCANCODE_KP_5},
+    {"Numpad6", SDL_SCANCODE_KP_6},
+    {"Numpad7", SDL_SCANCODE_KP_7},
+    {"Numpad8", SDL_SCANCODE_KP_8},
+    {"Numpad9", SDL_SCANCODE_KP_9},
+    {"Numpad0", SDL_SCANCODE_KP_0},
+    {"NumpadDecimal", SDL_SCANCODE_KP_PERIOD},
+    {"ContextMenu", SDL_SCANCODE_APPLICATION},
+    {"ControlLeft", SDL_SCANCODE_LCTRL},
+    {"ShiftLeft", SDL_SCANCODE_LSHIFT},
+    {"AltLeft", SDL_SCANCODE_LALT},
+    {"MetaLeft", SDL_SCANCODE_LGUI},
+    {"ControlRight", SDL_SCANCODE_RCTRL},
+    {"ShiftRight", SDL_SCANCODE_RSHIFT},
+    {"AltRight", SDL_SCANCODE_RALT},
+    {"MetaRight", SDL_SCANCODE_RGUI},
 };
 
 SDL_Scancode ScancodeOf(const char* code) {
@@ -368,7 +439,8 @@ int SlotOfDevice(int deviceIndex) {
 
 // The standard mapping's buttons in SDL's order: A B X Y Back Guide Start LStick RStick LShoulder
 // RShoulder Up Down Left Right.
-constexpr int StandardButtons[SDL_CONTROLLER_BUTTON_MAX] = {0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15};
+constexpr int StandardButtons[SDL_CONTROLLER_BUTTON_MAX] = {0,  1, 2, 3,  8,  16, 9, 10,
+                                                            11, 4, 5, 12, 13, 14, 15};
 
 }  // namespace
 
@@ -583,7 +655,8 @@ int SDL_GetDisplayMode(int display, int index, SDL_DisplayMode* mode) {
 int SDL_GetDesktopDisplayMode(int display, SDL_DisplayMode* mode) {
   return SDL_GetDisplayMode(display, 0, mode);
 }
-SDL_DisplayMode* SDL_GetClosestDisplayMode(int display, const SDL_DisplayMode* wanted, SDL_DisplayMode* closest) {
+SDL_DisplayMode* SDL_GetClosestDisplayMode(int display, const SDL_DisplayMode* wanted,
+                                           SDL_DisplayMode* closest) {
   if (display != 0 || !wanted || !closest) return nullptr;
   int best = 0;
   long bestScore = -1;
@@ -739,7 +812,8 @@ void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
   if (window->onCanvas) emscripten_set_window_title(window->title.c_str());
 }
 
-SDL_Surface* SDL_CreateRGBSurfaceWithFormatFrom(void* pixels, int width, int height, int, int pitch, Uint32 format) {
+SDL_Surface* SDL_CreateRGBSurfaceWithFormatFrom(void* pixels, int width, int height, int, int pitch,
+                                                Uint32 format) {
   auto* surface = static_cast<SDL_Surface*>(std::calloc(1, sizeof(SDL_Surface)));
   if (!surface) return nullptr;
   surface->w = width;
@@ -1025,8 +1099,9 @@ int SDL_GameControllerRumble(SDL_GameController* controller, Uint16 low, Uint16 
         var pad = pads[$0];
         if (pad && pad.vibrationActuator && pad.vibrationActuator.playEffect)
           pad.vibrationActuator
-              .playEffect("dual-rumble", {duration : $3, strongMagnitude : $1 / 65535, weakMagnitude : $2 / 65535})
-              .catch(function() {});
+              .playEffect("dual-rumble",
+                          {duration : $3, strongMagnitude : $1 / 65535, weakMagnitude : $2 / 65535})
+              .catch(function(){});
       },
       controller->joystick->index, low, high, ms);
   return 0;

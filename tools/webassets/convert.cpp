@@ -47,8 +47,7 @@ void Model(const fs::path& from, const fs::path& to, Report& report) {
   platform::gfx::PlainHierarchyAllocator allocator;
   platform::gfx::Frame* root = nullptr;
   std::unique_ptr<platform::gfx::AnimationController> controller;
-  if (Failed(
-          platform::gfx::LoadMeshHierarchyFromX(from.string(), allocator, &root, &controller, &error))) {
+  if (Failed(platform::gfx::LoadMeshHierarchyFromX(from.string(), allocator, &root, &controller, &error))) {
     report.errors.push_back(from.string() + ": " + error);
     return;
   }
@@ -114,8 +113,8 @@ void Fonts(const fs::path& folder, const std::vector<FontRequest>& fonts, Report
       }
       sizes.push_back(std::move(size));
     }
-    if (!sizes.empty() &&
-        Write(folder / platform::gfx::PackedFontFileName(request.face), platform::gfx::PackFontSizes(sizes), report))
+    if (!sizes.empty() && Write(folder / platform::gfx::PackedFontFileName(request.face),
+                                platform::gfx::PackFontSizes(sizes), report))
       ++report.fonts;
   }
 }
@@ -131,7 +130,8 @@ int PixelHeight(float points) {
   return static_cast<int>((whole * 96 + 36) / 72);
 }
 
-Report ConvertBase(const std::string& source, const std::string& target, const std::vector<FontRequest>& fonts) {
+Report ConvertBase(const std::string& source, const std::string& target,
+                   const std::vector<FontRequest>& fonts) {
   Report report;
   std::error_code ec;
   if (!fs::is_directory(source, ec)) {

@@ -25,6 +25,7 @@ struct Report {
 };
 
 // Converts `source` (a base/ folder) into `target`, which is made when missing.
-Report ConvertBase(const std::string& source, const std::string& target, const std::vector<FontRequest>& fonts);
+Report ConvertBase(const std::string& source, const std::string& target,
+                   const std::vector<FontRequest>& fonts);
 
 }  // namespace webassets

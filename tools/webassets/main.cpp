@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   }
   const webassets::Report report = webassets::ConvertBase(argv[1], argv[2], webassets::GameFonts());
   for (const std::string& line : report.errors) std::fprintf(stderr, "webassets: %s\n", line.c_str());
-  std::printf("webassets: %d models, %d music files and %d fonts packed, %d files copied into %s\n", report.models,
-              report.music, report.fonts, report.copied, argv[2]);
+  std::printf("webassets: %d models, %d music files and %d fonts packed, %d files copied into %s\n",
+              report.models, report.music, report.fonts, report.copied, argv[2]);
   return report.errors.empty() ? 0 : 1;
 }
