@@ -5,7 +5,9 @@
 //      shop, flies, and takes screenshots of the title menu, the shop and the flight, which are written
 //      as PNG files into the output folder; the frame rate of the flight is printed;
 //   3. settings the game writes (vertex fog chosen in its options) are kept in IndexedDB and read back
-//      by the game on a later visit.
+//      by the game on a later visit;
+//   4. a game pad of the browser's Gamepad API (a standard-layout pad the page is given) is found, and
+//      its south button clicks New Game.
 // Usage: node browser_test.js PAGE_FOLDER OUTPUT_FOLDER. Each failure names what failed; the exit
 // status is the number of failed checks, and the last line counts them.
 'use strict';
@@ -265,6 +267,34 @@ const session = [
     await waitFor(again, /^page: the game ended/, 60000);
     dump(again, 'third-visit.log');
     await third.page.close();
+
+    // 4: a pad in the standard layout, as the Gamepad API reports one; the test presses its buttons.
+    const padLines = [];
+    const padPage = await browser.newPage();
+    await padPage.evaluateOnNewDocument(() => {
+      const buttons = [];
+      for (let i = 0; i < 17; i++) buttons.push({ pressed: false, touched: false, value: 0 });
+      window.testPad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                         timestamp: 1, axes: [0, 0, 0, 0], buttons };
+      navigator.getGamepads = () => [window.testPad];
+    });
+    padPage.on('console', (m) => padLines.push({ at: Date.now(), text: m.text() }));
+    await padPage.goto(base + '?frame-ms=20&script=' + encodeURIComponent('5 point 650 310\n6 report\n90 report\n91 quit\n'));
+    const seen = await waitFor(padLines, /^state frame=6 /, 60000);
+    check(seen !== null && /pads=1$/.test(seen.text), 'the Gamepad API pad is found (' + (seen ? seen.text : 'no report') + ')');
+    const press = (down) => padPage.evaluate((d) => {
+      window.testPad.buttons[0] = { pressed: d, touched: d, value: d ? 1 : 0 };
+      window.testPad.timestamp++;
+    }, down);
+    await press(true);
+    await new Promise((r) => setTimeout(r, 300));
+    await press(false);
+    const clicked = await waitFor(padLines, /^state frame=90 /, 60000);
+    check(clicked !== null && /scene=shop/.test(clicked.text),
+          'the pad\'s south button clicks New Game (' + (clicked ? clicked.text : 'no report') + ')');
+    await waitFor(padLines, /^page: the game ended/, 60000);
+    dump(padLines, 'pad-visit.log');
+    await padPage.close();
   } catch (e) {
     check(false, 'the browser run: ' + (e && e.stack ? e.stack : e));
   } finally {
