@@ -7,7 +7,9 @@
 //   3. settings the game writes (vertex fog chosen in its options) are kept in IndexedDB and read back
 //      by the game on a later visit;
 //   4. a game pad of the browser's Gamepad API (a standard-layout pad the page is given) is found, and
-//      its south button clicks New Game.
+//      its south button clicks New Game;
+//   5. the browser's own mouse and keyboard events reach the game: a click on the page clicks New Game
+//      at the game's cursor, and Escape in flight asks "Really quit?".
 // Usage: node browser_test.js PAGE_FOLDER OUTPUT_FOLDER. Each failure names what failed; the exit
 // status is the number of failed checks, and the last line counts them.
 'use strict';
@@ -295,6 +297,26 @@ const session = [
     await waitFor(padLines, /^page: the game ended/, 60000);
     dump(padLines, 'pad-visit.log');
     await padPage.close();
+
+    // 5: the page's own input events, as a player's browser sends them.
+    const realLines = [];
+    const real = await open(browser, base + '?frame-ms=20&script=' + encodeURIComponent(
+        '5 point 650 310\n6 report\n90 report\n92 point 1120 125\n94 click 0\n150 report\n210 texts\n212 quit\n'),
+        realLines);
+    const ready = await waitFor(realLines, /^state frame=6 /, 60000);
+    check(ready !== null, 'the title menu waits for a click (' + (ready ? ready.text : 'no report') + ')');
+    await real.page.mouse.click(640, 360);
+    const clickedReal = await waitFor(realLines, /^state frame=90 /, 60000);
+    check(clickedReal !== null && /scene=shop/.test(clickedReal.text),
+          'a click on the page clicks New Game (' + (clickedReal ? clickedReal.text : 'no report') + ')');
+    const flying = await waitFor(realLines, /^state frame=150 /, 60000);
+    check(flying !== null && /scene=play/.test(flying.text), 'Go starts the flight (' + (flying ? flying.text : 'no report') + ')');
+    await real.page.keyboard.press('Escape');
+    await waitFor(realLines, /^page: the game ended/, 60000);
+    const asked = realLines.find((l) => /^text .*Really quit\?/.test(l.text));
+    check(asked !== undefined, 'Escape pressed on the page asks "Really quit?" in flight');
+    dump(realLines, 'input-visit.log');
+    await real.page.close();
   } catch (e) {
     check(false, 'the browser run: ' + (e && e.stack ? e.stack : e));
   } finally {
