@@ -6,14 +6,18 @@ if(NOT VYR_WEB_BASE OR NOT EXISTS ${VYR_WEB_BASE}/episode1.kep)
   message(FATAL_ERROR "VYR_WEB_BASE must name a converted base/ folder: use scripts/web")
 endif()
 
+# The game's main runs inside the page's own (process_start.cpp).
+vyr_add_library(vyr_web_start SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_start.cpp)
+target_compile_definitions(Korvathel PRIVATE main=KorvathelMain)
+target_link_libraries(Korvathel PRIVATE vyr_web_start)
+
 set(VYR_WEB_FLAGS -fexceptions -include ${CMAKE_CURRENT_LIST_DIR}/compat.h)
 foreach(target IN ITEMS Korvathel vyr_game_app vyr_game_world vyr_episode vyr_engine vyr_core vyr_mesh_formats
-                        vyr_net vyr_web_sdl vyr_platform_system vyr_platform_window vyr_platform_gpu
+                        vyr_net vyr_web_sdl vyr_web_start vyr_platform_system vyr_platform_window vyr_platform_gpu
                         vyr_platform_font_raster vyr_platform_gfx vyr_platform_audio vyr_platform_input)
   target_compile_options(${target} PRIVATE ${VYR_WEB_FLAGS})
 endforeach()
 
-target_sources(Korvathel PRIVATE ${CMAKE_CURRENT_LIST_DIR}/process_start.cpp)
 set(VYR_WEB_STAMP ${VYR_WEB_BASE}/../base.stamp)
 target_link_options(Korvathel PRIVATE
   -fexceptions

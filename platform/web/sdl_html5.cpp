@@ -17,7 +17,8 @@
 //   controllers, with SDL's button and axis order. There are no virtual joysticks.
 // - Swapping the window's buffers ends the frame: the program's blocking main loop gives control back
 //   to the browser there (Asyncify), which shows the frame and runs the queued input callbacks, and
-//   resumes the loop on the next animation frame.
+//   resumes the loop on the next animation frame. Then the work waiting between frames runs
+//   (frame_end.h): a scene loads there, one step at a time, with the loading screen drawn between.
 // - Message boxes are the browser's alert and confirm dialogs.
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -31,6 +32,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "platform/web/frame_end.h"
 
 struct SDL_Window {
   Uint32 id = 0;
@@ -923,8 +926,10 @@ void* SDL_GL_GetProcAddress(const char*) {
 }
 
 void SDL_GL_SwapWindow(SDL_Window*) {
-  // The end of a frame: the browser shows it and runs the input callbacks meanwhile.
+  // The end of a frame: the browser shows it and runs the input callbacks meanwhile; then the work
+  // that waits between frames (a loading scene's next step) has its turn.
   emscripten_sleep(0);
+  platform::web::FrameEnded();
 }
 
 // ---- message boxes ----

@@ -9,7 +9,9 @@
 //   4. a game pad of the browser's Gamepad API (a standard-layout pad the page is given) is found, and
 //      its south button clicks New Game;
 //   5. the browser's own mouse and keyboard events reach the game: a click on the page clicks New Game
-//      at the game's cursor, and Escape in flight asks "Really quit?".
+//      at the game's cursor, and Escape in flight asks "Really quit?";
+//   6. while the flight scene loads, the page shows the loading screen with its bar part way along
+//      (the scene loads on the main thread between frames).
 // Usage: node browser_test.js PAGE_FOLDER OUTPUT_FOLDER. Each failure names what failed; the exit
 // status is the number of failed checks, and the last line counts them.
 'use strict';
@@ -309,8 +311,32 @@ const session = [
     const clickedReal = await waitFor(realLines, /^state frame=90 /, 60000);
     check(clickedReal !== null && /scene=shop/.test(clickedReal.text),
           'a click on the page clicks New Game (' + (clickedReal ? clickedReal.text : 'no report') + ')');
+    // 6: the canvas sampled between the game's frames while Go loads the flight: the loading bar along
+    // the bottom (red from the left over white), near its left end and near its right end.
+    await real.page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const probe = document.createElement('canvas');
+      probe.width = canvas.width, probe.height = canvas.height;
+      const context = probe.getContext('2d', { willReadFrequently: true });
+      window.barStates = new Set();
+      const until = performance.now() + 8000;
+      const sample = () => {
+        context.drawImage(canvas, 0, 0);
+        const y = canvas.height - 12;
+        const at = (x) => context.getImageData(x, y, 1, 1).data;
+        const left = at(Math.round(canvas.width * 0.2)), right = at(Math.round(canvas.width * 0.8));
+        const red = (p) => p[0] > 120 && p[1] < 60 && p[2] < 60, white = (p) => p[0] > 200 && p[1] > 200 && p[2] > 200;
+        if (red(left) && white(right)) window.barStates.add('part way');
+        if (red(left) && red(right)) window.barStates.add('full');
+        if (performance.now() < until) setTimeout(sample, 1);
+      };
+      sample();
+    });
     const flying = await waitFor(realLines, /^state frame=150 /, 60000);
     check(flying !== null && /scene=play/.test(flying.text), 'Go starts the flight (' + (flying ? flying.text : 'no report') + ')');
+    const bar = await real.page.evaluate(() => Array.from(window.barStates));
+    check(bar.includes('part way'), 'the loading screen shows its bar part way while the flight loads (seen: ' +
+          (bar.length ? bar.join(', ') : 'no bar') + ')');
     await real.page.keyboard.press('Escape');
     await waitFor(realLines, /^page: the game ended/, 60000);
     const asked = realLines.find((l) => /^text .*Really quit\?/.test(l.text));
