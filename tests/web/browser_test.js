@@ -11,7 +11,9 @@
 //   5. the browser's own mouse and keyboard events reach the game: a click on the page clicks New Game
 //      at the game's cursor, and Escape in flight asks "Really quit?";
 //   6. while the flight scene loads, the page shows the loading screen with its bar part way along
-//      (the scene loads on the main thread between frames).
+//      (the scene loads on the main thread between frames);
+//   7. a message box of the game is the browser's dialog: started in a folder without base/, the
+//      page shows the game's "base/ not found" box and the game ends with status 1.
 // Usage: node browser_test.js PAGE_FOLDER OUTPUT_FOLDER. Each failure names what failed; the exit
 // status is the number of failed checks, and the last line counts them.
 'use strict';
@@ -343,6 +345,40 @@ const session = [
     check(asked !== undefined, 'Escape pressed on the page asks "Really quit?" in flight');
     dump(realLines, 'input-visit.log');
     await real.page.close();
+
+    // 7: the game's message box as the browser's dialog.
+    const boxLines = [];
+    const boxPage = await browser.newPage();
+    await boxPage.evaluateOnNewDocument(() => {
+      // Starts the game in a folder without base/, once the page has staged its own.
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (m) => {
+          const staged = m.onRuntimeInitialized;
+          m.onRuntimeInitialized = () => {
+            staged();
+            m.FS.chdir('/');
+          };
+          module = m;
+        },
+      });
+    });
+    const dialogs = [];
+    boxPage.on('dialog', (d) => {
+      dialogs.push(d.type() + ': ' + d.message());
+      d.accept();
+    });
+    boxPage.on('console', (m) => boxLines.push({ at: Date.now(), text: m.text() }));
+    await boxPage.goto(base);
+    const endedBox = await waitFor(boxLines, /^page: the game ended with status/, 60000);
+    check(dialogs.some((d) => /^alert: Korvathel\s+base\/ not found: start the game from its folder$/.test(d)),
+          'the game\'s message box is the browser\'s dialog (' + (dialogs.join(' | ') || 'no dialog') + ')');
+    check(endedBox !== null && /status 1$/.test(endedBox.text),
+          'without base/ the game ends with status 1 (' + (endedBox ? endedBox.text : 'no end') + ')');
+    dump(boxLines, 'message-box-visit.log');
+    await boxPage.close();
   } catch (e) {
     check(false, 'the browser run: ' + (e && e.stack ? e.stack : e));
   } finally {
