@@ -2,7 +2,7 @@
 // file server on the loopback address:
 //   1. the title menu is on screen within 5 s of the page opening;
 //   2. a scripted session (the --script format, passed in the URL) clicks New Game, buys missiles in the
-//      shop, flies, and takes screenshots of the title menu, the shop and the flight, which are written
+//      shop, flies with music and effects playing, and takes screenshots of the title menu, the shop and the flight, which are written
 //      as PNG files into the output folder; the frame rate of the flight is printed;
 //   3. settings the game writes (vertex fog chosen in its options) are kept in IndexedDB and read back
 //      by the game on a later visit;
@@ -138,6 +138,15 @@ function check(ok, what) {
 
 async function open(browser, url, lines) {
   const page = await browser.newPage();
+  // Notes the length of every sound the page's OpenAL starts (music is long, effects are short).
+  await page.evaluateOnNewDocument(() => {
+    window.soundsStarted = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      if (this.buffer) window.soundsStarted.push(this.buffer.duration);
+      return start.apply(this, args);
+    };
+  });
   await page.setViewport({ width: 1300, height: 760 });
   page.on('console', (m) => {
     lines.push({ at: Date.now(), text: m.text() });
@@ -223,6 +232,10 @@ const session = [
       const fired = /missiles=(\d+)/.exec(to.text);
       check(fired && Number(fired[1]) < 10, 'missiles are fired in flight (' + to.text + ')');
     }
+    const sounds = await page.evaluate(() => window.soundsStarted);
+    console.log('sounds started: ' + sounds.length + ', the longest ' + Math.max(0, ...sounds).toFixed(1) + ' s');
+    check(sounds.some((d) => d > 20), 'music plays through OpenAL (a sound longer than 20 s started)');
+    check(sounds.some((d) => d < 5), 'sound effects play through OpenAL (a sound shorter than 5 s started)');
     const ended = await waitFor(lines, /^page: the game ended with status/, 60000);
     check(ended !== null && /status 0$/.test(ended.text), 'the game quits cleanly (' + (ended ? ended.text : 'no end') + ')');
     const shots = { 'Shot.bmp': 'menu', 'Shot0.bmp': 'shop', 'Shot1.bmp': 'flight' };
