@@ -9,16 +9,19 @@
 // - The page has one WebGL 2 context, made on the canvas at the first SDL_GL_CreateContext and handed
 //   out to every later request for an unshared context. A context sharing objects with the current one
 //   cannot be had in a browser, so such a request fails and the device loads on the main thread.
-// - Keyboard, mouse, wheel, focus and resize callbacks of the HTML5 API queue SDL events; the queue is
+// - Keyboard, mouse, wheel and focus callbacks of the HTML5 API queue SDL events; the queue is
 //   drained by SDL_PollEvent. Event watches see every event as it is queued, as in SDL. Relative mouse
 //   mode asks the browser for pointer lock (granted only after a click on the page) and reports the
 //   events' movementX/Y either way.
 // - Joysticks are the browser's Gamepad API pads; pads with the "standard" mapping are game
 //   controllers, with SDL's button and axis order. There are no virtual joysticks.
-// - Swapping the window's buffers ends the frame: the program's blocking main loop gives control back
-//   to the browser there (Asyncify), which shows the frame and runs the queued input callbacks, and
-//   resumes the loop on the next animation frame. Then the work waiting between frames runs
-//   (frame_end.h): a scene loads there, one step at a time, with the loading screen drawn between.
+// - The main loop: the game keeps its own blocking loop, which a page cannot run as it is (the page
+//   shows nothing and hears no input until the script returns to the browser). Built with Asyncify,
+//   the program instead unwinds at the end of every frame: swapping the window's buffers sleeps for
+//   zero milliseconds (emscripten_sleep), which hands control back to the browser, which shows the
+//   frame, runs the queued input callbacks and resumes the loop where it stopped. The game paces its
+//   frames itself, as on the desktop. Then the work waiting between frames runs (frame_end.h): a scene
+//   loads there, one step at a time, with the loading screen drawn between the steps.
 // - Message boxes are the browser's alert and confirm dialogs.
 #include <SDL2/SDL.h>
 #include <emscripten.h>
