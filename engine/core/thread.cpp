@@ -69,3 +69,5 @@ bool vyrThread::HasFinished() const {
   std::lock_guard guard(state_->mutex);
   return state_->finished;
 }
+
+void vyrThread::LetOthersRun() {}

@@ -31,6 +31,10 @@ class vyrThread {
   bool HasFinished() const;
   std::thread::id GetId() const { return id_; }
 
+  // A point where a procedure running on a thread can let the others run: nothing where threads run
+  // side by side, and the end of the procedure's turn where they take turns (the browser build).
+  static void LetOthersRun();
+
  private:
   struct State;
 

@@ -135,6 +135,9 @@ void VYR::SetLoadingProgress(double percent) {
   if (!(percent >= 0.0)) percent = 0.0;  // also catches NaN
   if (percent > 100.0) percent = 100.0;
   loadingProgress_ = percent;
+  // A loading step is done: where the loader takes turns with the main loop, the loading screen is
+  // drawn now.
+  vyrThread::LetOthersRun();
 }
 
 bool VYR::ReportDirect3D(HRESULT result) {

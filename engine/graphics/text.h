@@ -114,7 +114,7 @@ class TextRenderer {
   };
   template <typename Emit, typename Flush>
   TextRect Layout(float x, float y, std::uint32_t colour, std::string_view text, bool raw, Emit&& emit,
-                  Flush&& flush, Pass pass = {}) const;
+                  Flush&& flush, Pass pass = Pass{0, 0, false}) const;
   TextRect DrawPass(float x, float y, std::uint32_t colour, std::string_view text, bool raw, Pass pass);
   bool CreateBuffer();
   bool UploadTexture(const PackedFont& font);
