@@ -1,5 +1,5 @@
 // The .x frame hierarchy: frames with their mesh containers and skin weights built from assimp's scene
-// through the caller's allocator, freed, searched and measured without recursion.
+// through the caller's allocator (freeing, searching and measuring are in xfile_frames.cpp).
 #include <assimp/scene.h>
 
 #include <algorithm>
@@ -15,43 +15,6 @@
 namespace platform::gfx {
 
 using namespace xfile;
-
-std::uint32_t SkinInfo::MaxVertexInfluences(std::uint32_t vertexCount) const {
-  std::vector<std::uint32_t> count(vertexCount, 0);
-  std::uint32_t most = 0;
-  for (const SkinBone& bone : bones) {
-    for (std::size_t i = 0; i < bone.vertices.size(); ++i) {
-      if (bone.vertices[i] < vertexCount && bone.weights[i] != 0)
-        most = std::max(most, ++count[bone.vertices[i]]);
-    }
-  }
-  return most;
-}
-
-HRESULT PlainHierarchyAllocator::CreateFrame(const std::string& name, Frame** out) {
-  if (!out) return E_POINTER;
-  auto frame = std::make_unique<Frame>();
-  frame->name = name;
-  *out = frame.release();
-  return S_OK;
-}
-
-HRESULT PlainHierarchyAllocator::CreateMeshContainer(std::unique_ptr<MeshContainer> loaded,
-                                                     MeshContainer** out) {
-  if (!out || !loaded) return E_POINTER;
-  *out = loaded.release();
-  return S_OK;
-}
-
-HRESULT PlainHierarchyAllocator::DestroyFrame(Frame* frame) {
-  delete frame;
-  return S_OK;
-}
-
-HRESULT PlainHierarchyAllocator::DestroyMeshContainer(MeshContainer* container) {
-  delete container;
-  return S_OK;
-}
 
 namespace {
 
@@ -242,68 +205,6 @@ HRESULT LoadMeshHierarchyFromX(const std::string& path, HierarchyAllocator& allo
   std::vector<std::uint8_t> bytes;
   if (!ReadFileBytes(path, bytes, error)) return E_FAIL;
   return LoadMeshHierarchyFromXMemory(bytes, allocator, root, controller, error);
-}
-
-HRESULT DestroyFrameHierarchy(Frame* root, HierarchyAllocator& allocator) {
-  // With an explicit list of pending frames, so that no depth of nesting can exhaust the stack.
-  std::vector<Frame*> pending;
-  if (root) pending.push_back(root);
-  while (!pending.empty()) {
-    Frame* frame = pending.back();
-    pending.pop_back();
-    if (frame->sibling) pending.push_back(frame->sibling);
-    if (frame->firstChild) pending.push_back(frame->firstChild);
-    MeshContainer* container = frame->meshContainer;
-    while (container) {
-      MeshContainer* following = container->next;
-      allocator.DestroyMeshContainer(container);
-      container = following;
-    }
-    allocator.DestroyFrame(frame);
-  }
-  return S_OK;
-}
-
-Frame* FindFrame(Frame* root, const std::string& name) {
-  std::vector<Frame*> pending;
-  if (root) pending.push_back(root);
-  while (!pending.empty()) {
-    Frame* frame = pending.back();
-    pending.pop_back();
-    if (frame->name == name) return frame;
-    if (frame->sibling) pending.push_back(frame->sibling);
-    if (frame->firstChild) pending.push_back(frame->firstChild);
-  }
-  return nullptr;
-}
-
-namespace {
-
-void CollectPositions(const Frame* root, std::vector<Vec3>& out) {
-  // Each pending frame with the combined transformation of its parents.
-  std::vector<std::pair<const Frame*, Matrix>> pending;
-  if (root) pending.emplace_back(root, MatrixIdentity());
-  while (!pending.empty()) {
-    const auto [frame, parent] = pending.back();
-    pending.pop_back();
-    const Matrix combined = MatrixMultiply(frame->transformation, parent);
-    for (const MeshContainer* c = frame->meshContainer; c; c = c->next) {
-      const std::uint32_t count = c->mesh.VertexCount();
-      for (std::uint32_t v = 0; v < count; ++v)
-        out.push_back(Vec3TransformCoord(c->mesh.Position(v), combined));
-    }
-    if (frame->sibling) pending.emplace_back(frame->sibling, parent);
-    if (frame->firstChild) pending.emplace_back(frame->firstChild, combined);
-  }
-}
-
-}  // namespace
-
-HRESULT FrameCalculateBoundingSphere(const Frame* root, Vec3& center, float& radius) {
-  std::vector<Vec3> positions;
-  CollectPositions(root, positions);
-  if (!ComputeBoundingSphere(positions.data(), positions.size(), sizeof(Vec3), center, radius)) return E_FAIL;
-  return S_OK;
 }
 
 }  // namespace platform::gfx
