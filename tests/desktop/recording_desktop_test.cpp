@@ -17,67 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/desktop_tools.h"
 #include "tests/support/run_dir.h"
 
 extern char** environ;
 
 namespace {
 
+using desktop_test::RunDirectory;
+using desktop_test::RunTool;
+using desktop_test::WaitUntil;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string RunDirectory() {
-  const char* value = std::getenv("VYR_RUN_DIR");
-  return value && *value ? value : VYR_BUILD_RUN_DIR;
-}
-
-// Runs a program of the search path (no shell); its standard output, or nullopt when it did not start
-// or did not exit 0 in time.
-std::optional<std::string> RunTool(const std::vector<std::string>& argv, int seconds = 30) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::vector<std::string> store = argv;
-  std::vector<char*> args;
-  for (auto& a : store) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (Clock::now() > end) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return true;
-}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
   std::vector<std::string> lines;
