@@ -91,10 +91,14 @@ GameApp::~GameApp() {
   StopRecording();
   // Only a started game has settings to keep; the engine writes them with its own at the end.
   if (GetFile() && GetDevice()) {
-    for (const PlayerActionInfo& a : PlayerActions)
-      SaveAtQuit(GameSection, a.key, state_.settings.bindings[a.action]);
+    // A script that brought its own difficulty and bindings played with them alone: the player's
+    // settings keep theirs, whatever the session did with them.
+    const bool own = script_.HasSettings();
+    const ActionBindings& bindings = own ? playerBindings_ : state_.settings.bindings;
+    for (const PlayerActionInfo& a : PlayerActions) SaveAtQuit(GameSection, a.key, bindings[a.action]);
     SaveAtQuit(GameSection, "Fog", state_.settings.fogMode);
-    SaveAtQuit(GameSection, "Difficulty", static_cast<int>(state_.settings.difficulty));
+    SaveAtQuit(GameSection, "Difficulty",
+               static_cast<int>(own ? playerDifficulty_ : state_.settings.difficulty));
   }
   // The engine destroys the last scene while releasing; scenes still use the game's screen then, but
   // its fonts and buffers must go while the device exists.
@@ -129,6 +133,9 @@ HRESULT GameApp::InitializeGame() {
   } else {
     state_.settings.difficulty = static_cast<Difficulty>(difficulty);
   }
+  playerBindings_ = state_.settings.bindings;
+  playerDifficulty_ = state_.settings.difficulty;
+  UseScriptSettings();
 
   state_.stores.mission = 0;
   vyrDInput::SetEnabled(true);
@@ -142,6 +149,19 @@ HRESULT GameApp::InitializeGame() {
   if (script_.kept) kept_.HoldInMemory(*script_.kept);
   if (!options_.recordPath.empty()) StartRecording(options_.recordPath);
   return S_OK;
+}
+
+void GameApp::UseScriptSettings() {
+  if (!script_.HasSettings()) return;
+  if (script_.difficulty) state_.settings.difficulty = *script_.difficulty;
+  for (const PlayerActionInfo& a : PlayerActions) {
+    if (script_.bindings[ActionNumber(a.action)])
+      state_.settings.bindings[a.action] = *script_.bindings[ActionNumber(a.action)];
+  }
+  for (const std::string& line : FixReadBindings(state_.settings.bindings)) Item("Input script: " + line);
+  Item("The input script sets this run's difficulty (" +
+       std::string(DifficultyWord(state_.settings.difficulty)) +
+       ") and bindings; the settings keep the player's own.");
 }
 
 bool GameApp::LoadEpisodeContent() {
@@ -388,7 +408,12 @@ std::int64_t GameApp::AdvanceClock() {
 
 bool GameApp::StartRecording(const std::string& path) {
   std::string error;
-  if (!recorder_.Start(path, seed_, kept_.CurrentBytes(), sceneFrames_ + 1, error)) {
+  SessionRecorder::Head head;
+  head.seed = seed_;
+  head.kept = kept_.CurrentBytes();
+  head.difficulty = state_.settings.difficulty;
+  head.bindings = state_.settings.bindings;
+  if (!recorder_.Start(path, head, sceneFrames_ + 1, error)) {
     Item("No recording: " + EscapeHtml(error));
     return false;
   }

@@ -42,7 +42,8 @@ struct GameOptions {
 class GameApp : public VYR, public ShopServices, public FlightServices {
  public:
   explicit GameApp(std::string episodePath = std::string(DefaultEpisodePath), GameOptions options = {});
-  // Writes the bindings and the fog mode to the settings, then the engine tears down.
+  // Writes the bindings, the fog mode and the difficulty to the settings (the player's own when the
+  // script played with its own), then the engine tears down.
   ~GameApp() override;
 
   HRESULT InitializeGame() override;
@@ -87,6 +88,8 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   // Reads the episode: false, after telling the player why, when no mission can be played. A file
   // read in part is played with what was kept, after telling the player what that is.
   bool LoadEpisodeContent();
+  // The script's difficulty and bindings, when it gives them, replace the player's for this run.
+  void UseScriptSettings();
   // Landmark counts beyond what a mission may place are cut to MaxLandmarkCount, with a log line.
   void ClampLandmarkCounts();
   void RunScriptEvent(const ScriptEvent& event);
@@ -108,6 +111,10 @@ class GameApp : public VYR, public ShopServices, public FlightServices {
   int buySound_ = -1, outSound_ = -1;
   std::unique_ptr<GameScreen> screen_;
   InputScript script_;
+  // The difficulty and bindings the player's settings give, which they keep when the script played
+  // with its own.
+  Difficulty playerDifficulty_ = Difficulty::Normal;
+  ActionBindings playerBindings_;
   std::unique_ptr<ScriptedPad> virtualPad_;  // the script's pad, while plugged in
   std::size_t nextScriptEvent_ = 0;
   std::uint64_t sceneFrames_ = 0;

@@ -8,8 +8,23 @@
 #include <string_view>
 
 #include "engine/core/files.h"
+#include "engine/input/pad_codes.h"
 
 namespace {
+
+// The bind lines' action words, in action order: they stay as they are, whatever the options call the
+// actions, so that old recordings keep playing.
+constexpr std::string_view ActionWords[PlayerActionCount] = {
+    "speed-up",      "strafe-left", "slow-down",      "strafe-right",     "change-view",
+    "self-destruct", "pause",       "missile-select", "fire-machine-gun", "fire-rocket"};
+
+// What a script's head settles besides its events.
+struct ScriptHead {
+  std::optional<std::uint32_t>& seed;
+  std::optional<std::string>& kept;
+  std::optional<Difficulty>& difficulty;
+  std::array<std::optional<int>, PlayerActionCount>& bindings;
+};
 
 std::string_view NextWord(std::string_view& line) {
   std::size_t start = line.find_first_not_of(" \t");
@@ -108,8 +123,10 @@ bool ParsePad(std::string_view line, ScriptEvent e, std::vector<ScriptEvent>& ou
 }
 
 // One line into zero, one or two events; false with a reason for a bad line.
-bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::optional<std::uint32_t>& seed,
-               std::optional<std::string>& kept, std::string& why) {
+bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, const ScriptHead& head,
+               std::string& why) {
+  std::optional<std::uint32_t>& seed = head.seed;
+  std::optional<std::string>& kept = head.kept;
   if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
   std::string_view frameWord = NextWord(line);
   if (frameWord.empty()) return true;
@@ -189,6 +206,23 @@ bool ParseLine(std::string_view line, std::vector<ScriptEvent>& out, std::option
     if (!ToNumber(NextWord(line), value) || !NextWord(line).empty())
       return why = "expected a seed 0 to 4294967295", false;
     seed = value;
+  } else if (what == "difficulty") {
+    if (e.frame != 0) return why = "a difficulty belongs to frame 0", false;
+    if (head.difficulty) return why = "a second difficulty", false;
+    const std::optional<Difficulty> value = DifficultyFromWord(NextWord(line));
+    if (!value || !NextWord(line).empty()) return why = "expected easy, normal or hard", false;
+    head.difficulty = value;
+  } else if (what == "bind") {
+    if (e.frame != 0) return why = "a binding belongs to frame 0", false;
+    const std::string_view word = NextWord(line);
+    const auto* found = std::find(std::begin(ActionWords), std::end(ActionWords), word);
+    if (found == std::end(ActionWords)) return why = "unknown action '" + std::string(word) + "'", false;
+    std::optional<int>& code = head.bindings[static_cast<std::size_t>(found - std::begin(ActionWords))];
+    if (code) return why = "a second binding of " + std::string(word), false;
+    int value = 0;
+    if (!ToNumber(NextWord(line), value) || value < 1 || value > InputPadLast || !NextWord(line).empty())
+      return why = "expected an input code 1 to " + std::to_string(InputPadLast), false;
+    code = value;
   } else {
     return why = "unknown event '" + std::string(what) + "'", false;
   }
@@ -204,6 +238,7 @@ InputScript ParseInputScript(std::span<const char> text) {
     return script;
   }
   const std::string_view all(text.data(), text.size());
+  const ScriptHead head{script.seed, script.kept, script.difficulty, script.bindings};
   std::size_t start = 0;
   int lineNumber = 0;
   while (start < all.size()) {
@@ -213,17 +248,13 @@ InputScript ParseInputScript(std::span<const char> text) {
     std::string_view line = all.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string why;
-    if (!ParseLine(line, script.events, script.seed, script.kept, why)) {
-      script.events.clear();
-      script.seed.reset();
-      script.kept.reset();
+    if (!ParseLine(line, script.events, head, why)) {
+      script = InputScript{};
       script.error = "line " + std::to_string(lineNumber) + ": " + why;
       return script;
     }
     if (script.events.size() > MaxScriptEvents) {
-      script.events.clear();
-      script.seed.reset();
-      script.kept.reset();
+      script = InputScript{};
       script.error = "more than " + std::to_string(MaxScriptEvents) + " events";
       return script;
     }
@@ -232,6 +263,22 @@ InputScript ParseInputScript(std::span<const char> text) {
   std::stable_sort(script.events.begin(), script.events.end(),
                    [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
   return script;
+}
+
+bool InputScript::HasSettings() const {
+  return difficulty ||
+         std::any_of(bindings.begin(), bindings.end(), [](const auto& b) { return b.has_value(); });
+}
+
+std::string_view ScriptActionWord(PlayerAction action) {
+  return ActionWords[static_cast<std::size_t>(ActionNumber(action))];
+}
+
+std::string FormatSettingsLines(Difficulty difficulty, const ActionBindings& bindings) {
+  std::string lines = "0 difficulty " + std::string(DifficultyWord(difficulty));
+  for (const PlayerActionInfo& a : PlayerActions)
+    lines += "\n0 bind " + std::string(ScriptActionWord(a.action)) + " " + std::to_string(bindings[a.action]);
+  return lines;
 }
 
 std::string FormatKeptLine(std::string_view recordBytes) {

@@ -25,16 +25,27 @@
 //   kept none|<hex>         at frame 0 only, once: the kept campaign the session started with (the
 //                           record file's bytes in hex), which the played script uses in place of the
 //                           player's own record, reading and writing no record file
-// A recording of a session (--record) is a script of these lines: the seed, the frames' times and every
-// input event, so that playing it repeats the session.
+//   difficulty easy|normal|hard   at frame 0 only, once: the difficulty the session is played on
+//   bind <action> <code>    at frame 0 only, once an action: the input code (as the settings' ACTIONn
+//                           give it) bound to the action, one of speed-up, strafe-left, slow-down,
+//                           strafe-right, change-view, self-destruct, pause, missile-select,
+//                           fire-machine-gun, fire-rocket; actions without a line keep the player's
+// The difficulty and bind lines apply to the played session alone: the player's settings keep their
+// own values. A recording of a session (--record) is a script of these lines: the seed, the kept
+// campaign, the difficulty and every binding, the frames' times and every input event, so that playing
+// it repeats the session.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "game/app/player_actions.h"
+#include "game/world/difficulty.h"
 
 enum class ScriptAction {
   Key,
@@ -65,10 +76,14 @@ struct ScriptEvent {
 };
 
 struct InputScript {
-  std::vector<ScriptEvent> events;    // sorted by frame, stable for events of one frame
-  std::optional<std::uint32_t> seed;  // the seed line's
-  std::optional<std::string> kept;    // the kept line's record bytes; empty for "none"
-  std::string error;                  // the first bad line ("line N: ..."); events stay empty then
+  std::vector<ScriptEvent> events;       // sorted by frame, stable for events of one frame
+  std::optional<std::uint32_t> seed;     // the seed line's
+  std::optional<std::string> kept;       // the kept line's record bytes; empty for "none"
+  std::optional<Difficulty> difficulty;  // the difficulty line's
+  std::array<std::optional<int>, PlayerActionCount> bindings{};  // the bind lines' codes, by action
+  // Whether the script gives the difficulty or a binding, which the played session then uses.
+  bool HasSettings() const;
+  std::string error;  // the first bad line ("line N: ..."); events stay empty then
 };
 
 // Longest script accepted, in bytes and events.
@@ -80,6 +95,10 @@ inline constexpr std::uint64_t MaxScriptFrame = 100000000;
 InputScript ParseInputScript(std::span<const char> text);
 // The kept line of a record's bytes (empty: none), as a recording starts with.
 std::string FormatKeptLine(std::string_view recordBytes);
+// The difficulty line and the bind lines of every action, as a recording starts with.
+std::string FormatSettingsLines(Difficulty difficulty, const ActionBindings& bindings);
+// The word of an action in bind lines.
+std::string_view ScriptActionWord(PlayerAction action);
 // The line (without its line feed) that parses back to the event; typed text that a text line would
 // not keep exactly (spaces at either end, '#', control characters) becomes a typed line.
 std::string FormatScriptEvent(const ScriptEvent& event);

@@ -7,8 +7,8 @@ SessionRecorder::~SessionRecorder() {
   if (file_) std::fclose(file_);
 }
 
-bool SessionRecorder::Start(const std::string& path, std::uint32_t seed, const std::string& kept,
-                            std::uint64_t firstFrame, std::string& error) {
+bool SessionRecorder::Start(const std::string& path, const Head& head, std::uint64_t firstFrame,
+                            std::string& error) {
   if (file_) Stop(frame_);
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
@@ -23,8 +23,9 @@ bool SessionRecorder::Start(const std::string& path, std::uint32_t seed, const s
   quitWritten_ = false;
   std::fprintf(file_,
                "# A recorded Korvathel session: play it with Korvathel --script %s\n"
-               "0 seed %u\n%s\n",
-               path.c_str(), seed, FormatKeptLine(kept).c_str());
+               "0 seed %u\n%s\n%s\n",
+               path.c_str(), head.seed, FormatKeptLine(head.kept).c_str(),
+               FormatSettingsLines(head.difficulty, head.bindings).c_str());
   written_ = true;
   Flush();
   return true;

@@ -1,4 +1,5 @@
-// Recording a session as an input script (input_script.h) that plays it again: the seed, each
+// Recording a session as an input script (input_script.h) that plays it again: the seed, the kept
+// campaign, the difficulty and the bindings the session starts with, each
 // frame's clock step (a time line when it differs from the frame before) and every input event at
 // the frame it belongs to, written as they come so that a session that ends badly keeps its
 // recording up to its last frame.
@@ -17,11 +18,16 @@ class SessionRecorder {
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-  // Creates (or replaces) the file and writes its head with the seed and the kept campaign's record
-  // (empty: none); false, with the reason, when it cannot be made. Frames are counted from firstFrame
-  // on, which becomes the recording's frame 1.
-  bool Start(const std::string& path, std::uint32_t seed, const std::string& kept, std::uint64_t firstFrame,
-             std::string& error);
+  // What a recording starts with besides its first frame.
+  struct Head {
+    std::uint32_t seed = 0;
+    std::string kept;  // the kept campaign's record; empty: none
+    Difficulty difficulty = Difficulty::Normal;
+    ActionBindings bindings;
+  };
+  // Creates (or replaces) the file and writes its head; false, with the reason, when it cannot be
+  // made. Frames are counted from firstFrame on, which becomes the recording's frame 1.
+  bool Start(const std::string& path, const Head& head, std::uint64_t firstFrame, std::string& error);
   // Writes the closing quit at the frame given and closes the file.
   void Stop(std::uint64_t frame);
   bool Recording() const { return file_ != nullptr; }

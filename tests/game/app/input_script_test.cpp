@@ -138,6 +138,64 @@ TEST(InputScript, ReadsTheLinesOfARecording) {
   }
 }
 
+// The difficulty and the bindings a recording starts with: what they read as, that a recording's head
+// reads back the same, and the head lines refused.
+TEST(InputScript, ReadsTheDifficultyAndTheBindingsOfTheHead) {
+  const InputScript s = Parse(
+      "0 difficulty hard\n"
+      "0 bind fire-machine-gun 57  # space\n"
+      "0 bind speed-up 649\n"
+      "1 report\n");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  EXPECT_EQ(s.difficulty, Difficulty::Hard);
+  EXPECT_EQ(s.bindings[ActionNumber(PlayerAction::FireGun)], 57);
+  EXPECT_EQ(s.bindings[ActionNumber(PlayerAction::SpeedUp)], 649);
+  EXPECT_FALSE(s.bindings[ActionNumber(PlayerAction::FireMissile)].has_value()) << "keeps the player's";
+  EXPECT_TRUE(s.HasSettings());
+  EXPECT_EQ(s.events.size(), 1u);
+  EXPECT_FALSE(Parse("0 seed 3\n1 report\n").HasSettings()) << "a script without them plays as ever";
+  EXPECT_TRUE(Parse("0 difficulty easy\n").HasSettings());
+  EXPECT_TRUE(Parse("0 bind pause 1\n").HasSettings());
+
+  ActionBindings bindings;
+  bindings[PlayerAction::FireGun] = 57;
+  bindings[PlayerAction::StrafeLeft] = 641;
+  const InputScript head = Parse(FormatSettingsLines(Difficulty::Easy, bindings) + "\n");
+  ASSERT_TRUE(head.error.empty()) << head.error;
+  EXPECT_EQ(head.difficulty, Difficulty::Easy);
+  for (const PlayerActionInfo& a : PlayerActions)
+    EXPECT_EQ(head.bindings[ActionNumber(a.action)], bindings[a.action]) << a.label;
+
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"3 difficulty hard\n", "line 1: a difficulty belongs to frame 0"},
+      {"0 difficulty hard\n0 difficulty easy\n", "line 2: a second difficulty"},
+      {"0 difficulty Hard\n", "line 1: expected easy, normal or hard"},
+      {"0 difficulty 2\n", "line 1: expected easy, normal or hard"},
+      {"0 difficulty\n", "line 1: expected easy, normal or hard"},
+      {"0 difficulty hard now\n", "line 1: expected easy, normal or hard"},
+      {"7 bind pause 25\n", "line 1: a binding belongs to frame 0"},
+      {"0 bind pause 25\n0 bind speed-up 17\n0 bind pause 26\n", "line 3: a second binding of pause"},
+      {"0 bind fly 25\n", "line 1: unknown action 'fly'"},
+      {"0 bind ACTION6 25\n", "line 1: unknown action 'ACTION6'"},
+      {"0 bind\n", "line 1: unknown action ''"},
+      {"0 bind pause\n", "line 1: expected an input code 1 to 649"},
+      {"0 bind pause 0\n", "line 1: expected an input code 1 to 649"},
+      {"0 bind pause 650\n", "line 1: expected an input code 1 to 649"},
+      {"0 bind pause p\n", "line 1: expected an input code 1 to 649"},
+      {"0 bind pause 25 26\n", "line 1: expected an input code 1 to 649"},
+  };
+  for (const auto& c : bad) {
+    const InputScript b = Parse(c.text);
+    EXPECT_EQ(b.error, c.error) << c.text;
+    EXPECT_TRUE(b.events.empty()) << c.text;
+    EXPECT_FALSE(b.difficulty.has_value()) << c.text;
+    EXPECT_FALSE(b.HasSettings()) << c.text;
+  }
+}
+
 // What a recording writes reads back as the same events, typed text of any bytes among them.
 TEST(InputScript, EveryEventFormatsToALineThatReadsBackTheSame) {
   const std::vector<ScriptEvent> events = {

@@ -1,7 +1,8 @@
 // Recorded sessions of the real game, played by scripts in run directories of their own: a flight on
 // the real clock recorded with --record and played back with --script ends in the same state, frame
 // for frame; the console starts a recording at the title menu and stops it; a recording that has
-// nowhere to go is refused before the game starts.
+// nowhere to go is refused before the game starts; a recording plays with the difficulty and bindings
+// it was made with, leaving the player's own settings alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -183,6 +184,49 @@ TEST_F(SessionRecording, APlayedBackRecordingCarriesItsKeptCampaign) {
   ASSERT_EQ(played.status, 0) << played.err;
   EXPECT_EQ(Lines(played.out, "state "), states) << played.out;
   EXPECT_FALSE(fs::exists(records[0])) << "the playback's shop keeps its campaign to itself";
+}
+
+// A player flies on Hard with the machine gun on the space bar and records it. Another player, on Normal
+// with the built-in bindings, plays the recording back: it flies on Hard with the space bar firing, ends
+// the same, and that player's settings file stays exactly as it was.
+TEST_F(SessionRecording, ARecordingCarriesItsDifficultyAndBindings) {
+  dir_.Write("vyr.cfg", std::string(Settings) + "Difficulty=2\nACTION8=57\n");
+  dir_.Write("flight.txt",
+             "30 point 650 310\n32 click 0\n"   // new game
+             "60 point 1150 100\n62 click 0\n"  // into the first mission
+             "100 key 17 down\n110 key 57 down\n"
+             "400 report\n"
+             "500 key 30 down\n560 key 30 up\n"
+             "700 report\n"
+             "900 key 57 up\n1000 key 57 down\n"
+             "1200 report\n1201 quit\n");
+  const GameRun recorded =
+      Play(dir_, {"--script", "flight.txt", "--frame-ms", "20", "--record", "flight.rec"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::vector<std::string> states = Lines(recorded.out, "state ");
+  ASSERT_EQ(states.size(), 3u) << recorded.out;
+  EXPECT_NE(states.back().find("difficulty=hard"), std::string::npos) << states.back();
+  EXPECT_NE(states[0].find("scene=play"), std::string::npos) << states[0];
+  const int ammo = Field(states[0], "ammo");
+  EXPECT_LT(Field(states.back(), "ammo"), ammo) << "the space bar fires the gun";
+  const std::string recording = dir_.Read("flight.rec");
+  EXPECT_EQ(Lines(recording, "0 difficulty hard").size(), 1u) << recording.substr(0, 600);
+  EXPECT_EQ(Lines(recording, "0 bind fire-machine-gun 57").size(), 1u) << recording.substr(0, 600);
+
+  // The other player's settings, as the game itself writes them at quit.
+  dir_.Write("vyr.cfg", Settings);
+  dir_.Write("quit.txt", "5 quit\n");
+  ASSERT_EQ(Play(dir_, {"--script", "quit.txt"}).status, 0);
+  const std::string own = dir_.Read("vyr.cfg");
+  ASSERT_NE(own.find("Difficulty=1"), std::string::npos) << own;
+  ASSERT_NE(own.find("ACTION8=256"), std::string::npos) << own;
+
+  const GameRun played = Play(dir_, {"--script", "flight.rec"});
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_EQ(Lines(played.out, "state "), states) << "recorded:\n"
+                                                 << recorded.out << "played:\n"
+                                                 << played.out;
+  EXPECT_EQ(dir_.Read("vyr.cfg"), own) << "the playback keeps the player's settings";
 }
 
 TEST_F(SessionRecording, ARecordingWithNowhereToGoIsRefusedBeforeTheStart) {
