@@ -638,7 +638,9 @@ TEST_F(Game, SceneTableBuildsEachKindAndOnlyFlightReportsItsMissionAndArmour) {
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(c.isKind(scene));
     EXPECT_EQ(scene->LoadingCaption(), c.flight ? "Mission 1" : "");
-    if (!c.flight) EXPECT_EQ(scene->Quantity(scene_quantity::Armour, -1), -1);
+    if (!c.flight) {
+      EXPECT_EQ(scene->Quantity(scene_quantity::Armour, -1), -1);
+    }
   }
   // The play scene's armour is the one its HUD showed last.
   PlayScene flight(app_, app_);
