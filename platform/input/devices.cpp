@@ -46,20 +46,6 @@ std::uint32_t HatAngle(Uint8 hat) {
   }
 }
 
-// SDL numbers buttons left, middle, right, X1, X2, ...; the devices left, right, middle, X1, X2, ...
-int MouseButtonIndex(Uint8 sdlButton) {
-  switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-      return 0;
-    case SDL_BUTTON_RIGHT:
-      return 1;
-    case SDL_BUTTON_MIDDLE:
-      return 2;
-    default:
-      return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
-  }
-}
-
 // A pad in the layout DirectInput gives Xbox-style controllers: triggers share the Z axis, so both at
 // rest read 0 rather than full deflection.
 void ReadPad(SDL_GameController* pad, JoystickState* state) {

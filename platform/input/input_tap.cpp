@@ -9,20 +9,6 @@ namespace platform::input {
 
 namespace {
 
-// SDL numbers buttons left, middle, right, X1, X2, ...; the input system left, right, middle, ...
-int ButtonIndex(Uint8 sdlButton) {
-  switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-      return 0;
-    case SDL_BUTTON_RIGHT:
-      return 1;
-    case SDL_BUTTON_MIDDLE:
-      return 2;
-    default:
-      return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
-  }
-}
-
 int Watch(void* userdata, SDL_Event* event) {
   const auto& listener = *static_cast<const InputTap::Listener*>(userdata);
   const SDL_Event& e = *event;
@@ -46,7 +32,7 @@ int Watch(void* userdata, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID) return 0;
       in.kind = Kind::Button;
-      in.a = ButtonIndex(e.button.button);
+      in.a = MouseButtonIndex(e.button.button);
       in.b = e.type == SDL_MOUSEBUTTONDOWN ? 1 : 0;
       if (in.a < 0) return 0;
       break;

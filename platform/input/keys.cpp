@@ -2,6 +2,7 @@
 // those of the PC keyboard's set-1 scan codes, with extended keys at 0x80 + code.
 #include "platform/input/keys.h"
 
+#include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <array>
@@ -173,6 +174,19 @@ int KeyCodeFromScancode(int sdlScancode) {
 
 std::span<const KeyMapping> KeyMappings() {
   return Table;
+}
+
+int MouseButtonIndex(int sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
+  }
 }
 
 }  // namespace platform::input

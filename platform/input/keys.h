@@ -9,6 +9,10 @@ namespace platform::input {
 // The code of an SDL scancode, or 0 when the key has none.
 int KeyCodeFromScancode(int sdlScancode);
 
+// The devices' index of an SDL mouse button: SDL numbers them left, middle, right, X1, X2, ..., the
+// devices left, right, middle, X1, X2, ...; -1 for one beyond the eighth.
+int MouseButtonIndex(int sdlButton);
+
 // One translated key position.
 struct KeyMapping {
   int scancode;  // SDL scancode
