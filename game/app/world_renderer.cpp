@@ -448,22 +448,55 @@ void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour
 namespace {
 
 // The pixels a quad covers on a screen of `width` x `height`: its corners (in strip order) taken
-// through the view and projection and held to the screen's edges. A quad reaching behind the eye
-// counts as the whole screen.
+// through the view and projection, the part in front of the eye and within the screen's edges kept.
 float CoveredPixels(const QuadVertex (&strip)[4], const Matrix& viewProjection, float width, float height) {
-  float x[4], y[4];
-  for (int i = 0; i < 4; ++i) {
-    const Vec4 clip = platform::gfx::Vec3Transform(Vec3{strip[i].x, strip[i].y, strip[i].z}, viewProjection);
-    if (clip.w < 0.01f) return width * height;
-    x[i] = std::clamp(clip.x / clip.w, -1.0f, 1.0f);
-    y[i] = std::clamp(clip.y / clip.w, -1.0f, 1.0f);
+  struct Clip {
+    float x, y, w;
+  };
+  // Around the quad: corners 0, 1, 3, 2. Clipping against five planes adds at most one corner each.
+  constexpr int MaxCorners = 4 + 5;
+  Clip polygon[MaxCorners], next[MaxCorners];
+  int count = 0;
+  for (const int i : {0, 1, 3, 2}) {
+    const Vec4 c = platform::gfx::Vec3Transform(Vec3{strip[i].x, strip[i].y, strip[i].z}, viewProjection);
+    polygon[count++] = Clip{c.x, c.y, c.w};
   }
-  // Around the quad: corners 0, 1, 3, 2.
-  const int ring[4] = {0, 1, 3, 2};
+  // In front of the eye (w above a small near limit), and -w <= x, y <= w.
+  const auto distance = [](const Clip& c, int plane) {
+    switch (plane) {
+      case 0:
+        return c.w - 0.01f;
+      case 1:
+        return c.w - c.x;
+      case 2:
+        return c.w + c.x;
+      case 3:
+        return c.w - c.y;
+      default:
+        return c.w + c.y;
+    }
+  };
+  for (int plane = 0; plane < 5 && count > 0; ++plane) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      const Clip& a = polygon[i];
+      const Clip& b = polygon[(i + 1) % count];
+      const float da = distance(a, plane), db = distance(b, plane);
+      if (da >= 0) next[kept++] = a;
+      if ((da >= 0) != (db >= 0) && kept < MaxCorners) {
+        const float t = da / (da - db);
+        next[kept++] = Clip{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.w + t * (b.w - a.w)};
+      }
+    }
+    count = kept;
+    std::copy(next, next + count, polygon);
+  }
+  if (count < 3) return 0;
   float twice = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int a = ring[k], b = ring[(k + 1) % 4];
-    twice += x[a] * y[b] - x[b] * y[a];
+  for (int i = 0; i < count; ++i) {
+    const Clip& a = polygon[i];
+    const Clip& b = polygon[(i + 1) % count];
+    twice += (a.x / a.w) * (b.y / b.w) - (b.x / b.w) * (a.y / a.w);
   }
   return std::fabs(twice) * 0.5f * (width * 0.5f) * (height * 0.5f);
 }
