@@ -421,6 +421,7 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
   }
   particleTexture_ = -1;
   particleBatch_.clear();
+  pending_.clear();
 }
 
 void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
@@ -428,7 +429,7 @@ void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix&
   static constexpr float Uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   AddParticle(
       Texture(smokeTextures_[static_cast<std::size_t>(index)], SmokeTextures[index], 0, SmokeMipLevels),
-      colour, platform::gfx::MatrixScaling(SmokeQuadSize, SmokeQuadSize, 1) * world, Uv);
+      colour, platform::gfx::MatrixScaling(SmokeQuadSize, SmokeQuadSize, 1) * world, Uv, true);
 }
 
 void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour, float rotation,
@@ -441,16 +442,72 @@ void EngineWorldRenderer::DrawExplosion(int texture, int frame, ArgbColor colour
                        platform::gfx::MatrixRotationZ(rotation) * app_.MakeBillboard(position);
   AddParticle(Texture(explosionTextures_[static_cast<std::size_t>(sheet)], asset::ExplosionTextures[sheet],
                       ExplosionKey, ExplosionMipLevels),
-              colour, world, uv);
+              colour, world, uv, false);
 }
 
-// Particles are unit quads placed by their own matrices. Their corners are placed here and collected,
-// so that every run of particles with one texture is one draw; the order of the particles, and so
-// their blending, stays as given.
+namespace {
+
+// The pixels a quad covers on a screen of `width` x `height`: its corners (in strip order) taken
+// through the view and projection, the part in front of the eye and within the screen's edges kept.
+float CoveredPixels(const QuadVertex (&strip)[4], const Matrix& viewProjection, float width, float height) {
+  struct Clip {
+    float x, y, w;
+  };
+  // Around the quad: corners 0, 1, 3, 2. Clipping against five planes adds at most one corner each.
+  constexpr int MaxCorners = 4 + 5;
+  Clip polygon[MaxCorners], next[MaxCorners];
+  int count = 0;
+  for (const int i : {0, 1, 3, 2}) {
+    const Vec4 c = platform::gfx::Vec3Transform(Vec3{strip[i].x, strip[i].y, strip[i].z}, viewProjection);
+    polygon[count++] = Clip{c.x, c.y, c.w};
+  }
+  // In front of the eye (w above a small near limit), and -w <= x, y <= w.
+  const auto distance = [](const Clip& c, int plane) {
+    switch (plane) {
+      case 0:
+        return c.w - 0.01f;
+      case 1:
+        return c.w - c.x;
+      case 2:
+        return c.w + c.x;
+      case 3:
+        return c.w - c.y;
+      default:
+        return c.w + c.y;
+    }
+  };
+  for (int plane = 0; plane < 5 && count > 0; ++plane) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      const Clip& a = polygon[i];
+      const Clip& b = polygon[(i + 1) % count];
+      const float da = distance(a, plane), db = distance(b, plane);
+      if (da >= 0) next[kept++] = a;
+      if ((da >= 0) != (db >= 0) && kept < MaxCorners) {
+        const float t = da / (da - db);
+        next[kept++] = Clip{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.w + t * (b.w - a.w)};
+      }
+    }
+    count = kept;
+    std::copy(next, next + count, polygon);
+  }
+  if (count < 3) return 0;
+  float twice = 0;
+  for (int i = 0; i < count; ++i) {
+    const Clip& a = polygon[i];
+    const Clip& b = polygon[(i + 1) % count];
+    twice += (a.x / a.w) * (b.y / b.w) - (b.x / b.w) * (a.y / a.w);
+  }
+  return std::fabs(twice) * 0.5f * (width * 0.5f) * (height * 0.5f);
+}
+
+}  // namespace
+
+// Particles are unit quads placed by their own matrices. Their corners are placed here and kept until
+// the pass ends, so that every run of particles with one texture is one draw; the order of the
+// particles, and so their blending, stays as given.
 void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matrix& world,
-                                      const float (&uv)[4][2]) {
-  if (texture != particleTexture_) FlushParticles();
-  particleTexture_ = texture;
+                                      const float (&uv)[4][2], bool smoke) {
   static constexpr float Corners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
   QuadVertex v[4];
   for (int i = 0; i < 4; ++i) {
@@ -462,21 +519,69 @@ void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matri
     v[i].u = uv[i][0];
     v[i].v = uv[i][1];
   }
+  PendingParticle& p = pending_.emplace_back();
   // Two triangles with the strip's corner order.
-  for (const int k : {0, 1, 2, 2, 1, 3}) particleBatch_.push_back(v[k]);
-  ++drawn_;
+  int n = 0;
+  for (const int k : {0, 1, 2, 2, 1, 3}) p.corners[n++] = v[k];
+  p.texture = texture;
+  p.alpha = static_cast<std::uint8_t>(colour >> 24);
+  p.smoke = smoke;
+  gpu::Viewport viewport;
+  const float width = app_.GetViewport(viewport) ? static_cast<float>(viewport.width) : app_.GetWidth();
+  const float height = app_.GetViewport(viewport) ? static_cast<float>(viewport.height) : app_.GetHeight();
+  p.pixels = CoveredPixels(v, app_.vyrCamera::GetViewProjection(), width, height);
+}
+
+// Many large smoke puffs over the same pixels make the slowest frames: when the pass would cover more
+// than its budget of screens, the faintest puffs (the largest first among equally faint ones) are left
+// out until it fits. They are the ones that change the picture least.
+void EngineWorldRenderer::KeepParticlesInBudget() {
+  gpu::Viewport viewport;
+  const float screen = app_.GetViewport(viewport)
+                           ? static_cast<float>(viewport.width) * static_cast<float>(viewport.height)
+                           : app_.GetWidth() * app_.GetHeight();
+  const float budget = ParticleScreens * screen;
+  float covered = 0;
+  for (const PendingParticle& p : pending_) covered += p.pixels;
+  if (covered <= budget) return;
+  dropOrder_.clear();
+  for (std::size_t i = 0; i < pending_.size(); ++i)
+    if (pending_[i].smoke) dropOrder_.push_back(i);
+  std::sort(dropOrder_.begin(), dropOrder_.end(), [this](std::size_t a, std::size_t b) {
+    const PendingParticle &p = pending_[a], &q = pending_[b];
+    if (p.alpha != q.alpha) return p.alpha < q.alpha;
+    if (p.pixels != q.pixels) return p.pixels > q.pixels;
+    return a < b;
+  });
+  for (const std::size_t i : dropOrder_) {
+    if (covered <= budget) break;
+    pending_[i].kept = false;
+    covered -= pending_[i].pixels;
+  }
 }
 
 void EngineWorldRenderer::FlushParticles() {
-  if (particleBatch_.empty()) return;
-  if (app_.GetDevice()) {
-    app_.SetWorld(platform::gfx::MatrixIdentity());
-    app_.vyrTexPool::SetTexture(particleTexture_, 0);
-    app_.SetVertexFormat(QuadVertexFormat);
-    app_.DrawTriangles(particleBatch_.data(), static_cast<std::uint32_t>(particleBatch_.size() / 3),
-                       sizeof(QuadVertex));
+  KeepParticlesInBudget();
+  const auto drawRun = [this] {
+    if (particleBatch_.empty()) return;
+    if (app_.GetDevice()) {
+      app_.SetWorld(platform::gfx::MatrixIdentity());
+      app_.vyrTexPool::SetTexture(particleTexture_, 0);
+      app_.SetVertexFormat(QuadVertexFormat);
+      app_.DrawTriangles(particleBatch_.data(), static_cast<std::uint32_t>(particleBatch_.size() / 3),
+                         sizeof(QuadVertex));
+    }
+    particleBatch_.clear();
+  };
+  for (const PendingParticle& p : pending_) {
+    if (!p.kept) continue;
+    if (p.texture != particleTexture_) drawRun();
+    particleTexture_ = p.texture;
+    particleBatch_.insert(particleBatch_.end(), std::begin(p.corners), std::end(p.corners));
+    ++drawn_;
   }
-  particleBatch_.clear();
+  drawRun();
+  pending_.clear();
 }
 
 void EngineWorldRenderer::EndParticles(bool flat) {

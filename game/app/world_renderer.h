@@ -61,6 +61,10 @@ class EngineWorldRenderer final : public WorldRenderer {
   void DrawExplosion(int texture, int frame, ArgbColor colour, float rotation, const Vec3& position) override;
   void EndParticles(bool flat) override;
 
+  // The screens' worth of pixels the particles of one pass may cover: beyond it, the faintest smoke
+  // puffs are left out until they fit (explosions always show).
+  static constexpr float ParticleScreens = 2.0f;
+
   // Objects drawn since construction, for checks of what reached the device.
   int DrawnObjects() const { return drawn_; }
 
@@ -69,7 +73,8 @@ class EngineWorldRenderer final : public WorldRenderer {
   int Texture(int& slot, const char* path);
   int Texture(int& slot, const char* path, std::uint32_t colourKey, int mipLevels);
   void DrawQuad(VertexBuffer& buffer, int texture, const Matrix& world);
-  void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2]);
+  void AddParticle(int texture, ArgbColor colour, const Matrix& world, const float (&uv)[4][2], bool smoke);
+  void KeepParticlesInBudget();
   void FlushParticles();
   void BeginGlow();
   void EndGlow(bool lit);
@@ -96,7 +101,19 @@ class EngineWorldRenderer final : public WorldRenderer {
   std::array<int, 3> smokeTextures_{-1, -1, -1};
   std::array<int, 4> explosionTextures_{-1, -1, -1, -1};
   int drawn_ = 0;
-  // Particle corners of one texture waiting to be drawn together.
+  // The particles given since BeginParticles, in their order, waiting to be drawn at EndParticles:
+  // their two triangles, texture, alpha and the pixels they cover on the screen.
+  struct PendingParticle {
+    QuadVertex corners[6];
+    int texture = -1;
+    float pixels = 0;
+    std::uint8_t alpha = 0;
+    bool smoke = false;  // a smoke puff may be left out when the particles cover too much
+    bool kept = true;
+  };
+  std::vector<PendingParticle> pending_;
+  std::vector<std::size_t> dropOrder_;
+  // Corners of one texture's run of particles, drawn together.
   std::vector<QuadVertex> particleBatch_;
   int particleTexture_ = -1;
 };

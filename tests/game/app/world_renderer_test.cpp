@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <optional>
 
 #include "engine/graphics/mesh.h"
@@ -98,6 +99,44 @@ TEST(EngineWorldRenderer, ParticlesLandWhereTheirMatricesPutThem) {
   for (const Vec3& empty : {Vec3{-8, 8, 0}, Vec3{-14, 4, 0}, Vec3{0, 0, 0}, Vec3{14, 14, 0}}) {
     EXPECT_FALSE(Lit(pixelAt(empty))) << "drawn at " << empty.x << ", " << empty.y;
   }
+}
+
+// Many large smoke puffs over the same pixels are the slowest frames: a pass whose puffs would cover
+// more than its budget of screens leaves out the faintest until it fits, and keeps the explosions,
+// while a pass within the budget draws everything (as above).
+TEST(EngineWorldRenderer, SmokeOverTheWholeScreenIsHeldToItsBudget) {
+  StartedGame started("smoke_budget");
+  GameApp& game = started.game;
+  gpu::Device* d = started.device;
+  ASSERT_NE(d, nullptr);
+  EngineWorldRenderer renderer(game, game.State().settings.fogMode);
+
+  game.SetView(Vec3{0, 0, -40}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
+  game.ApplyView();
+  d->Clear(0, nullptr, gpu::clear::Target | gpu::clear::ZBuffer, 0xFF000000u, 1, 0);
+  ASSERT_EQ(d->BeginScene(), S_OK);
+  const int before = renderer.DrawnObjects();
+  // Forty puffs, each 50 units across five to nine units before the eye: every one covers the screen.
+  // The strongest is given first (farthest), the faint ones after it.
+  constexpr int Puffs = 40;
+  renderer.BeginParticles(false);
+  for (int k = 0; k < Puffs; ++k) {
+    const ArgbColor colour = k == 0 ? 0xFFFFFFFFu : 0x30FFFFFFu;
+    renderer.DrawSmoke(SmokeTexture, colour,
+                       gfx::MatrixScaling(10, 10, 1) * gfx::MatrixTranslation(0, 0, -31.0f - 0.1f * k));
+  }
+  renderer.DrawExplosion(FirstExplosionTexture, 6, 0xFFFFFFFFu, 0, Vec3{0, 0, 0});
+  renderer.EndParticles(false);
+  d->EndScene();
+
+  const int smokeDrawn = renderer.DrawnObjects() - before - 1;
+  EXPECT_GE(smokeDrawn, 1) << "the smoke is gone altogether";
+  EXPECT_LE(smokeDrawn, static_cast<int>(std::ceil(EngineWorldRenderer::ParticleScreens)))
+      << "each puff covers the whole screen: no more than the budget's screens of them are drawn";
+  // What is kept still shows over the middle of the screen.
+  const graphics_test::Frame frame = graphics_test::ReadBackBuffer(d);
+  ASSERT_GT(frame.width, 0u);
+  EXPECT_TRUE(Lit(frame.At(frame.width / 2, frame.height / 2)));
 }
 
 // A closed landmark is drawn without the faces it turns away from the camera (a mirrored one without
