@@ -422,6 +422,13 @@ void EngineWorldRenderer::BeginParticles(bool flat) {
   particleTexture_ = -1;
   particleBatch_.clear();
   pending_.clear();
+  // The view and the screen stay as they are for the whole pass: each puff's pixels are measured
+  // against them.
+  gpu::Viewport viewport;
+  const bool known = app_.GetViewport(viewport);
+  particleScreenWidth_ = known ? static_cast<float>(viewport.width) : app_.GetWidth();
+  particleScreenHeight_ = known ? static_cast<float>(viewport.height) : app_.GetHeight();
+  particleViewProjection_ = app_.vyrCamera::GetViewProjection();
 }
 
 void EngineWorldRenderer::DrawSmoke(int texture, ArgbColor colour, const Matrix& world) {
@@ -526,21 +533,14 @@ void EngineWorldRenderer::AddParticle(int texture, ArgbColor colour, const Matri
   p.texture = texture;
   p.alpha = static_cast<std::uint8_t>(colour >> 24);
   p.smoke = smoke;
-  gpu::Viewport viewport;
-  const float width = app_.GetViewport(viewport) ? static_cast<float>(viewport.width) : app_.GetWidth();
-  const float height = app_.GetViewport(viewport) ? static_cast<float>(viewport.height) : app_.GetHeight();
-  p.pixels = CoveredPixels(v, app_.vyrCamera::GetViewProjection(), width, height);
+  p.pixels = CoveredPixels(v, particleViewProjection_, particleScreenWidth_, particleScreenHeight_);
 }
 
 // Many large smoke puffs over the same pixels make the slowest frames: when the pass would cover more
 // than its budget of screens, the faintest puffs (the largest first among equally faint ones) are left
 // out until it fits. They are the ones that change the picture least.
 void EngineWorldRenderer::KeepParticlesInBudget() {
-  gpu::Viewport viewport;
-  const float screen = app_.GetViewport(viewport)
-                           ? static_cast<float>(viewport.width) * static_cast<float>(viewport.height)
-                           : app_.GetWidth() * app_.GetHeight();
-  const float budget = ParticleScreens * screen;
+  const float budget = ParticleScreens * particleScreenWidth_ * particleScreenHeight_;
   float covered = 0;
   for (const PendingParticle& p : pending_) covered += p.pixels;
   if (covered <= budget) return;

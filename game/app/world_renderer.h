@@ -113,6 +113,9 @@ class EngineWorldRenderer final : public WorldRenderer {
   };
   std::vector<PendingParticle> pending_;
   std::vector<std::size_t> dropOrder_;
+  // The pass's screen and view, taken once at BeginParticles.
+  float particleScreenWidth_ = 0, particleScreenHeight_ = 0;
+  Matrix particleViewProjection_{};
   // Corners of one texture's run of particles, drawn together.
   std::vector<QuadVertex> particleBatch_;
   int particleTexture_ = -1;
