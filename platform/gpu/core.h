@@ -124,6 +124,8 @@ struct Core {
   std::uint64_t writes = 0, freshClearAt = ~std::uint64_t{0};
   std::uint64_t presentedAt = ~std::uint64_t{0};  // `writes` after the last present
   ArgbColor freshClearColour = 0;
+  // Set once a draw may have tested the stencil; until then its values are never seen (see Clear).
+  bool stencilSeen = false;
   Viewport viewport;
 
   // ---- Fixed-function states (device_state.cpp) ----

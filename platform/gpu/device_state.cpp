@@ -264,6 +264,7 @@ HRESULT Device::SetRenderState(RenderState state, std::uint32_t value) {
   if (index >= RenderStateCount) return InvalidCall;
   if (c.rs[index] == value) return S_OK;
   c.rs[index] = value;
+  if (state == RenderState::StencilEnable && value) c.stencilSeen = true;
   switch (state) {
     case RenderState::ZEnable:
     case RenderState::ZFunc:

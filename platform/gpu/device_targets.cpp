@@ -485,6 +485,15 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
     gl.DepthMask(GL_TRUE);
     mask |= GL_DEPTH_BUFFER_BIT;
   }
+  // A depth clear takes the stencil bits with it while the stencil has been neither tested nor given
+  // values of the caller's: clearing both is a plain fill of the buffer, where a depth-only clear must
+  // keep every pixel's stencil bits (a read, a mask and a write per pixel on a software rasteriser).
+  if (flags & clear::Stencil) {
+    c.stencilSeen = true;
+  } else if ((flags & clear::ZBuffer) && !c.stencilSeen) {
+    flags |= clear::Stencil;
+    stencil = 0;
+  }
   if (flags & clear::Stencil) {
     gl.ClearStencil(static_cast<GLint>(stencil));
     gl.StencilMask(0xFFFFFFFFu);

@@ -244,6 +244,38 @@ TEST_F(GpuTest, DepthTestKeepsTheNearerSurface) {
   }
 }
 
+// The stencil marked by a draw, or by a clear of the caller's, outlives a later clear of the depth
+// alone. Each way is tried on a device of its own, where nothing used the stencil before.
+class StencilKeptTest : public GpuTest {
+ protected:
+  void SetStencil(bool on, CmpFunc func, StencilOp pass) {
+    device->SetRenderState(RenderState::StencilEnable, on);
+    device->SetRenderState(RenderState::StencilFunc, static_cast<std::uint32_t>(func));
+    device->SetRenderState(RenderState::StencilRef, 1);
+    device->SetRenderState(RenderState::StencilPass, static_cast<std::uint32_t>(pass));
+  }
+  void MarkedHalfSurvivesADepthClear(bool markByDraw) {
+    Use2D();
+    ASSERT_EQ(device->Clear(0, nullptr, clear::Target | clear::ZBuffer, 0xFF000000u, 1.0f, 0), S_OK);
+    if (markByDraw) {
+      SetStencil(true, CmpFunc::Always, StencilOp::Replace);
+      DrawStrip(Rectangle(0, 0, 32, 64, 0xFFFF0000u));
+      SetStencil(false, CmpFunc::Always, StencilOp::Keep);
+    } else {
+      const Rect left{0, 0, 32, 64};
+      ASSERT_EQ(device->Clear(1, &left, clear::Stencil, 0, 1.0f, 1), S_OK);
+    }
+    ASSERT_EQ(device->Clear(0, nullptr, clear::Target | clear::ZBuffer, 0xFF000000u, 1.0f, 0), S_OK);
+    SetStencil(true, CmpFunc::Equal, StencilOp::Keep);
+    DrawStrip(Rectangle(0, 0, 64, 64, 0xFF0000FFu));
+    EXPECT_EQ(Pixel(10, 32), 0xFF0000FFu) << "the marked half passes the stencil test";
+    EXPECT_EQ(Pixel(50, 32), 0xFF000000u) << "the unmarked half does not";
+  }
+};
+
+TEST_F(StencilKeptTest, MarkedByADraw) { MarkedHalfSurvivesADepthClear(true); }
+TEST_F(StencilKeptTest, MarkedByAClear) { MarkedHalfSurvivesADepthClear(false); }
+
 TEST_F(GpuTest, IndexedDrawsUseBaseVertexAndStartIndex) {
   Use2D();
   std::unique_ptr<VertexBuffer> vb;
