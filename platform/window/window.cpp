@@ -3,12 +3,17 @@
 #include "platform/window/window.h"
 
 #include <SDL2/SDL.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform::window {
@@ -355,7 +360,31 @@ void PumpLocked(PumpState& pump, bool deliverMessages, bool pumpSystem = true) {
 
 // ---- VideoSubsystem --------------------------------------------------------------------------------
 
+namespace {
+
+// Mesa's software rasteriser runs one thread per processor it may use. On two or three processors
+// those threads share them with the program's own thread, and a frame often waits at its end for a
+// rasteriser thread the scheduler left queued behind another, which doubles that frame's time. Twice
+// as many threads, each taking a smaller share of the frame's tiles, even the frames out: on two
+// processors the slowest frames in a hundred came down from 1.7 to 1.2 times the median. With four
+// processors and more the default does as well. A count the player set stays; drivers for graphics
+// hardware do not read it.
+void ShareProcessorsWithTheSoftwareRasteriser() {
+#ifdef __linux__
+  if (std::getenv("LP_NUM_THREADS")) return;
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return;
+  const int processors = CPU_COUNT(&usable);
+  if (processors < 2 || processors > 3) return;
+  setenv("LP_NUM_THREADS", std::to_string(2 * processors).c_str(), 0);
+#endif
+}
+
+}  // namespace
+
 VideoSubsystem::VideoSubsystem() {
+  ShareProcessorsWithTheSoftwareRasteriser();
   ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 

@@ -16,7 +16,9 @@ union SDL_Event;
 
 namespace platform::window {
 
-// Keeps SDL's video subsystem up while alive; windows, adapters and the GL device hold one.
+// Keeps SDL's video subsystem up while alive; windows, adapters and the GL device hold one. The first
+// one also sets how many threads the software rasteriser runs (see window.cpp), before any GL driver
+// is loaded.
 class VideoSubsystem {
  public:
   VideoSubsystem();

@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     }
     gl.Viewport(0, 0, drawW, drawH);
     gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Depth and stencil together: a fill, where depth alone keeps each pixel's stencil bits.
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     // As the device presents: at most one frame waits for the rasteriser while the next is given, so
     // a surface that swaps nothing (off-screen) is measured by its pixels too.

@@ -4,8 +4,13 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/window/messages.h"
@@ -286,6 +291,60 @@ TEST_F(WindowTest, GeometryFollowsMovesAndResizes) {
   EXPECT_TRUE(window->IsFullScreen());
   EXPECT_TRUE(window->SetFullScreen(false));
   EXPECT_FALSE(window->IsFullScreen());
+}
+
+}  // namespace
+
+namespace {
+
+// How many software-rasteriser threads a program gets on a machine of a few processors: each case
+// runs in a child process held to that many processors, so the parent's own setting is left alone.
+struct RasteriserCase {
+  const char* name;
+  int processors;
+  const char* playerSetting;  // LP_NUM_THREADS before the program starts; nullptr for none
+  const char* expected;       // after the video subsystem is up; nullptr for none
+};
+
+TEST(SoftwareRasteriserThreads, TwiceTheProcessorsOnSmallMachinesAndThePlayersOwnCountStays) {
+  cpu_set_t parent;
+  CPU_ZERO(&parent);
+  ASSERT_EQ(sched_getaffinity(0, sizeof parent, &parent), 0);
+  const RasteriserCase cases[] = {
+      {"one processor keeps the driver's default", 1, nullptr, nullptr},
+      {"two processors run four threads", 2, nullptr, "4"},
+      {"three processors run six", 3, nullptr, "6"},
+      {"four processors keep the default", 4, nullptr, nullptr},
+      {"the player's count stays", 2, "3", "3"},
+  };
+  for (const RasteriserCase& c : cases) {
+    if (CPU_COUNT(&parent) < c.processors) continue;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c.processors; ++cpu) {
+        if (CPU_ISSET(cpu, &parent)) {
+          CPU_SET(cpu, &some);
+          ++taken;
+        }
+      }
+      if (sched_setaffinity(0, sizeof some, &some) != 0) _exit(2);
+      if (c.playerSetting)
+        setenv("LP_NUM_THREADS", c.playerSetting, 1);
+      else
+        unsetenv("LP_NUM_THREADS");
+      { VideoSubsystem video; }
+      const char* now = std::getenv("LP_NUM_THREADS");
+      const bool same = (now == nullptr) == (c.expected == nullptr) && (!now || std::string(now) == c.expected);
+      _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+  }
 }
 
 }  // namespace
