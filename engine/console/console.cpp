@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/digest.h"
 #include "engine/frame/vyr.h"
 #include "platform/gpu/types.h"
 
@@ -355,7 +356,24 @@ std::vector<ConsoleText> vyrConsole::BuildText(std::uint32_t now) {
   return text;
 }
 
+std::uint64_t vyrConsole::BeginFrame() {
+  frameText_ = BuildText(ConsoleNow());
+  frameBegun_ = true;
+  Digest d;
+  d.Add(open_);
+  for (const ConsoleText& t : frameText_) {
+    d.Add(t.x);
+    d.Add(t.y);
+    d.Add(t.colour);
+    d.Add(t.text);
+  }
+  return d.Value();
+}
+
 void vyrConsole::Draw() {
   if (open_ && consoleApp_) AdvanceCursorAlpha(consoleApp_->GetFrameTime());
-  DrawGraphics(BuildText(ConsoleNow()));
+  // The open console shows what is typed now; the closed one the lines the frame began with, and a
+  // line printed while the frame is drawn shows from the next frame on.
+  DrawGraphics(frameBegun_ && !open_ ? frameText_ : BuildText(ConsoleNow()));
+  frameBegun_ = false;
 }

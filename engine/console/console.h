@@ -82,6 +82,10 @@ class vyrConsole {
   void Paste(const std::string& text);
   // Runs one command line: built-ins first, then every matching registered command.
   void Execute(const std::string& line);
+  // Called by the application before each frame: takes the text the closed console's Draw will draw
+  // this frame (the overlay's recent lines) and returns a digest of it and of whether the console is
+  // open, so that frames of equal digests draw the same console.
+  std::uint64_t BeginFrame();
   // Called by each scene at the end of its frame.
   void Draw();
   // What Draw puts on screen at `now` (application milliseconds); also updates the scroll limit.
@@ -148,6 +152,8 @@ class vyrConsole {
   int backgroundTexture_ = -1;
   bool busy_ = false;
   bool overlay_ = false;
+  std::vector<ConsoleText> frameText_;  // what BeginFrame took for this frame's Draw
+  bool frameBegun_ = false;
   float transparency_ = 0.75f;
   int scroll_ = 0;
   int maxScroll_ = 0;

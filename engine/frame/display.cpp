@@ -73,6 +73,8 @@ void VYR::ReadDisplaySettings() {
   showFps_ = ReadBool(SettingsSection, "ShowFPS", false);
   keepAspect_ = ReadInt(SettingsSection, "KeepAspect", 1) != 0;
   ClampFrameRateCap(ReadInt(SettingsSection, "MaxFPS", 0));
+  // "KeepFrames=0" draws every frame whole, for a driver that shows kept frames wrongly.
+  keepFrames_ = ReadInt(SettingsSection, "KeepFrames", 1) != 0;
   ChooseFilters(ReadInt(SettingsSection, "Filter", 0));
 
   format32_ = adapterFormat_ != gpu::fmt::R5G6B5 && adapterFormat_ != gpu::fmt::X1R5G5B5;
@@ -593,6 +595,7 @@ HRESULT VYR::SetVertexFormat(std::uint32_t format) {
 
 HRESULT VYR::ResetDevice() {
   if (!device_) return S_OK;
+  keptFrame_ = false;
   const auto start = std::chrono::steady_clock::now();
   if (Failed(InvalidateAll())) return E_FAIL;
   presentParams_ = BuildPresentParameters(false);

@@ -1,6 +1,8 @@
 // The main loop, one frame with its device-loss handling, and the window procedure.
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <cmath>
 #include <thread>
 
 #include "engine/core/errors.h"
@@ -45,6 +47,7 @@ void VYR::MainLoop(std::unique_ptr<Scene> firstScene) {
       }
     }
   }
+  Item("Frames drawn in part: " + std::to_string(partFrames_));
   group.End();
   vyrLog::Banner("Cleaning Up!");
 }
@@ -68,6 +71,7 @@ HRESULT VYR::RenderFrame() {
   if (!device_) return E_FAIL;
 
   if (deviceLost_) {
+    keptFrame_ = false;
     // Full screen waits longer between tests. A window is tested too: a resized or minimised window
     // loses its device as well and needs a reset before drawing goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(fullScreen_ ? 250 : 16));
@@ -96,13 +100,30 @@ HRESULT VYR::RenderFrame() {
     return E_FAIL;
   }
 
-  const auto clearFrame = [this] {
+  // A scene that tells which part of its frame changes has only that part cleared and drawn again
+  // while the back buffer still holds its last frame whole. The console is drawn over the scene, so
+  // frames with it open, and frames whose overlay lines changed, are drawn whole.
+  VirtualRect changed;
+  const FrameChange change = scene && ready && scenePrepared_ && runState_ != RunState::Failed
+                                 ? scene->ChangeOfFrame(changed)
+                                 : FrameChange::Untracked;
+  const std::uint64_t consoleLook = vyrConsole::BeginFrame();
+  const bool partial =
+      change == FrameChange::Part && keptFrame_ && !vyrConsole::IsOpen() && consoleLook == consoleLook_;
+  consoleLook_ = consoleLook;
+  const gpu::Rect part = partial ? PixelsOf(changed) : gpu::Rect{};
+  const auto clearFrame = [this, partial, &part] {
     // A boxed 2D pass left the viewport on the virtual screen; the bars are cleared too.
     if (screenLayout_.keepAspect) vyrCamera::ResetViewport();
-    device_->Clear(0, nullptr, gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_,
-                   1.0f, 0);
+    device_->Clear(partial ? 1 : 0, partial ? &part : nullptr,
+                   gpu::clear::ZBuffer | (clearTarget_ ? gpu::clear::Target : 0u), clearColour_, 1.0f, 0);
   };
   clearFrame();
+  if (partial) {
+    device_->SetScissorRect(part);
+    device_->SetRenderState(gpu::RenderState::ScissorTestEnable, 1);
+    ++partFrames_;
+  }
   bool failed = false;
   device_->BeginScene();
   // A scene that has just finished loading draws its first frames' objects once, unseen.
@@ -124,9 +145,17 @@ HRESULT VYR::RenderFrame() {
     }
   }
   device_->EndScene();
+  if (partial) device_->SetRenderState(gpu::RenderState::ScissorTestEnable, 0);
   TakePendingScreenShot();
 
-  if (Failed(device_->Present())) {
+  // A frame the tracking scene drew is shown by a present that keeps it, where the device has one.
+  HRESULT presented = gpu::NotAvailable;
+  if (keepFrames_ && change != FrameChange::Untracked && !preparing && !failed && !deviceLost_)
+    presented = device_->PresentKeepingBackBuffer();
+  keptFrame_ = presented == S_OK;
+  if (presented == gpu::NotAvailable) presented = device_->Present();
+  if (Failed(presented)) {
+    keptFrame_ = false;
     Unlock();
     deviceLost_ = true;
     OnDeviceLost(true);
@@ -143,6 +172,22 @@ HRESULT VYR::RenderFrame() {
   if (cameraUpdate_) UpdateListener();
   Unlock();
   return failed ? E_FAIL : S_OK;
+}
+
+gpu::Rect VYR::PixelsOf(const VirtualRect& part) const {
+  const ScreenLayout& l = screenLayout_;
+  const auto clampTo = [](float value, float high) {
+    return static_cast<std::int32_t>(std::clamp(value, 0.0f, high));
+  };
+  // Outward to whole pixels; rows count from the top.
+  gpu::Rect r;
+  r.left = clampTo(std::floor(l.ToPixelX(part.left)), width_);
+  r.right = clampTo(std::ceil(l.ToPixelX(part.right)), width_);
+  r.top = clampTo(height_ - std::ceil(l.ToPixelY(part.top)), height_);
+  r.bottom = clampTo(height_ - std::floor(l.ToPixelY(part.bottom)), height_);
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
 }
 
 std::intptr_t VYR::HandleMessage(const win::Message& message) {

@@ -9,6 +9,18 @@
 
 class VYR;
 
+// A part of the 1280 x 1024 virtual screen, y up.
+struct VirtualRect {
+  float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// How much of the screen a frame changes, as a scene that keeps track of it tells.
+enum class FrameChange {
+  Untracked,  // the scene does not tell: every frame is drawn whole
+  Whole,      // this frame may differ anywhere from the last
+  Part,       // only the part given differs; everything else comes out exactly as the last frame drew it
+};
+
 class Scene {
  public:
   explicit Scene(VYR* app) : app_(app) {}
@@ -28,6 +40,10 @@ class Scene {
   virtual HRESULT Destroy() = 0;
   // Every frame while ready, under the render lock, before the frame is cleared.
   virtual HRESULT PreRender() { return S_OK; }
+  // Every frame while ready, after PreRender: how much of the screen this frame changes. Where the
+  // device keeps the last frame, a Part frame has only that part cleared and drawn again: the scene
+  // draws as always and its drawing is clipped to the part.
+  virtual FrameChange ChangeOfFrame(VirtualRect& /*part*/) { return FrameChange::Untracked; }
   // Once on the main thread, when loading has finished and before the first Render, between begin and
   // end of a frame's drawing: draws what the first frames will draw, so that the driver has built what
   // it needs for them while the loading screen still shows. True when it drew; that frame is then

@@ -58,6 +58,7 @@ bool VYR::SwitchScene() {
 
   currentScene_ = std::move(nextScene_);
   scenePrepared_ = false;
+  keptFrame_ = false;
   // The new scene and its loading screen start boxed; a flight scene says so itself.
   SetFlightScene(false);
   if (currentScene_) {

@@ -197,6 +197,8 @@ class VYR : public vyrLog,
     windowedHeight_ = height;
   }
   std::uint64_t GetRaiseRequestCount() const { return raiseRequests_; }
+  // Frames of which only the part the scene named was drawn again (see Scene::ChangeOfFrame).
+  std::uint64_t GetPartFrameCount() const { return partFrames_; }
 
   // ---- Screen layout: positions authored for 1280 x 1024 ----
   float ScaleX(float x) const;
@@ -289,6 +291,8 @@ class VYR : public vyrLog,
 
   // ---- Frame ----
   HRESULT RenderFrame();
+  // The back-buffer pixels (rows from the top) a part of the virtual screen covers, whole pixels outward.
+  platform::gpu::Rect PixelsOf(const VirtualRect& part) const;
   // Destroys the current scene and starts the next one on the loader thread. False on failure.
   bool SwitchScene();
   // Before and after a device reset: release and rebuild what lives in default device memory.
@@ -364,6 +368,12 @@ class VYR : public vyrLog,
   std::atomic<bool> quit_{false};
   std::atomic<bool> sceneReady_{false};
   bool scenePrepared_ = false;  // the ready scene's Prepare has run
+  // The back buffer still holds the current scene's last frame whole, presented by a present that
+  // keeps it; so the next frame may draw only the part that changes.
+  bool keptFrame_ = false;
+  bool keepFrames_ = true;  // setting "KeepFrames"
+  std::uint64_t consoleLook_ = 0;  // the console's digest at the last frame
+  std::uint64_t partFrames_ = 0;
   std::atomic<double> loadingProgress_{0.0};
   std::atomic<bool> switchPending_{false};
   bool deviceLost_ = false;

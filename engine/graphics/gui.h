@@ -161,6 +161,9 @@ class vyrGUI {
   // last frame (not while the GUI is disabled), updates the hovered button, then draws the controls
   // and the cursor.
   void Draw();
+  // Brings the cursor and the hovered button up to date for this frame, as Draw does first, and
+  // returns a digest of everything Draw will then draw: frames of equal digests draw the same.
+  std::uint64_t PrepareFrame();
   // The cursor's part of Draw: takes the motion of the input system's polls since the last call; while
   // the GUI is disabled the motion is let go, so the cursor stays where it was.
   void FollowMouse();

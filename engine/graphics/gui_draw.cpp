@@ -1,8 +1,10 @@
 // The GUI's device side: its text renderer ("Verdana" at 20 points), the two-triangle batch every
 // control's quad goes through, and the drawing order of the controls. Without a device the GUI keeps
 // its rules and draws nothing.
+#include <cstdint>
 #include <memory>
 
+#include "engine/core/digest.h"
 #include "engine/frame/vyr.h"
 #include "engine/graphics/gui.h"
 #include "engine/graphics/text.h"
@@ -58,6 +60,84 @@ void vyrGUI::RestoreGraphics() {
 
 void vyrGUI::DestroyGraphics() {
   graphics_.reset();
+}
+
+namespace {
+
+void AddQuad(Digest& d, const GuiQuad& quad) {
+  d.Add(quad.v, sizeof quad.v);
+}
+
+}  // namespace
+
+// Everything DrawControls reads, in its order: keep the two together.
+std::uint64_t vyrGUI::PrepareFrame() {
+  FollowMouse();
+  if (enabled_) UpdateHover();
+  Digest d;
+  for (const auto& image : images_) {
+    d.Add(image->hidden);
+    if (image->hidden) continue;
+    d.Add(image->texture);
+    AddQuad(d, image->quad);
+  }
+  for (const auto& button : buttons_) {
+    d.Add(button->hidden);
+    if (button->hidden) continue;
+    d.Add(button->currentTexture);
+    AddQuad(d, button->quad);
+  }
+  for (const auto& label : labels_) {
+    d.Add(label->hidden);
+    if (label->hidden) continue;
+    d.Add(label->x);
+    d.Add(label->y);
+    d.Add(label->colour);
+    d.Add(label->text);
+  }
+  d.Add(focusedEditBox_);
+  for (const auto& box : editBoxes_) {
+    d.Add(box->hidden);
+    if (box->hidden) continue;
+    AddQuad(d, box->quad);
+    d.Add(box->x);
+    d.Add(box->y);
+    d.Add(box->labelWidth);
+    d.Add(box->maxLength);
+    d.Add(box->caret);
+    d.Add(box->textColour);
+    d.Add(box->label);
+    d.Add(box->text);
+  }
+  for (const auto* list : {&checkBoxes_, &radioButtons_}) {
+    for (const auto& box : *list) {
+      d.Add(box->hidden);
+      if (box->hidden) continue;
+      d.Add(box->checked);
+      AddQuad(d, box->quad);
+      d.Add(box->x);
+      d.Add(box->y);
+      d.Add(box->width);
+      d.Add(box->text);
+    }
+  }
+  for (const auto& slider : sliders_) {
+    d.Add(slider->disabled);
+    if (slider->disabled) continue;
+    AddQuad(d, slider->track);
+    AddQuad(d, slider->thumb);
+    d.Add(slider->x);
+    d.Add(slider->y);
+    d.Add(slider->thumbOffset);
+  }
+  d.Add(enabled_);
+  if (enabled_) {
+    d.Add(cursor_.x);
+    d.Add(cursor_.y);
+    AddQuad(d, cursor_.quad);
+  }
+  d.Add(atlas_);
+  return d.Value();
 }
 
 void vyrGUI::DrawControls() {

@@ -54,6 +54,10 @@ float RowTop(int action) {
 // button (the quit button's foot is at 50), in light type.
 constexpr float CreditsBandTop = 48.0f;
 constexpr float CreditsY = 46.0f;
+constexpr float CreditsFontSize = 28.0f;
+// What a frame of the idle menu changes: the band and the line on it. The line's glyphs reach above
+// its top by part of their size, so the part runs a whole font size above it.
+constexpr float CreditsPartTop = CreditsY + CreditsFontSize;
 constexpr std::uint32_t CreditsBand = 0xD0000000u;
 constexpr std::uint32_t CreditsColour = 0xFFFFE6B0u;
 
@@ -104,7 +108,7 @@ HRESULT MenuScene::Initialize() {
   gui.SetSoundsEnabled(true);
 
   // Small enough for the credits line to pass below the buttons.
-  font_ = s.CreateFont("Impact", 28.0f);
+  font_ = s.CreateFont("Impact", CreditsFontSize);
   creditsText_ = BuildCreditsText();
   music_.Register(engine_, asset::TitleMusic);
 
@@ -167,10 +171,28 @@ HRESULT MenuScene::Invalidate() {
   return S_OK;
 }
 
-HRESULT MenuScene::Render() {
-  game_.OnSceneFrame();
+HRESULT MenuScene::PreRender() {
   UpdateCapture();
   ShowVolumes();
+  const GameScreen& s = game_.Screen();
+  look_ = Look{static_cast<vyrGUI&>(engine_).PrepareFrame(), s.faderAlpha, s.faderFadingIn || s.faderFadingOut,
+               s.faderTexture};
+  return S_OK;
+}
+
+// The picture, the buttons and the options stay as they are while the player does nothing; the
+// credits line moves on every frame, so its strip is all that changes.
+FrameChange MenuScene::ChangeOfFrame(VirtualRect& part) {
+  const bool same = lookKnown_ && !look_.fading && look_ == lastLook_;
+  lastLook_ = look_;
+  lookKnown_ = true;
+  if (!same) return FrameChange::Whole;
+  part = VirtualRect{0.0f, 0.0f, ScreenLayout::VirtualWidth, CreditsPartTop};
+  return FrameChange::Part;
+}
+
+HRESULT MenuScene::Render() {
+  game_.OnSceneFrame();
   GameScreen& s = game_.Screen();
   s.Begin2D();
   s.FaderUpdate();

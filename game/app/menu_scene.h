@@ -50,6 +50,10 @@ class MenuScene final : public Scene {
   HRESULT Initialize() override;
   HRESULT Restore() override;
   HRESULT Invalidate() override;
+  // Takes this frame's input into the options (a rebinding's wait, the sliders) and notes what the
+  // frame will draw, so that ChangeOfFrame can tell whether only the credits line moves.
+  HRESULT PreRender() override;
+  FrameChange ChangeOfFrame(VirtualRect& part) override;
   HRESULT Render() override;
   HRESULT Destroy() override;
   void OnCommand(int id) override;
@@ -60,7 +64,7 @@ class MenuScene final : public Scene {
   // Starts waiting for an input for the action (up to five seconds, while the frames go on): its key
   // box shows CapturePrompt; an input that is neither none nor reserved becomes its pending binding.
   void Rebind(PlayerAction action);
-  // One look of the wait, which Render makes each frame: ends it with the input found, or with
+  // One look of the wait, which PreRender makes each frame: ends it with the input found, or with
   // nothing once five seconds have passed on the application's clock.
   void UpdateCapture();
   bool IsCapturing() const { return capturing_ >= 0; }
@@ -96,4 +100,14 @@ class MenuScene final : public Scene {
   float sliderOffsets_[2] = {-1.0f, -1.0f};  // thumb offsets the scene last set, pixels
   int capturing_ = -1;                       // the action whose rebinding waits, or -1
   std::uint32_t captureStart_ = 0;
+  // What a frame draws besides the credits line: the controls and the fader.
+  struct Look {
+    std::uint64_t controls = 0;
+    float faderAlpha = 0;
+    bool fading = false;
+    std::string faderTexture;
+    bool operator==(const Look&) const = default;
+  };
+  Look look_, lastLook_;
+  bool lookKnown_ = false;  // lastLook_ is a frame's
 };

@@ -118,6 +118,9 @@ struct Core {
   bool backInWindow = false;
   bool windowDoubleBuffered = false;
   void* frameFence = nullptr;  // GLsync of the last frame sent to a window of one buffer
+  // Whether the window's swap keeps its back buffer, asked at the first present that keeps it.
+  bool swapKeepsChecked = false;
+  bool swapKeeps = false;
   bool inScene = false;
   // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
   // notes the count and its colour, so that a picture composed on a fresh clear can be reused.
@@ -127,6 +130,7 @@ struct Core {
   // Set once a draw may have tested the stencil; until then its values are never seen (see Clear).
   bool stencilSeen = false;
   Viewport viewport;
+  Rect scissor{};  // in target pixels, rows from the top; the whole target after a reset or target change
 
   // ---- Fixed-function states (device_state.cpp) ----
   std::uint32_t rs[RenderStateCount] = {};

@@ -42,6 +42,12 @@ class Device {
   // Scales the back buffer into the window's client area. DeviceLost while lost or when the window
   // is gone.
   HRESULT Present();
+  // Shows the whole back buffer in the window, as Present does, and leaves the back buffer as it is, so
+  // that the next frame may redraw only what changed: a back buffer of the device's own is copied as a
+  // copy swap does, a window of one buffer keeps its picture, and so does an X window of two drawn by
+  // Mesa's software rasteriser, whose swap copies its one back buffer. NotAvailable elsewhere (where a
+  // swap trades buffers); DeviceLost as Present.
+  HRESULT PresentKeepingBackBuffer();
   // Copies the last presented image into an A8R8G8B8 surface of the back buffer's size.
   HRESULT GetFrontBufferData(unsigned swapChain, Surface* destination);
   // Copies a render target (or the back buffer) into a surface of the same size and format.
@@ -65,6 +71,10 @@ class Device {
                 std::uint32_t stencil);
   HRESULT SetViewport(const Viewport& viewport);
   HRESULT GetViewport(Viewport& out) const;
+  // The rectangle drawing and clears keep to while the scissor test (a render state) is on, in the
+  // target's pixels; inside the target, or InvalidCall.
+  HRESULT SetScissorRect(const Rect& rect);
+  HRESULT GetScissorRect(Rect& out) const;
   // Drawing into a texture level (render-target usage) or back into the back buffer (none). Setting a
   // target makes the viewport cover it.
   HRESULT SetRenderTarget(unsigned index, Surface* target);

@@ -8,6 +8,7 @@
 #include "platform/gpu/device.h"
 #include "platform/gpu/device_local.h"
 #include "platform/gpu/pixel_formats.h"
+#include "platform/gpu/kept_back_buffer.h"
 #include "platform/window/window.h"
 
 namespace platform::gpu {
@@ -229,8 +230,21 @@ HRESULT Device::Reset(PresentParameters& params) {
   return S_OK;
 }
 
-HRESULT Device::Present() {
-  Core& c = *core_;
+namespace {
+
+// Sends what was drawn to the driver and holds at most one frame waiting for it while the next is
+// drawn, as a swap chain does: a window of one buffer (an off-screen surface) swaps nothing.
+void SendFrameOfOneBuffer(Core& c) {
+  if (c.frameFence) {
+    gl.ClientWaitSync(static_cast<GLsync>(c.frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+    gl.DeleteSync(static_cast<GLsync>(c.frameFence));
+  }
+  c.frameFence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  gl.Flush();
+}
+
+// Present, and with `keepBack` the copy that leaves a back buffer of the device's own as it was.
+HRESULT PresentFrame(Core& c, bool keepBack) {
   if (c.windowGone || !c.window) return DeviceLost;
   if (c.loss != Loss::Ok) return DeviceLost;
   if (c.OnWorker() || !c.MakeCurrent()) return DeviceLost;
@@ -246,19 +260,12 @@ HRESULT Device::Present() {
     // The picture is already in the window. A window of one buffer (an off-screen surface) swaps
     // nothing and holds nothing back, so the frame is sent to the driver here and, as a swap chain
     // does, at most one frame waits for the driver while the next is drawn.
-    if (!c.windowDoubleBuffered) {
-      if (c.frameFence) {
-        gl.ClientWaitSync(static_cast<GLsync>(c.frameFence), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
-        gl.DeleteSync(static_cast<GLsync>(c.frameFence));
-      }
-      c.frameFence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-      gl.Flush();
-    }
+    if (!c.windowDoubleBuffered) SendFrameOfOneBuffer(c);
     SDL_GL_SwapWindow(c.window->Native());
     c.presentedAt = ++c.writes;
     return gl.GetError() == GL_NO_ERROR ? S_OK : DriverInternalError;
   }
-  const bool copyToFront = SamplesOf(c) > 1 || c.params.swapEffect == SwapEffect::Copy;
+  const bool copyToFront = keepBack || SamplesOf(c) > 1 || c.params.swapEffect == SwapEffect::Copy;
   if (copyToFront) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, back);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, c.frontFbo);
@@ -278,6 +285,28 @@ HRESULT Device::Present() {
   c.boundFramebuffer = 0;
   c.glDirty |= dirty::Framebuffer | dirty::Raster;
   return gl.GetError() == GL_NO_ERROR ? S_OK : DriverInternalError;
+}
+
+}  // namespace
+
+HRESULT Device::Present() {
+  return PresentFrame(*core_, false);
+}
+
+HRESULT Device::PresentKeepingBackBuffer() {
+  Core& c = *core_;
+  if (c.windowGone || !c.window) return DeviceLost;
+  if (c.loss != Loss::Ok) return DeviceLost;
+  if (c.OnWorker() || !c.MakeCurrent()) return DeviceLost;
+  // A back buffer of the device's own is copied to the window, as a copy swap does; a window of one
+  // buffer holds its picture anyway, and so does a window whose swap copies its one back buffer.
+  if (!c.backInWindow || !c.windowDoubleBuffered) return PresentFrame(c, true);
+  if (!c.swapKeepsChecked) {
+    c.swapKeepsChecked = true;
+    c.swapKeeps = SwapKeepsBackBuffer(c.window->Native());
+  }
+  if (!c.swapKeeps) return NotAvailable;
+  return PresentFrame(c, true);
 }
 
 // ---- Device queries ----

@@ -4,14 +4,15 @@
 //   device_create.cpp    contexts and creation, destruction, loss, reset, present, device queries,
 //                        the loader thread's context
 //   device_targets.cpp   back and front buffer, framebuffers, render targets, depth surfaces, viewport,
-//                        clears, copies and read-backs
+//                        scissor, clears, copies and read-backs
 //   device_state.cpp     default states; render, stage and sampler states, textures, transforms, lights
 //                        and material; sending changed state to GL before a draw
 //   device_programs.cpp  program keys, GLSL program building and caching, uniforms, prebuilding
 //   device_vertex.cpp    vertex format, stream and index sources, vertex arrays, the draws
 //   device_math.cpp      matrix and colour helpers
 //   device_enums.cpp     the GL enums of state values and primitive types
-// Not offered: several streams, vertex blending, user clip planes, programmable shaders, volume textures.
+// kept_back_buffer.cpp tells whether a window's swap keeps its back buffer. Not offered: several
+// streams, vertex blending, user clip planes, programmable shaders, volume textures.
 // Internal to platform/gpu.
 #pragma once
 

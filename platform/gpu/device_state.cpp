@@ -91,6 +91,8 @@ void SetDefaultStates(Core& c) {
   c.renderTarget = c.backBuffer.get();
   c.depthSurface = c.autoDepth.get();
   c.viewport = Viewport{0, 0, c.params.backBufferWidth, c.params.backBufferHeight, 0.0f, 1.0f};
+  c.scissor = Rect{0, 0, static_cast<std::int32_t>(c.params.backBufferWidth),
+                   static_cast<std::int32_t>(c.params.backBufferHeight)};
   c.keyDirty = true;
   c.glDirty = dirty::All;
   c.samplerDirty = c.textureDirty = 0xFF;
@@ -167,7 +169,14 @@ void ApplyGlState(Core& c) {
       gl.Disable(GL_MULTISAMPLE);
     const std::uint32_t mask = rs(RenderState::ColorWriteEnable);
     gl.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
-    gl.Disable(GL_SCISSOR_TEST);
+    if (rs(RenderState::ScissorTestEnable)) {
+      const Rect& r = c.scissor;
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(r.left, TargetRowY(c, static_cast<std::uint32_t>(r.top), static_cast<std::uint32_t>(r.bottom - r.top)),
+                 r.right - r.left, r.bottom - r.top);
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
   }
   if (d & dirty::Stencil) {
     if (rs(RenderState::StencilEnable) && !noDepth)
@@ -282,6 +291,7 @@ HRESULT Device::SetRenderState(RenderState state, std::uint32_t value) {
     case RenderState::DitherEnable:
     case RenderState::MultiSampleAntialias:
     case RenderState::ColorWriteEnable:
+    case RenderState::ScissorTestEnable:
       c.glDirty |= dirty::Raster;
       break;
     case RenderState::StencilEnable:

@@ -413,6 +413,7 @@ HRESULT Device::SetRenderTarget(unsigned index, Surface* target) {
   if (!(d.usage & usage::RenderTarget)) return InvalidCall;
   c.renderTarget = target;
   c.viewport = Viewport{0, 0, d.width, d.height, 0.0f, 1.0f};
+  c.scissor = Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)};
   // The row order, and with it the winding and the depth test, may change with the target.
   c.glDirty |= dirty::Framebuffer | dirty::Viewport | dirty::Raster | dirty::Depth | dirty::Stencil;
   ++c.versions[GroupViewport];
@@ -454,6 +455,23 @@ HRESULT Device::SetViewport(const Viewport& viewport) {
   c.viewport = viewport;
   c.glDirty |= dirty::Viewport;
   ++c.versions[GroupViewport];
+  return S_OK;
+}
+
+HRESULT Device::SetScissorRect(const Rect& rect) {
+  Core& c = *core_;
+  unsigned w = 0, h = 0;
+  TargetSize(c, w, h);
+  if (rect.left < 0 || rect.top < 0 || rect.left > rect.right || rect.top > rect.bottom ||
+      static_cast<unsigned>(rect.right) > w || static_cast<unsigned>(rect.bottom) > h)
+    return InvalidCall;
+  c.scissor = rect;
+  c.glDirty |= dirty::Raster;
+  return S_OK;
+}
+
+HRESULT Device::GetScissorRect(Rect& out) const {
+  out = core_->scissor;
   return S_OK;
 }
 
@@ -507,6 +525,12 @@ HRESULT Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t 
     top = std::max<std::int32_t>(top, static_cast<std::int32_t>(v.y));
     right = std::min<std::int32_t>(right, static_cast<std::int32_t>(v.x + v.width));
     bottom = std::min<std::int32_t>(bottom, static_cast<std::int32_t>(v.y + v.height));
+    if (c.rs[static_cast<std::uint32_t>(RenderState::ScissorTestEnable)]) {
+      left = std::max(left, c.scissor.left);
+      top = std::max(top, c.scissor.top);
+      right = std::min(right, c.scissor.right);
+      bottom = std::min(bottom, c.scissor.bottom);
+    }
     if (right <= left || bottom <= top) return;
     // A clear of the whole target goes without the scissor, which lets the driver clear fast.
     const bool whole = left == 0 && top == 0 && static_cast<unsigned>(right) == targetWidth &&

@@ -265,6 +265,7 @@ enum class RenderState : std::uint32_t {
   PointSizeMax = 166,  // float bits
   ColorWriteEnable = 168,
   BlendOp = 171,
+  ScissorTestEnable = 174,  // drawing and clears stay inside the scissor rectangle
 };
 inline constexpr std::uint32_t RenderStateCount = 210;
 

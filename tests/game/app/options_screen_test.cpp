@@ -54,6 +54,7 @@ class Options : public ::testing::Test {
   }
   // One frame: the scene draws (and looks for the rebinding's input), the clock moves on.
   void Frame(std::int64_t ms = 20) {
+    menu_.PreRender();
     menu_.Render();
     clockMs_ += ms;
     app_.Tick();

@@ -39,6 +39,45 @@ TEST_F(GpuTest, ClearRefusesDepthWithoutDepthSurface) {
   EXPECT_EQ(Pixel(1, 1), 0xFF102030u);
 }
 
+// With the scissor test on, draws and clears change only the scissor rectangle's pixels; a
+// rectangle outside the target is refused.
+TEST_F(GpuTest, ScissorKeepsDrawsAndClearsInsideItsRectangle) {
+  Use2D();
+  device->Clear(0, nullptr, clear::Target | clear::ZBuffer, 0xFF000000u, 1.0f, 0);
+  EXPECT_EQ(device->SetScissorRect(Rect{0, 0, 65, 10}), InvalidCall);
+  EXPECT_EQ(device->SetScissorRect(Rect{20, 10, 10, 30}), InvalidCall);
+  ASSERT_EQ(device->SetScissorRect(Rect{16, 8, 48, 24}), S_OK);
+  device->SetRenderState(RenderState::ScissorTestEnable, 1);
+  ASSERT_EQ(DrawStrip(Rectangle(0, 0, 64, 64, 0xFFFF0000u)), S_OK);
+  EXPECT_EQ(Pixel(16, 8), 0xFFFF0000u) << "the rectangle's top-left pixel";
+  EXPECT_EQ(Pixel(47, 23), 0xFFFF0000u) << "its bottom-right pixel";
+  EXPECT_EQ(Pixel(15, 8), 0xFF000000u);
+  EXPECT_EQ(Pixel(16, 7), 0xFF000000u);
+  EXPECT_EQ(Pixel(48, 23), 0xFF000000u);
+  EXPECT_EQ(Pixel(47, 24), 0xFF000000u);
+  device->Clear(0, nullptr, clear::Target, 0xFF00FF00u, 1.0f, 0);
+  EXPECT_EQ(Pixel(30, 15), 0xFF00FF00u) << "a clear inside the rectangle";
+  EXPECT_EQ(Pixel(5, 40), 0xFF000000u) << "and none outside it";
+  // A clear leaves the scissor on for the next draw.
+  ASSERT_EQ(DrawStrip(Rectangle(0, 0, 64, 64, 0xFF0000FFu)), S_OK);
+  EXPECT_EQ(Pixel(30, 15), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(60, 60), 0xFF000000u);
+  device->SetRenderState(RenderState::ScissorTestEnable, 0);
+  device->Clear(0, nullptr, clear::Target, 0xFFFFFFFFu, 1.0f, 0);
+  EXPECT_EQ(Pixel(60, 60), 0xFFFFFFFFu) << "with the test off the whole target";
+}
+
+// A present that keeps the back buffer leaves the frame in it for the next one to build on; the
+// window shows it as a present does.
+TEST_F(GpuTest, PresentKeepingTheBackBufferLeavesItsPicture) {
+  for (const std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u}) {
+    device->Clear(0, nullptr, clear::Target | clear::ZBuffer, colour, 1.0f, 0);
+    ASSERT_EQ(device->PresentKeepingBackBuffer(), S_OK);
+    EXPECT_EQ(Pixel(5, 5), colour) << "the back buffer after the present";
+    EXPECT_EQ(Pixel(60, 60), colour);
+  }
+}
+
 TEST_F(GpuTest, ScreenSpaceGeometryLandsOnPixelCentres) {
   Use2D();
   device->Clear(0, nullptr, clear::Target, 0xFF000000u, 1.0f, 0);
