@@ -3,6 +3,7 @@
 // the other tests that start it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ inline constexpr std::string_view IntoTheFirstMission =
     "30 point 650 310\n32 click 0\n"   // new game
     "60 point 1150 100\n62 click 0\n"  // into the first mission
     "200 report\n210 quit\n";
+
+// Readies `dir` for a scripted run: the staged content linked in, a windowed set-up with the extra
+// `settings` lines of section VYR (and any sections after them), and the script as script.txt.
+inline void StageScriptedRun(const frame_test::RunDir& dir, const std::string& settings, const std::string& script) {
+  std::filesystem::create_directory_symlink(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir.Path() / "base");
+  dir.Write("vyr.cfg",
+            "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n" + settings);
+  dir.Write("script.txt", script);
+}
 
 // Runs the game in `dir` with `args`: its exit status, or -1 when it had to be killed after `seconds`.
 inline int RunGame(const frame_test::RunDir& dir, const std::vector<std::string>& args, int seconds = 480) {

@@ -3,15 +3,12 @@
 // while it waits, and bindings from a hand-edited file that the game cannot use.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/support/game_process.h"
 #include "tests/support/run_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct GameRunResult {
   int status = -1;
@@ -20,10 +17,7 @@ struct GameRunResult {
 
 GameRunResult Play(const char* name, const std::string& settings, const std::string& script) {
   frame_test::RunDir dir(name);
-  fs::create_directory_symlink(fs::path(VYR_BUILD_RUN_DIR) / "base", dir.Path() / "base");
-  dir.Write("vyr.cfg",
-            "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n" + settings);
-  dir.Write("script.txt", script);
+  test_support::StageScriptedRun(dir, settings, script);
   GameRunResult run;
   run.status = test_support::RunGame(
       dir, {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1280x1024"}, 300);

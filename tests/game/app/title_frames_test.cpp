@@ -5,7 +5,6 @@
 // the window's own swap keeps it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,8 +13,6 @@
 #include "tests/support/run_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct TitleRun {
   int status = -1;
@@ -39,10 +36,7 @@ constexpr int ShotCount = 4;
 
 TitleRun Play(const char* name, const std::string& settings) {
   frame_test::RunDir dir(name);
-  fs::create_directory_symlink(fs::path(VYR_BUILD_RUN_DIR) / "base", dir.Path() / "base");
-  dir.Write("vyr.cfg",
-            "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n" + settings);
-  dir.Write("script.txt", Script);
+  test_support::StageScriptedRun(dir, settings, Script);
   TitleRun run;
   run.status = test_support::RunGame(
       dir, {"--script", "script.txt", "--frame-ms", "20", "--resolution", "1920x1080"}, 300);
