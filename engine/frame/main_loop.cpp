@@ -1,8 +1,8 @@
 // The main loop, one frame with its device-loss handling, and the window procedure.
 #include <algorithm>
 #include <chrono>
-#include <string>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "engine/core/errors.h"

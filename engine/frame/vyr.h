@@ -371,7 +371,7 @@ class VYR : public vyrLog,
   // The back buffer still holds the current scene's last frame whole, presented by a present that
   // keeps it; so the next frame may draw only the part that changes.
   bool keptFrame_ = false;
-  bool keepFrames_ = true;  // setting "KeepFrames"
+  bool keepFrames_ = true;         // setting "KeepFrames"
   std::uint64_t consoleLook_ = 0;  // the console's digest at the last frame
   std::uint64_t partFrames_ = 0;
   std::atomic<double> loadingProgress_{0.0};

@@ -175,8 +175,8 @@ HRESULT MenuScene::PreRender() {
   UpdateCapture();
   ShowVolumes();
   const GameScreen& s = game_.Screen();
-  look_ = Look{static_cast<vyrGUI&>(engine_).PrepareFrame(), s.faderAlpha, s.faderFadingIn || s.faderFadingOut,
-               s.faderTexture};
+  look_ = Look{static_cast<vyrGUI&>(engine_).PrepareFrame(), s.faderAlpha,
+               s.faderFadingIn || s.faderFadingOut, s.faderTexture};
   return S_OK;
 }
 

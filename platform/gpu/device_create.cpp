@@ -7,8 +7,8 @@
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/device_local.h"
-#include "platform/gpu/pixel_formats.h"
 #include "platform/gpu/kept_back_buffer.h"
+#include "platform/gpu/pixel_formats.h"
 #include "platform/window/window.h"
 
 namespace platform::gpu {

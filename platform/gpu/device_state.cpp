@@ -172,8 +172,10 @@ void ApplyGlState(Core& c) {
     if (rs(RenderState::ScissorTestEnable)) {
       const Rect& r = c.scissor;
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(r.left, TargetRowY(c, static_cast<std::uint32_t>(r.top), static_cast<std::uint32_t>(r.bottom - r.top)),
-                 r.right - r.left, r.bottom - r.top);
+      gl.Scissor(
+          r.left,
+          TargetRowY(c, static_cast<std::uint32_t>(r.top), static_cast<std::uint32_t>(r.bottom - r.top)),
+          r.right - r.left, r.bottom - r.top);
     } else {
       gl.Disable(GL_SCISSOR_TEST);
     }

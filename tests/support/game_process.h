@@ -20,8 +20,10 @@ inline constexpr std::string_view IntoTheFirstMission =
 
 // Readies `dir` for a scripted run: the staged content linked in, a windowed set-up with the extra
 // `settings` lines of section VYR (and any sections after them), and the script as script.txt.
-inline void StageScriptedRun(const frame_test::RunDir& dir, const std::string& settings, const std::string& script) {
-  std::filesystem::create_directory_symlink(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base", dir.Path() / "base");
+inline void StageScriptedRun(const frame_test::RunDir& dir, const std::string& settings,
+                             const std::string& script) {
+  std::filesystem::create_directory_symlink(std::filesystem::path(VYR_BUILD_RUN_DIR) / "base",
+                                            dir.Path() / "base");
   dir.Write("vyr.cfg",
             "[VYR]\nIsSetup=1\nAdapter=0\nDevice=1\nFormat=22\nBackBuffer=22\nFullScreen=0\n" + settings);
   dir.Write("script.txt", script);

@@ -43,7 +43,8 @@ TitleRun Play(const char* name, const std::string& settings) {
   run.out = dir.Read("stdout.txt");
   std::smatch m;
   const std::string log = dir.Read("output.html");
-  if (std::regex_search(log, m, std::regex("Frames drawn in part: ([0-9]+)"))) run.partFrames = std::stol(m[1]);
+  if (std::regex_search(log, m, std::regex("Frames drawn in part: ([0-9]+)")))
+    run.partFrames = std::stol(m[1]);
   run.shots.push_back(dir.Read("Shot.bmp"));
   for (int n = 0; n + 1 < ShotCount; ++n) run.shots.push_back(dir.Read("Shot" + std::to_string(n) + ".bmp"));
   return run;

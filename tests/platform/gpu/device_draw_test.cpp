@@ -312,8 +312,12 @@ class StencilKeptTest : public GpuTest {
   }
 };
 
-TEST_F(StencilKeptTest, MarkedByADraw) { MarkedHalfSurvivesADepthClear(true); }
-TEST_F(StencilKeptTest, MarkedByAClear) { MarkedHalfSurvivesADepthClear(false); }
+TEST_F(StencilKeptTest, MarkedByADraw) {
+  MarkedHalfSurvivesADepthClear(true);
+}
+TEST_F(StencilKeptTest, MarkedByAClear) {
+  MarkedHalfSurvivesADepthClear(false);
+}
 
 TEST_F(GpuTest, IndexedDrawsUseBaseVertexAndStartIndex) {
   Use2D();

@@ -337,7 +337,8 @@ TEST(SoftwareRasteriserThreads, TwiceTheProcessorsOnSmallMachinesAndThePlayersOw
         unsetenv("LP_NUM_THREADS");
       { VideoSubsystem video; }
       const char* now = std::getenv("LP_NUM_THREADS");
-      const bool same = (now == nullptr) == (c.expected == nullptr) && (!now || std::string(now) == c.expected);
+      const bool same =
+          (now == nullptr) == (c.expected == nullptr) && (!now || std::string(now) == c.expected);
       _exit(same ? 0 : 1);
     }
     int status = 0;
