@@ -82,9 +82,9 @@ class vyrConsole {
   void Paste(const std::string& text);
   // Runs one command line: built-ins first, then every matching registered command.
   void Execute(const std::string& line);
-  // Called by the application before each frame: takes the text the closed console's Draw will draw
-  // this frame (the overlay's recent lines) and returns a digest of it and of whether the console is
-  // open, so that frames of equal digests draw the same console.
+  // Called by the application before a frame it may draw in part: takes the text the closed
+  // console's Draw will draw this frame (the overlay's recent lines) and returns a digest of it and of
+  // whether the console is open, so that frames of equal digests draw the same console.
   std::uint64_t BeginFrame();
   // Called by each scene at the end of its frame.
   void Draw();

@@ -107,7 +107,8 @@ HRESULT VYR::RenderFrame() {
   const FrameChange change = scene && ready && scenePrepared_ && runState_ != RunState::Failed
                                  ? scene->ChangeOfFrame(changed)
                                  : FrameChange::Untracked;
-  const std::uint64_t consoleLook = vyrConsole::BeginFrame();
+  // Only a scene that tells takes the console's text for its frame; for the others it is built as drawn.
+  const std::uint64_t consoleLook = change != FrameChange::Untracked ? vyrConsole::BeginFrame() : 0;
   const bool partial =
       change == FrameChange::Part && keptFrame_ && !vyrConsole::IsOpen() && consoleLook == consoleLook_;
   consoleLook_ = consoleLook;
@@ -155,7 +156,6 @@ HRESULT VYR::RenderFrame() {
   keptFrame_ = presented == S_OK;
   if (presented == gpu::NotAvailable) presented = device_->Present();
   if (Failed(presented)) {
-    keptFrame_ = false;
     Unlock();
     deviceLost_ = true;
     OnDeviceLost(true);

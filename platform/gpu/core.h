@@ -117,10 +117,8 @@ struct Core {
   // rows run bottom first; every other target stores its rows top first.
   bool backInWindow = false;
   bool windowDoubleBuffered = false;
-  void* frameFence = nullptr;  // GLsync of the last frame sent to a window of one buffer
-  // Whether the window's swap keeps its back buffer, asked at the first present that keeps it.
-  bool swapKeepsChecked = false;
-  bool swapKeeps = false;
+  bool windowKeepsBackBuffer = false;  // after a present, as one of one buffer or one whose swap copies
+  void* frameFence = nullptr;          // GLsync of the last frame sent to a window of one buffer
   bool inScene = false;
   // Counts what wrote into a render target (draws, copies, presents); a whole clear of the back buffer
   // notes the count and its colour, so that a picture composed on a fresh clear can be reused.

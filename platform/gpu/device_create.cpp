@@ -7,7 +7,6 @@
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/device_local.h"
-#include "platform/gpu/kept_back_buffer.h"
 #include "platform/gpu/pixel_formats.h"
 #include "platform/window/window.h"
 
@@ -295,17 +294,9 @@ HRESULT Device::Present() {
 
 HRESULT Device::PresentKeepingBackBuffer() {
   Core& c = *core_;
-  if (c.windowGone || !c.window) return DeviceLost;
-  if (c.loss != Loss::Ok) return DeviceLost;
-  if (c.OnWorker() || !c.MakeCurrent()) return DeviceLost;
-  // A back buffer of the device's own is copied to the window, as a copy swap does; a window of one
-  // buffer holds its picture anyway, and so does a window whose swap copies its one back buffer.
-  if (!c.backInWindow || !c.windowDoubleBuffered) return PresentFrame(c, true);
-  if (!c.swapKeepsChecked) {
-    c.swapKeepsChecked = true;
-    c.swapKeeps = SwapKeepsBackBuffer(c.window->Native());
-  }
-  if (!c.swapKeeps) return NotAvailable;
+  // A back buffer of the device's own is copied to the window, as a copy swap does; the window's own
+  // is kept only where the window keeps it.
+  if (c.backInWindow && !c.windowKeepsBackBuffer) return NotAvailable;
   return PresentFrame(c, true);
 }
 

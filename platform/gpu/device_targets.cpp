@@ -9,6 +9,7 @@
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/device_local.h"
+#include "platform/gpu/kept_back_buffer.h"
 #include "platform/gpu/pixel_formats.h"
 #include "platform/window/window.h"
 
@@ -69,6 +70,8 @@ bool WindowCanHoldBackBuffer(Core& c, int samples) {
   gl.GetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
   gl.GetIntegerv(GL_SAMPLES, &windowSamples);
   c.windowDoubleBuffered = doubleBuffered != 0;
+  // A window of one buffer holds its picture; one of two only where its swap copies its back buffer.
+  c.windowKeepsBackBuffer = !c.windowDoubleBuffered || SwapKeepsBackBuffer(c.window->Native());
   const GLenum colour = doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT;
   const auto bits = [](GLenum attachment, GLenum size) {
     GLint value = 0;
